@@ -1,0 +1,27 @@
+#include "korvoapp.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+#include <clocale>
+
+int korvoRun(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Numbers in files and texts never follow the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setOrganizationName(QStringLiteral("维格算料"));
+    QApplication::setApplicationName(QStringLiteral("维格算料表"));
+
+    QMainWindow frame;
+    frame.setWindowTitle(QStringLiteral("维格算料表"));
+    frame.resize(1024, 768);
+    frame.show();
+
+    // For smoke runs: KORVO_QUIT_AFTER_MS closes the frame after the given time.
+    bool ok = false;
+    const int quitAfter = qEnvironmentVariableIntValue("KORVO_QUIT_AFTER_MS", &ok);
+    if (ok && quitAfter >= 0)
+        QTimer::singleShot(quitAfter, &frame, &QMainWindow::close);
+    return app.exec();
+}

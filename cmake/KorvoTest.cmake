@@ -1,0 +1,24 @@
+# korvo_test(<name> LIBS <libs...>)
+# One GoogleTest program from every *.cpp of the calling folder; each test case is its own CTest
+# test, run offscreen, in the C numeric locale, with its own settings and data folders.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(korvo_test name)
+  cmake_parse_arguments(KT "" "" "LIBS;SOURCES" ${ARGN})
+  if(NOT KT_SOURCES)
+    file(GLOB KT_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${name} ${KT_SOURCES})
+  target_link_libraries(${name} PRIVATE korvo_testsupport ${KT_LIBS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    KORVO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+    KORVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KORVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;LC_NUMERIC=C;XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;HOME=${home};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;ASAN_OPTIONS=detect_odr_violation=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

@@ -1,0 +1,43 @@
+// Main of every test program: an application object for Qt, then the C numeric locale, as the
+// program itself does.
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <clocale>
+#include <gtest/gtest.h>
+
+namespace {
+QTemporaryDir* g_tmp = nullptr;
+}
+
+namespace korvo_test {
+QString freshDir(const char* name)
+{
+    QDir root(g_tmp->path());
+    const QString n = QString::fromUtf8(name);
+    QDir(root.filePath(n)).removeRecursively();
+    root.mkpath(n);
+    return root.filePath(n);
+}
+
+QString dataDir()
+{
+    return QString::fromUtf8(KORVO_TEST_DATA_DIR);
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QTemporaryDir tmp;
+    g_tmp = &tmp;
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    g_tmp = nullptr;
+    return rc;
+}
