@@ -1,0 +1,5 @@
+#pragma once
+// Everything of the framework stand-in in one include.
+#include "afxtypes.h"
+#include "CString.h"
+#include "afxgeo.h"
