@@ -3,3 +3,4 @@
 #include "afxtypes.h"
 #include "CString.h"
 #include "afxgeo.h"
+#include "numtext.h"
