@@ -4,3 +4,4 @@
 #include "CString.h"
 #include "afxgeo.h"
 #include "numtext.h"
+#include "codec.h"
