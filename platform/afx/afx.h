@@ -5,3 +5,4 @@
 #include "afxgeo.h"
 #include "numtext.h"
 #include "codec.h"
+#include "afxcoll.h"
