@@ -81,8 +81,12 @@ CString Vor_FromQString(const QString& s, bool* ok)
         setOk(ok, false);
         return CString('?', int(s.size()));
     }
-    const QByteArray b = enc(s);
-    setOk(ok, !enc.hasError());
+    // As with a lone lead byte: a high surrogate at the very end would vanish; make it a '?'.
+    const bool loneHigh = s.back().isHighSurrogate();
+    QByteArray b = enc(loneHigh ? QStringView(s).chopped(1) : QStringView(s));
+    if (loneHigh)
+        b += '?';
+    setOk(ok, !enc.hasError() && !loneHigh);
     return CString(b.constData(), int(b.size()));
 }
 

@@ -46,6 +46,7 @@ TEST(Codec, UnencodableCharactersAreReported)
         {u"a\U0001F600b", "a?b"},   // an emoji
         {u"\uAC00", "?"},           // a Korean syllable
         {u"钢\xD800筋", "钢?筋"},   // a lone surrogate
+        {u"a\xD83D", "a?"},         // half a surrogate pair at the end
     };
     for (const Case& c : cases) {
         bool ok = true;
