@@ -1,0 +1,4 @@
+#pragma once
+// Everything of the settings and project-information library in one include.
+#include "SetrixInfo.h"
+#include "SetrixSettings.h"
