@@ -1,5 +1,7 @@
 #include "korvoapp.h"
 
+#include "qtprompts.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QTimer>
@@ -8,6 +10,9 @@
 int korvoRun(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Message boxes, questions and file dialogs of the program are Qt dialogs.
+    static CVor_QtPromptHandler prompts;
+    Vor_SetPromptHandler(&prompts);
     // Numbers in files and texts never follow the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QStringLiteral("维格算料"));
