@@ -1,0 +1,21 @@
+#include "gditext.h"
+
+#include <QStringDecoder>
+
+#include <cstring>
+
+QString gdiToQString(const char* text, int count)
+{
+    if (!text || count == 0)
+        return QString();
+    if (count < 0)
+        count = int(std::strlen(text));
+    // The user-defined area of code page 936 maps to the private-use area (0xAAA1 -> U+E000).
+    QStringDecoder dec("GBK");
+    return dec.decode(QByteArrayView(text, count));
+}
+
+std::string gdiToUtf8(const char* text, int count)
+{
+    return gdiToQString(text, count).toStdString();
+}

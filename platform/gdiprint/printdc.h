@@ -1,0 +1,27 @@
+#pragma once
+// The printer back end of the device context: draws on a QPrinter in its device units (the
+// printable area, as a printer context of the original does), with PHYSICALWIDTH/HEIGHT and
+// PHYSICALOFFSETX/Y describing the paper. IsPrinting is TRUE.
+#include "afxdc.h"
+
+class QPrinter;
+
+class CPrinterDC : public CDC
+{
+public:
+    // The printer stays the caller's; its settings (page size, resolution, output file) are read
+    // at StartDoc.
+    explicit CPrinterDC(QPrinter* printer);
+    ~CPrinterDC() override;
+    int StartDoc(LPCTSTR docName) override;
+    int StartPage() override;
+    int EndPage() override;
+    int EndDoc() override;
+    int AbortDoc() override;
+
+private:
+    void describePrinter();
+    QPrinter* m_printer;
+    int m_pages = 0;
+    bool m_open = false;
+};
