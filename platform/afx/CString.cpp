@@ -354,8 +354,11 @@ int CString::CompareNoCase(const char* s) const
             return ca < cb ? -1 : 1;
         if (la == 2 && lb == 2 && a[i + 1] != s[j + 1])
             return static_cast<unsigned char>(a[i + 1]) < static_cast<unsigned char>(s[j + 1]) ? -1 : 1;
-        if (la != lb) // same first byte, one read as a lone byte: order by the byte that follows
-            return la < lb ? -1 : 1;
+        if (la != lb) { // same first byte, one read as a lone byte: order by the byte that follows
+            const unsigned char na = i + 1 < a.size() ? static_cast<unsigned char>(a[i + 1]) : 0;
+            const unsigned char nb = j + 1 < n ? static_cast<unsigned char>(s[j + 1]) : 0;
+            return na < nb ? -1 : 1;
+        }
         i += size_t(la);
         j += size_t(lb);
     }

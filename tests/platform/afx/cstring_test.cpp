@@ -201,6 +201,8 @@ TEST(CString, Comparisons)
         {"ab", "abc", -1, -1},
         {"\x81\x41", "\x81\x61", -1, -1}, // different characters, not a case pair
         {"钢", "a", 1, 1},                 // bytes compare unsigned
+        {"\x81\x41", "\x81\xFF", -1, -1},  // a character against a lone lead byte
+        {"\x81", "\x81\x41", -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CString(c.a).Compare(c.b), c.cmp) << c.a << " " << c.b;
