@@ -1,6 +1,5 @@
 #include "numtext.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
