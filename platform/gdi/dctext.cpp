@@ -454,7 +454,7 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
             }
         }
     }
-    const double lineH = g.ascent + g.descent;
+    const double lineH = std::max(1.0, std::round(g.ascent + g.descent));
     const double totalH = lineH * lines.size();
     double maxW = 0;
     for (const QString& line : lines)
