@@ -160,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Golden, ArchiveStringPrefix,
                          ::testing::Values(StringCase{0, "00"}, StringCase{1, "01"}, StringCase{254, "FE"},
                                            StringCase{255, "FF FF 00"}, StringCase{0xFFFD, "FF FD FF"},
                                            StringCase{0xFFFE, "FF FF FF FE FF 00 00"},
-                                           StringCase{0x10000, "FF FF FF 00 00 01 00"}));
+                                           StringCase{0x10000, "FF FF FF 00 00 01 00"}),
+                         [](const ::testing::TestParamInfo<StringCase>& info) {
+                             return "Bytes" + std::to_string(info.param.length);
+                         });
 
 TEST(Archive, CodePage936StringKeepsItsBytes)
 {
