@@ -1,7 +1,7 @@
 // The formula language: results, warnings and the refusals of broken texts.
 #include "formula.h"
 
-#include "prompts.h"
+#include "promptrecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,32 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Records the message boxes shown while it is installed.
-class BoxLog : public CVor_PromptHandler
-{
-public:
-    BoxLog() { m_prev = Vor_SetPromptHandler(this); }
-    ~BoxLog() override { Vor_SetPromptHandler(m_prev); }
-
-    int MessageBox(const CString& text, const CString&, UINT type) override
-    {
-        texts.push_back(text);
-        types.push_back(type);
-        return IDOK;
-    }
-    int Question(const CString&, const CString&, CString&) override { return IDCANCEL; }
-    CString FileDialog(bool, const CString&, const CString&, const CString&, const CString&) override
-    {
-        return CString();
-    }
-
-    std::vector<CString> texts;
-    std::vector<UINT> types;
-
-private:
-    CVor_PromptHandler* m_prev = nullptr;
-};
 
 const char* const kNoBox = "";
 
@@ -83,16 +57,17 @@ class FormulaEval : public ::testing::TestWithParam<EvalCase> {};
 TEST_P(FormulaEval, ValueAndWarning)
 {
     const EvalCase& c = GetParam();
-    BoxLog log;
+    PromptRecorder rec;
     CVor_Formula f;
     const double v = f.FormulaValue(CString(c.text.c_str()), vars(), 0);
     EXPECT_NEAR(v, c.expected, 1e-6) << c.text;
     if (*c.box) {
-        ASSERT_EQ(log.texts.size(), 1u) << c.text;
-        EXPECT_EQ(log.texts[0], c.box) << c.text;
-        EXPECT_EQ(log.types[0], MB_OK);
+        ASSERT_EQ(rec.prompts().size(), 1u) << c.text;
+        EXPECT_EQ(rec.prompts()[0].kind, PromptRecorder::MessagePrompt);
+        EXPECT_EQ(rec.prompts()[0].text, c.box) << c.text;
+        EXPECT_EQ(rec.prompts()[0].type, MB_OK);
     } else {
-        EXPECT_TRUE(log.texts.empty()) << c.text;
+        EXPECT_TRUE(rec.prompts().empty()) << c.text;
     }
 }
 
@@ -230,16 +205,17 @@ class FormulaCheck : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(FormulaCheck, AcceptsWhatEvaluatesAndSaysWhyNot)
 {
     const CheckCase& c = GetParam();
-    BoxLog log;
+    PromptRecorder rec;
     CVor_Formula f;
     CString msg = "-";
     EXPECT_EQ(f.checkFormula(c.text, vars(), msg), c.accepted) << c.text;
     EXPECT_EQ(msg, c.message) << c.text;
     if (*c.box) {
-        ASSERT_EQ(log.texts.size(), 1u) << c.text;
-        EXPECT_EQ(log.texts[0], c.box);
+        ASSERT_EQ(rec.prompts().size(), 1u) << c.text;
+        EXPECT_EQ(rec.prompts()[0].text, c.box);
+        EXPECT_EQ(rec.prompts()[0].type, MB_OK);
     } else {
-        EXPECT_TRUE(log.texts.empty()) << c.text;
+        EXPECT_TRUE(rec.prompts().empty()) << c.text;
     }
 }
 
