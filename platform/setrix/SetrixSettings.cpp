@@ -23,6 +23,15 @@ QString num(double v)
     return QString::number(v, 'g', 12);
 }
 
+// The text of a stored value. An unquoted value with commas in it (a file edited by hand) reads as a
+// list: it is joined back.
+QString valueText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(u',');
+    return v.toString();
+}
+
 template <size_t N>
 QString joinNumbers(const double (&v)[N])
 {
@@ -47,7 +56,7 @@ bool readNumbers(const QVariant& v, double* out, int count)
 {
     if (!v.isValid())
         return false;
-    const QStringList parts = v.toString().split(u',');
+    const QStringList parts = valueText(v).split(u',');
     if (parts.size() != count)
         return false;
     std::vector<double> tmp(static_cast<size_t>(count));
@@ -76,7 +85,7 @@ bool readRows(const QVariant& v, std::vector<SetrixDiameterRow>& out)
     if (!v.isValid())
         return false;
     std::vector<SetrixDiameterRow> rows;
-    const QStringList items = v.toString().split(u';', Qt::SkipEmptyParts);
+    const QStringList items = valueText(v).split(u';', Qt::SkipEmptyParts);
     for (const QString& item : items) {
         const QStringList f = item.split(u':');
         if (f.size() != 3)
@@ -117,7 +126,7 @@ bool readDnRows(const QVariant& v, std::vector<SetrixDnRow<N>>& out)
     if (!v.isValid())
         return false;
     std::vector<SetrixDnRow<N>> rows;
-    const QStringList items = v.toString().split(u';', Qt::SkipEmptyParts);
+    const QStringList items = valueText(v).split(u';', Qt::SkipEmptyParts);
     for (const QString& item : items) {
         const QStringList f = item.split(u':');
         if (f.size() != 2)

@@ -105,7 +105,7 @@ TEST(SetrixProject, BadFilesAnswerZeroAndChangeNothing)
         QByteArray bytes;
     } const cases[] = {
         {"empty", QByteArray()},
-        {"not xml", QByteArray("\x01\x02 这不是 XML \xff\xfe", 20)},
+        {"not xml", QByteArray::fromHex("0102e8bf99ff00fe3c3e")},
         {"other root", QByteArray("<?xml version=\"1.0\"?><Other/>")},
         {"unclosed", QByteArray("<?xml version=\"1.0\"?><Building name=\"a\"><Layer name=\"b\">")},
         {"two roots", QByteArray("<Building name=\"a\"/><Building name=\"b\"/>")},

@@ -265,6 +265,7 @@ TEST_F(SetrixTest, DamagedSettingsFileFallsBackToDefaults)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[Calc]\nLenAdjustType=7\nBendDia=1,2,3\nRoundUnit1=abc\n"
                 "[Steel]\nDiameters=\"20:2.47:3;10:0.617:1\"\n"
+                "[GuCalc]\nHookStraight=6,11,4\n"
                 "[UserCustom]\nGunLun=1\nGenshuJinwei=0\n");
     }
     Setrix_Reload();
@@ -272,7 +273,8 @@ TEST_F(SetrixTest, DamagedSettingsFileFallsBackToDefaults)
     EXPECT_DOUBLE_EQ(Info_GetSteelWanHuNeiJing(3, 90), 4.0); // short list refused
     EXPECT_EQ(Info_GetSteelDataEnd(1233, 0, 1), 1235);     // unreadable unit refused
     EXPECT_NE(Info_isValidDN(6), 0);                       // unordered table refused
-    EXPECT_EQ(Info_UserCustomGunLun(), 1);                 // the good value is kept
+    EXPECT_EQ(Info_UserCustomGunLun(), 1);                 // the good values are kept
+    EXPECT_DOUBLE_EQ(Info_GetGuSteelWanHouPingZhi(135), 11.0); // (a list edited by hand)
     EXPECT_EQ(Info_UserCustomGenshuJinwei(), 5);
 
     // Storing over a damaged file replaces it with a sound one.
