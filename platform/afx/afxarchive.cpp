@@ -303,7 +303,7 @@ CArchive& CArchive::operator<<(DWORD dw)
     return *this;
 }
 
-CArchive& CArchive::operator<<(ULONGLONG ull)
+CArchive& CArchive::operator<<(unsigned long long ull)
 {
     KORVO_AR_PUT(ull, 8);
     return *this;
@@ -320,7 +320,7 @@ CArchive& CArchive::operator<<(float f)
 
 CArchive& CArchive::operator<<(double d)
 {
-    ULONGLONG bits;
+    unsigned long long bits;
     static_assert(sizeof(bits) == sizeof(d), "double is 64-bit");
     std::memcpy(&bits, &d, 8);
     KORVO_AR_PUT(bits, 8);
@@ -376,17 +376,17 @@ CArchive& CArchive::operator>>(int& i)
     return *this;
 }
 
-CArchive& CArchive::operator>>(ULONGLONG& ull)
+CArchive& CArchive::operator>>(unsigned long long& ull)
 {
     KORVO_AR_GET(ULONGLONG, 8);
     ull = v;
     return *this;
 }
 
-CArchive& CArchive::operator>>(LONGLONG& ll)
+CArchive& CArchive::operator>>(long long& ll)
 {
     KORVO_AR_GET(ULONGLONG, 8);
-    ll = LONGLONG(v);
+    ll = static_cast<long long>(v);
     return *this;
 }
 
@@ -416,6 +416,8 @@ CArchive& CArchive::operator<<(const CString& s)
     } else if (len < 0xFFFE) {
         *this << BYTE(0xFF) << WORD(len);
     } else {
+        if (len > 0xFFFFFFFFull)
+            Fail(CArchiveException::genericException);
         *this << BYTE(0xFF) << WORD(0xFFFF) << DWORD(len);
     }
     Write(s.GetString(), UINT(len));

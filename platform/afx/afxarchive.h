@@ -1,8 +1,8 @@
 #pragma once
 // CArchive: the binary stream every stored form of the program is written in. One archive over the
 // whole file, a 4096-byte buffer, little-endian numbers:
-//   BYTE, char 1 byte; WORD, short 2 bytes; int, UINT, LONG, DWORD, BOOL 4 bytes; LONGLONG,
-//   ULONGLONG 8 bytes; float 4 and double 8 bytes (IEEE 754);
+//   BYTE, char 1 byte; WORD, short 2 bytes; int, UINT, LONG, DWORD, BOOL 4 bytes; long long and
+//   unsigned long long 8 bytes; float 4 and double 8 bytes (IEEE 754);
 //   CString: its length below 255 in one byte; else 0xFF and a 16-bit length below 0xFFFE; else
 //   0xFF, 0xFFFF and a 32-bit length; then the code page 936 bytes;
 //   counts (WriteCount/ReadCount): below 0xFFFF in 16 bits; else 0xFFFF and 32 bits.
@@ -78,14 +78,18 @@ public:
     CArchive& operator<<(short w) { return *this << WORD(w); }
     CArchive& operator<<(int i) { return *this << DWORD(i); }
     CArchive& operator<<(DWORD dw);
-    CArchive& operator<<(LONGLONG ll) { return *this << ULONGLONG(ll); }
-    CArchive& operator<<(ULONGLONG ull);
+    CArchive& operator<<(long long ll) { return *this << static_cast<unsigned long long>(ll); }
+    CArchive& operator<<(unsigned long long ull);
     CArchive& operator<<(float f);
     CArchive& operator<<(double d);
     CArchive& operator<<(const CString& s);
     CArchive& operator<<(const char* s) { return *this << CString(s); }
     // A bool has no size of its own in the stored forms: write BOOL (int) or BYTE explicitly.
     CArchive& operator<<(bool) = delete;
+    // long is 4 bytes in the stored forms but 8 here (so are LONGLONG and size_t): write an int or
+    // a DWORD, or a long long for 8 bytes.
+    CArchive& operator<<(long) = delete;
+    CArchive& operator<<(unsigned long) = delete;
 
     CArchive& operator>>(BYTE& by);
     CArchive& operator>>(char& ch);
@@ -93,12 +97,14 @@ public:
     CArchive& operator>>(short& w);
     CArchive& operator>>(int& i);
     CArchive& operator>>(DWORD& dw);
-    CArchive& operator>>(LONGLONG& ll);
-    CArchive& operator>>(ULONGLONG& ull);
+    CArchive& operator>>(long long& ll);
+    CArchive& operator>>(unsigned long long& ull);
     CArchive& operator>>(float& f);
     CArchive& operator>>(double& d);
     CArchive& operator>>(CString& s);
     CArchive& operator>>(bool&) = delete;
+    CArchive& operator>>(long&) = delete;
+    CArchive& operator>>(unsigned long&) = delete;
 
     // The file name reported in exceptions.
     CString m_strFileName;

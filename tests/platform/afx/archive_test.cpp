@@ -130,6 +130,10 @@ struct StringCase
     int length;
     const char* prefix;
 };
+void PrintTo(const StringCase& c, std::ostream* os)
+{
+    *os << c.length << " bytes";
+}
 
 class ArchiveStringPrefix : public ::testing::TestWithParam<StringCase>
 {
@@ -206,8 +210,8 @@ TEST(Archive, NumbersAreLittleEndianByteExact)
          [](CArchive& ar) { double v; ar >> v; return v == 12.5; }},
         {"double -0.1", [](CArchive& ar) { ar << -0.1; }, "9A 99 99 99 99 99 B9 BF",
          [](CArchive& ar) { double v; ar >> v; return v == -0.1; }},
-        {"LONGLONG", [](CArchive& ar) { ar << LONGLONG(-3); }, "FD FF FF FF FF FF FF FF",
-         [](CArchive& ar) { LONGLONG v; ar >> v; return v == -3; }},
+        {"long long", [](CArchive& ar) { ar << -3LL; }, "FD FF FF FF FF FF FF FF",
+         [](CArchive& ar) { long long v; ar >> v; return v == -3; }},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.name);
