@@ -1,6 +1,6 @@
 #include "gditext.h"
 
-#include <QStringDecoder>
+#include "codec.h"
 
 #include <cstring>
 
@@ -10,9 +10,8 @@ QString gdiToQString(const char* text, int count)
         return QString();
     if (count < 0)
         count = int(std::strlen(text));
-    // The user-defined area of code page 936 maps to the private-use area (0xAAA1 -> U+E000).
-    QStringDecoder dec("GBK");
-    return dec.decode(QByteArrayView(text, count));
+    // The user-defined area of code page 936 comes out in the private-use area (0xAAA1 -> U+E000).
+    return Vor_ToQString(CString(text, count));
 }
 
 std::string gdiToUtf8(const char* text, int count)
