@@ -178,6 +178,16 @@ CString CArchiveException::Message() const
     }
 }
 
+void AfxThrowFileException(int cause, LONG lOsError, const char* lpszFileName)
+{
+    throw CFileException(cause, lOsError, CString(lpszFileName));
+}
+
+void AfxThrowArchiveException(int cause, const char* lpszArchiveName)
+{
+    throw CArchiveException(cause, CString(lpszArchiveName));
+}
+
 // ---- CFile -------------------------------------------------------------------------------------
 
 CFile::CFile() = default;

@@ -103,6 +103,10 @@ protected:
     CString Message() const override;
 };
 
+// The framework's throwing helpers.
+[[noreturn]] void AfxThrowFileException(int cause, LONG lOsError = -1, const char* lpszFileName = nullptr);
+[[noreturn]] void AfxThrowArchiveException(int cause, const char* lpszArchiveName = nullptr);
+
 // A file of the system, unbuffered (CArchive buffers). Share modes are accepted and ignored: files
 // on this system are not locked against each other.
 class CFile
@@ -187,8 +191,9 @@ protected:
 
 // A file in memory. Created with a growth step, it owns a buffer that grows in steps of that size
 // (allocated with malloc). Attached to a caller's buffer with growth 0 it reads and writes inside
-// that buffer only, whose whole size is the file's content; with a growth step the buffer starts
-// empty and is reallocated as the file grows.
+// that buffer only, whose whole size is the file's content (writing past it throws diskFull);
+// with a growth step the buffer starts empty, and when the file outgrows it the content moves to
+// a buffer of the file's own: the caller's buffer is never reallocated or freed.
 class CMemFile : public CFile
 {
 public:
