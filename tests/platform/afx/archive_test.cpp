@@ -323,6 +323,21 @@ TEST(Archive, WrongDirectionIsRefused)
     }
 }
 
+TEST(Archive, RawReadsStopAtTheEndAndCrossTheBuffer)
+{
+    std::string bytes(10000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7);
+    Loader in(bytes);
+    BYTE first;
+    in.ar >> first; // the buffer now holds read-ahead bytes
+    std::string rest(20000, '\0');
+    EXPECT_EQ(in.ar.Read(&rest[0], 20000), 9999u);
+    EXPECT_TRUE(rest.substr(0, 9999) == bytes.substr(1));
+    EXPECT_EQ(in.ar.Read(&rest[0], 1), 0u);
+    EXPECT_THROW(in.ar >> first, CArchiveException);
+}
+
 TEST(Archive, ClosingALoadingArchiveGivesBackWhatWasReadAhead)
 {
     CMemFile mem;

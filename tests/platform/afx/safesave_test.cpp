@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +123,17 @@ TEST(SafeSave, SaveFileDiscardsUnlessCommitted)
     }
     EXPECT_EQ(readFile(Vor_ToQString(target)), QByteArray("kept"));
     EXPECT_EQ(entries(dir), QStringList{QStringLiteral("a.fmt")});
+}
+
+TEST(SafeSave, ALinkKeepsPointingAtTheNewContent)
+{
+    const QString dir = korvo_test::freshDir("safesave-link");
+    const QString real = dir + QStringLiteral("/real.pld");
+    const QString link = dir + QStringLiteral("/link.pld");
+    writeFile(real, "old");
+    ASSERT_TRUE(QFile::link(real, link));
+    EXPECT_TRUE(Vor_SafeSave(Vor_FromQString(link), [](CFile& f) { f.Write("new", 3); }));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(real), QByteArray("new"));
+    EXPECT_EQ(entries(dir), (QStringList{QStringLiteral("link.pld"), QStringLiteral("real.pld")}));
 }
