@@ -259,3 +259,18 @@ TEST(GdiShapes, XorPenDrawnTwiceLeavesNothing)
     dc.DrawFocusRect(&focus);
     EXPECT_EQ(dc.GetImage(), before);
 }
+
+TEST(GdiShapes, FrameRectIsOneLogicalUnitWide)
+{
+    CImageDC dc(100, 100);
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(1, 1);
+    dc.SetViewportExt(3, 3);
+    CBrush black(RGB(0, 0, 0));
+    CRect r(5, 5, 25, 20);   // device (15,15)-(75,60)
+    dc.FrameRect(&r, &black);
+    const QImage img = dc.GetImage();
+    EXPECT_EQ(gdiInkBox(img), QRect(QPoint(15, 15), QPoint(74, 59)));
+    EXPECT_EQ(gdiInkCount(img, QRect(15, 30, 10, 1)), 3);   // left edge, three pixels wide
+    EXPECT_FALSE(gdiIsInk(img.pixel(45, 40)));
+}

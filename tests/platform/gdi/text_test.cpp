@@ -214,3 +214,40 @@ TEST(GdiText, DrawTextAlignsInTheRectangleAndMeasures)
     dc.DrawText("HH HH HH", &narrow, DT_WORDBREAK | DT_CALCRECT);
     EXPECT_EQ(narrow.Height(), 3 * h);
 }
+
+TEST(GdiText, ExtTextOutPlacesCharactersAtGivenAdvancesAndFillsOpaque)
+{
+    CImageDC dc(400, 100);
+    CFont font;
+    selectFont(dc, font, -30, "Arial");
+    dc.SetTextAlign(TA_LEFT | TA_TOP);
+    const int dx[3] = {100, 100, 100};
+    dc.ExtTextOut(20, 20, 0, nullptr, "III", 3, dx);
+    const QImage img = dc.GetImage();
+    // Each I is a narrow stem: three stems 100 pixels apart.
+    const QRect a = gdiInkBox(img, QRect(0, 0, 110, 100));
+    const QRect b = gdiInkBox(img, QRect(110, 0, 100, 100));
+    const QRect c = gdiInkBox(img, QRect(210, 0, 100, 100));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(c.isNull());
+    EXPECT_NEAR(b.left() - a.left(), 100, 1);
+    EXPECT_NEAR(c.left() - b.left(), 100, 1);
+
+    // Opaque background: the text cell is filled with the background colour; ETO_OPAQUE fills the
+    // given rectangle instead.
+    CImageDC o(200, 100);
+    CFont f2;
+    selectFont(o, f2, -30, "Arial");
+    o.SetBkMode(OPAQUE);
+    o.SetBkColor(RGB(0, 0, 0));
+    o.SetTextColor(RGB(0, 0, 0));
+    const CSize ext = o.GetTextExtent("ab", 2);
+    o.TextOut(10, 10, "ab", 2);
+    EXPECT_NEAR(gdiInkBox(o.GetImage()).width(), ext.cx, 1);
+    EXPECT_NEAR(gdiInkBox(o.GetImage()).height(), ext.cy, 1);
+    CImageDC e(200, 100);
+    e.SetBkColor(RGB(0, 0, 0));
+    CRect r(50, 50, 60, 70);
+    e.ExtTextOut(0, 0, ETO_OPAQUE, &r, "", 0);
+    EXPECT_EQ(gdiInkCount(e.GetImage()), 200);
+}
