@@ -49,10 +49,10 @@ const char* const kReservedWarning = "警告：计算式含有保留运算符，
 const char* const kTooMany = "警告：计算式变量和数字总数超过125个！";
 const char* const kBrackets = "警告：括号不匹配";
 
-// The evaluator cuts a text before these; the check refuses a text holding any of its own set
-// (which has '_' where the evaluator has '~').
+// The evaluator cuts a text before these; the check refuses a text holding any of them, and '_'
+// as well. A '~' the check let through would be cut away by the evaluator, so it is refused too.
 const char* const kEvalCut = "{|}~!\"#$@";
-const char* const kCheckReserved = "{|}_!\"#$@";
+const char* const kCheckReserved = "{|}~_!\"#$@";
 
 bool isLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }

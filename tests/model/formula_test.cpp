@@ -223,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FormulaCheck,
     ::testing::Values(CheckCase{"", 1, "-", kNoBox}, CheckCase{"L1+2*H", 1, "-", kNoBox},
                       CheckCase{"(a+b", 1, "-", kNoBox}, CheckCase{"L=a_b", 1, "-", kNoBox},
-                      CheckCase{"~30", 1, "-", kNoBox},
+                      // evaluation stops at '~', so the check does not read it as cos
+                      CheckCase{"~30", 0, "-", kReserved},
                       CheckCase{"a+b)", 0, kBrackets, kNoBox},
                       CheckCase{"cost", 0, "警告：变量t没有定义！", kNoBox},
                       CheckCase{"L+x1", 0, "警告：变量x1没有定义！", kNoBox},
