@@ -1,0 +1,27 @@
+// Seeded rebar-yard instances: cut lengths of one grade and diameter with their counts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace yard {
+
+enum class Family { Uniform, ShortHeavy, LongHeavy, FewKindsHighDemand };
+
+const char* familyName(Family f);
+
+struct Kind {
+    std::string itemId;
+    std::int64_t lengthMm;
+    std::int64_t quantity;
+};
+
+// Kinds whose counts add up to exactly pieceCount. Lengths 300 to 11900 mm in steps of 10 mm,
+// counts 1 to 500 per kind; the family decides how lengths and counts are spread.
+std::vector<Kind> generate(Family family, std::int64_t pieceCount, std::uint32_t seed);
+
+// The stock a yard buys: 9000 mm and 12000 mm bars, both without limit.
+inline const std::int64_t kStockLengths[] = {9000, 12000};
+
+} // namespace yard
