@@ -1,5 +1,6 @@
 #include "formula.h"
 
+#include "numtext.h"
 #include "prompts.h"
 
 #include <algorithm>
@@ -95,7 +96,8 @@ double runValue(const char* p, size_t n)
     if (e == 0 || (e == 1 && p[0] == '.'))
         return 0;
     double v = 0;
-    std::from_chars(p, p + e, v);
+    if (std::from_chars(p, p + e, v).ec == std::errc::result_out_of_range)
+        v = Vor_strtod(std::string(p, e).c_str());  // as atof: infinity or a tiny value
     return v;
 }
 

@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         // no number: NaN and infinity are failures
         EvalCase{"sqrt(0-1)", 0, kNoBox}, EvalCase{"asin2", 0, kNoBox}, EvalCase{"ctn0", 0, kNoBox},
         EvalCase{"int(sqrt(0-4))", 0, kNoBox}, EvalCase{"sqrt(0-1)*0+5", 0, kNoBox},
+        EvalCase{std::string(400, '9') + "+1", 0, kNoBox},
+        EvalCase{"0." + std::string(400, '0') + "1+1", 1, kNoBox},
         // Chinese characters are no formula
         EvalCase{"2×3", 0, kReserved}, EvalCase{"３+1", 0, kReserved}, EvalCase{"L+长", 0, kReserved}),
     [](const ::testing::TestParamInfo<EvalCase>& i) { return "case" + std::to_string(i.index); });
