@@ -47,7 +47,8 @@ bool isCjkFamily(const QString& family)
     return family.contains(QStringLiteral("CJK"));
 }
 
-// Cell height (ascent + descent) per em of a family, measured once.
+// Cell height (ascent + descent) per em of a family, measured once (drawing runs on the user
+// interface thread only).
 double cellPerEm(const QFont& base, const QImage& surface)
 {
     static QHash<QString, double> cache;

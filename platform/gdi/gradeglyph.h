@@ -5,7 +5,7 @@
 //
 //   0xAAA2 (U+E001)  grade 2, HRB335: a ring crossed by one vertical bar, with a foot stroke
 //   0xAAA3 (U+E002)  grade 3, HRB400: a ring crossed by two vertical bars, with a foot stroke
-//   0xAAA4 (U+E003)  grade 4, HRB500: two vertical bars, a foot stroke and a top stroke
+//   0xAAA4 (U+E003)  grade 4, HRB500: a ring crossed by two vertical bars, with foot and top strokes
 //   0xAAAF (U+E00E)  grade 6: a ring crossed by one vertical bar (like the HPB300 sign)
 //
 // The proportions are those of the grade symbols the table painter draws for "%%" tokens: the ring
