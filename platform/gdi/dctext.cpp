@@ -316,7 +316,8 @@ bool CDC::drawTextRun(int x, int y, UINT options, LPCRECT rect, const char* text
         int b = 0;
         for (QChar c : s) {
             positions.push_back(acc * scaleX());
-            const int bytes = (c.unicode() < 0x80) ? 1 : 2;
+            // Code page 936 stores ASCII and the euro sign (0x80) in one byte, all else in two.
+            const int bytes = (c.unicode() < 0x80 || c.unicode() == 0x20AC) ? 1 : 2;
             for (int k = 0; k < bytes && b < count; ++k, ++b)
                 acc += dx[b];
         }
