@@ -251,3 +251,22 @@ TEST(GdiText, ExtTextOutPlacesCharactersAtGivenAdvancesAndFillsOpaque)
     e.ExtTextOut(0, 0, ETO_OPAQUE, &r, "", 0);
     EXPECT_EQ(gdiInkCount(e.GetImage()), 200);
 }
+
+TEST(GdiText, LatinFacesAreSubstitutedByMetricTwins)
+{
+    // Liberation Serif and Sans keep the advances of the faces they stand in for: a lower-case a
+    // is 0.444 em in the serif face and 0.556 em in the sans one.
+    struct Case
+    {
+        const char* face;
+        int width;
+    };
+    for (const Case& c : {Case{"Times New Roman", 444}, Case{"Arial", 556}}) {
+        SCOPED_TRACE(c.face);
+        CRecordDC dc;
+        CFont font;
+        font.CreateFont(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, c.face);
+        dc.SelectObject(&font);
+        EXPECT_NEAR(dc.GetTextExtent("aaaaaaaaaa", 10).cx, c.width, 2);
+    }
+}
