@@ -1,0 +1,17 @@
+#pragma once
+// Truncation toward zero of a double to an int, as the sketches compute every coordinate; values
+// beyond the int range are clamped and a NaN gives 0, so that a wild input never becomes
+// undefined behaviour.
+#include <climits>
+#include <cmath>
+
+inline int vorTrunc(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    if (v <= double(INT_MIN))
+        return INT_MIN;
+    return int(v);
+}
