@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -226,4 +227,35 @@ TEST(OdlApi, BusyContextRefusesAndCancelStopsTheSolve)
         }
         EXPECT_EQ(api().destroy_context(ctx), ODL_OK);
     }
+}
+
+TEST(OdlApi, CancelDuringASearch)
+{
+    // Long bars and many chunks: one search takes far longer than the cancel needs to arrive.
+    nlohmann::json demands = nlohmann::json::array();
+    for (int i = 0; i < 200; ++i)
+        demands.push_back({{"itemId", "D" + std::to_string(i)}, {"lengthMm", 1000 + 13 * i}, {"quantity", 1000}});
+    const std::string text =
+        odl_test::request(demands, {{{"typeId", "L1"}, {"lengthMm", 1000000}}, {{"typeId", "L2"}, {"lengthMm", 999999}}},
+                          {{"kerfMm", 1}})
+            .dump();
+    odl_context* ctx = api().create_context();
+    Gate gate;
+    gate.release = true; // the first event passes straight through
+    ASSERT_EQ(api().set_progress_callback(ctx, &hold, &gate), ODL_OK);
+    int rc = -1;
+    char* out = nullptr;
+    size_t length = 0;
+    std::thread worker([&] { rc = api().solve_json(ctx, text.data(), text.size(), &out, &length); });
+    while (!gate.inside)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(api().cancel(ctx), ODL_OK);
+    worker.join();
+    EXPECT_EQ(rc, ODL_CANCELLED);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(std::string(out, length).find(R"("status":"CANCELLED")"), std::string::npos);
+    EXPECT_EQ(gate.perMille, std::vector<int>{0});
+    api().free_buffer(ctx, out);
+    EXPECT_EQ(api().destroy_context(ctx), ODL_OK);
 }

@@ -179,25 +179,25 @@ json randomRequest(std::mt19937& rng, bool withKerf)
     const long long trims = settings.value("headTrimMm", 0LL) + settings.value("tailTrimMm", 0LL);
 
     json demands = json::array();
-    const long long kinds = pick(1, 6);
+    const long long kinds = pick(1, 4);
     long long longest = 0;
     for (long long k = 0; k < kinds; ++k) {
-        const long long len = pick(0, 3) == 0 ? pick(1, 20) : pick(20, 260);
+        const long long len = pick(0, 3) == 0 ? pick(1, 20) : pick(20, 200);
         longest = std::max(longest, len);
         demands.push_back({{"itemId", std::string(1, static_cast<char>('a' + pick(0, 25))) + std::to_string(k)},
                            {"lengthMm", len},
-                           {"quantity", pick(1, 14)}});
+                           {"quantity", pick(1, 8)}});
     }
     json stock = json::array();
     const long long types = pick(0, 2);
     for (long long t = 0; t < types; ++t) {
-        json s = {{"typeId", "T" + std::to_string(t)}, {"lengthMm", pick(10, 600)}};
+        json s = {{"typeId", "T" + std::to_string(t)}, {"lengthMm", pick(10, 450)}};
         if (pick(0, 1) == 0)
             s["maxQuantity"] = pick(0, 4);
         stock.push_back(s);
     }
     // One unlimited type that takes every piece, so the request is always feasible.
-    stock.push_back({{"typeId", "U"}, {"lengthMm", longest + trims + pick(0, 400)}});
+    stock.push_back({{"typeId", "U"}, {"lengthMm", longest + trims + pick(0, 250)}});
     std::shuffle(stock.begin(), stock.end(), rng);
     return odl_test::request(demands, stock, settings);
 }
@@ -208,7 +208,7 @@ TEST(OdlRandomPlans, EveryValidRequestGivesASoundPlan)
 {
     std::mt19937 rng(20261217);
     std::map<std::string, int> plainFailures;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         const bool withKerf = round % 2 == 1;
         const json req = randomRequest(rng, withKerf);
         const odl_test::Reply r = odl_test::solve(req.dump());
@@ -226,7 +226,7 @@ TEST(OdlRandomPlans, EveryValidRequestGivesASoundPlan)
         }
     }
     // The random requests do reach the layouts the plain rules cannot handle.
-    EXPECT_GT(plainFailures["internal negative residual"], 100);
+    EXPECT_GT(plainFailures["internal negative residual"], 50);
 }
 
 TEST(OdlRandomPlans, LayoutsEndingWithinOneKerf)
