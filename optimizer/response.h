@@ -18,6 +18,7 @@ json make_error_response(const std::string& requestId, const std::string& code, 
 std::int64_t total_new_bars(const json& newStockCountByType);
 
 // Reads, solves and answers one request; failures become error responses with their result code.
+// Only a failure while an error response is written escapes.
 SolveOutcome solve_request(const std::string& requestText, const SolveControl& control);
 
 } // namespace odl
