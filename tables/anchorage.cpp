@@ -1,0 +1,181 @@
+#include "anchorage.h"
+
+#include "SetrixInfo.h"
+#include "tablebase.h"
+
+namespace {
+CVor_AnchorageSource g_setrixSource;
+CVor_AnchorageSource* g_source = nullptr;
+
+bool noLength(int grade)
+{
+    return grade >= 53 && grade <= 56;
+}
+
+const char* const kLevelKeys[4] = {"一级钢锚固", "二级钢锚固", "三级钢锚固", "四级钢锚固"};
+} // namespace
+
+int CVor_AnchorageSource::GetSteelMaoguBeishu(int edition, int seismic, int concrete, int grade, float d,
+                                              int steelType)
+{
+    return Info_GetSteelMaoguBeishu(edition, seismic, concrete, grade, d, steelType);
+}
+
+int CVor_AnchorageSource::GetSteelLle(int edition, int seismic, int concrete, int grade, float d, int steelType,
+                                      int disturbance, double factor)
+{
+    return Info_GetSteelLle(edition, seismic, concrete, grade, d, steelType, disturbance, factor);
+}
+
+int CVor_AnchorageSource::GetSteelJointLength(int edition, int jointType, int seismic, int concrete, int grade1,
+                                              float d1, int type1, int grade2, float d2, int type2, int disturbance,
+                                              int reserved, int lapPercent)
+{
+    return Info_GetSteelJointLength(edition, jointType, seismic, concrete, grade1, d1, type1, grade2, d2, type2,
+                                    disturbance, reserved, lapPercent);
+}
+
+CVor_AnchorageSource* Vor_AnchorageSource()
+{
+    return g_source ? g_source : &g_setrixSource;
+}
+
+CVor_AnchorageSource* Vor_SetAnchorageSource(CVor_AnchorageSource* source)
+{
+    CVor_AnchorageSource* old = Vor_AnchorageSource();
+    g_source = source;
+    return old == &g_setrixSource ? nullptr : old;
+}
+
+int Vor_SteelLevelOfGrade(int grade)
+{
+    switch (grade) {
+    case 2: case 21: case 23: return 2;
+    case 3: case 31: case 32: case 33: return 3;
+    case 4: case 41: case 42: return 4;
+    default: return 1;
+    }
+}
+
+// ---- the table's design parameters ----
+
+double CVor_TableBase::getExVarVal(const CString& name) const
+{
+    for (const CVor_Variable* v : m_exVars)
+        if (v->m_text == name)
+            return v->m_value;
+    return -1;
+}
+
+void CVor_TableBase::setExVarVal(const CString& name, const CString& text)
+{
+    for (CVor_Variable* v : m_exVars)
+        if (v->m_text == name) {
+            v->m_formula = text;
+            return;
+        }
+    auto* v = new CVor_Variable;
+    v->m_text = name;
+    v->m_varType = VOR_VAR_TEXT;
+    v->m_formula = text;
+    m_exVars.push_back(v);
+}
+
+void CVor_TableBase::setExVarVal(const CString& name, double value)
+{
+    for (CVor_Variable* v : m_exVars)
+        if (v->m_text == name) {
+            v->m_value = value;
+            return;
+        }
+    auto* v = new CVor_Variable;
+    v->m_text = name;
+    v->m_value = value;
+    m_exVars.push_back(v);
+}
+
+namespace {
+struct DesignParams
+{
+    int edition, seismic, concrete, disturbance, lapCode, custom;
+};
+
+DesignParams readParams(const CVor_TableBase& t)
+{
+    DesignParams p;
+    p.edition = int(t.getExVarVal("图集版本"));
+    if (p.edition < 0)
+        p.edition = 0;
+    p.seismic = int(t.getExVarVal("抗震等级"));
+    p.concrete = int(t.getExVarVal("混凝土强度"));
+    p.disturbance = int(t.getExVarVal("施工扰动"));
+    p.lapCode = int(t.getExVarVal("接头面积百分率"));
+    p.custom = t.getExVarVal("自定义锚固") > 0 ? 1 : 0;
+    return p;
+}
+
+double lapFactor(int code)
+{
+    return code < 1 ? 1.2 : (code < 2 ? 1.4 : 1.6);
+}
+
+int lapPercent(int code)
+{
+    return code < 1 ? 25 : (code < 2 ? 50 : 100);
+}
+} // namespace
+
+int CVor_TableBase::getLaeByKanzhen(int grade, int d, int steelType, int seismicClass)
+{
+    if (noLength(grade))
+        return 0;
+    const DesignParams p = readParams(*this);
+    if (p.custom)
+        return int(getExVarVal(kLevelKeys[Vor_SteelLevelOfGrade(grade) - 1])) * d;
+    return Vor_AnchorageSource()->GetSteelLle(p.edition, seismicClass, p.concrete, grade, float(d), steelType,
+                                              p.disturbance, 1.0);
+}
+
+int CVor_TableBase::getLa(int grade, int d, int steelType)
+{
+    return getLaeByKanzhen(grade, d, steelType, 4);
+}
+
+int CVor_TableBase::getMaoguBeishu(int grade, int d, int steelType)
+{
+    return getLaeByKanzhen(grade, d, steelType, readParams(*this).seismic);
+}
+
+int CVor_TableBase::getLle(int grade, int d, int steelType)
+{
+    if (noLength(grade))
+        return 0;
+    const DesignParams p = readParams(*this);
+    const double f = lapFactor(p.lapCode);
+    if (p.custom) {
+        int m = int(getExVarVal(kLevelKeys[Vor_SteelLevelOfGrade(grade) - 1])) * d;
+        if (p.disturbance > 0)
+            m = int(m * 1.1);
+        return int(m * f);
+    }
+    if (p.edition == 3)
+        return Vor_AnchorageSource()->GetSteelJointLength(3, 0, p.seismic, p.concrete, grade, float(d), steelType,
+                                                          grade, float(d), steelType, p.disturbance, 0,
+                                                          lapPercent(p.lapCode));
+    return Vor_AnchorageSource()->GetSteelLle(p.edition, p.seismic, p.concrete, grade, float(d), steelType,
+                                              p.disturbance, f);
+}
+
+int CVor_TableBase::getConnectLen(unsigned type, int grade, int d, int steelType)
+{
+    if (noLength(grade))
+        return 0;
+    if (type == 1)
+        return getLle(grade, d, steelType);
+    if (type == 2) {
+        const DesignParams p = readParams(*this);
+        return Vor_AnchorageSource()->GetSteelJointLength(p.edition, 2, 0, 0, grade, float(d), steelType, grade,
+                                                          float(d), steelType, 0, 0, 0);
+    }
+    return 0;
+}

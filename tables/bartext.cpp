@@ -1,0 +1,150 @@
+#include "bartext.h"
+
+#include "afxdc.h"
+#include "codec.h"
+#include "steelgrade.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+enum Form
+{
+    kExcel,
+    kDisplay,
+    kTable
+};
+
+CString specText(int grade, float d, int steelType, Form form)
+{
+    if (Steel_IsTrussSeries(grade))
+        return Steel_TrussSpecText(grade, d);
+    if (grade < 1)
+        grade = 1;
+    const bool fractional = std::fabs(d - int(d)) > 0;
+    CString text;
+    if (form == kTable) {
+        const char letter = Steel_GradeToTableCHAR(grade);
+        if (fractional)
+            text.Format("%%%%%c%.1f", letter, double(d));
+        else
+            text.Format("%%%%%c%d", letter, int(d));
+    } else {
+        const CString g = form == kExcel ? Steel_GradeToExcelString(grade) : Steel_GradeToString(grade);
+        if (fractional)
+            text.Format("%s%.1f", g, double(d));
+        else
+            text.Format("%s%d", g, int(d));
+    }
+    if (steelType == 1)
+        text += "环";
+    return text;
+}
+} // namespace
+
+CString Steel_SpecToExcelString(int grade, float d, int steelType)
+{
+    return specText(grade, d, steelType, kExcel);
+}
+
+CString Steel_SpecToString(int grade, float d, int steelType)
+{
+    return specText(grade, d, steelType, kDisplay);
+}
+
+CString Steel_SpecToTableString(int grade, float d, int steelType)
+{
+    return specText(grade, d, steelType, kTable);
+}
+
+CString getNextNumberText(CString label)
+{
+    label.Trim();
+    int start = label.GetLength();
+    while (start > 0 && label[start - 1] >= '0' && label[start - 1] <= '9')
+        --start;
+    // Beyond the range of an int the run counts as its largest value rather than wrapping.
+    long long value = 0;
+    for (int i = start; i < label.GetLength() && value < 2147483647LL; ++i)
+        value = value * 10 + (label[i] - '0');
+    if (value > 2147483646LL)
+        value = 2147483646LL;
+    CString out;
+    out.Format("%s%d", label.Left(start), int(value + 1));
+    return out;
+}
+
+CPen* createLinePen(unsigned type, int width, COLORREF color, double s)
+{
+    if (type == 0)
+        return new CPen(PS_SOLID, width, color);
+    DWORD pattern[6];
+    int count = 0;
+    switch (type) {
+    case 1: pattern[0] = DWORD(int(32 * s)); pattern[1] = DWORD(int(16 * s)); count = 2; break;
+    case 2: pattern[0] = DWORD(int(12 * s)); pattern[1] = DWORD(int(12 * s)); count = 2; break;
+    case 3:
+        pattern[0] = DWORD(int(32 * s)); pattern[1] = DWORD(int(16 * s));
+        pattern[2] = DWORD(int(4 * s)); pattern[3] = DWORD(int(16 * s));
+        count = 4;
+        break;
+    case 4:
+        pattern[0] = DWORD(int(32 * s)); pattern[1] = DWORD(int(16 * s));
+        pattern[2] = DWORD(int(4 * s)); pattern[3] = DWORD(int(16 * s));
+        pattern[4] = DWORD(int(4 * s)); pattern[5] = DWORD(int(16 * s));
+        count = 6;
+        break;
+    case 7: pattern[0] = DWORD(int(2 * s)); pattern[1] = DWORD(int(12 * s)); count = 2; break;
+    default: return nullptr;
+    }
+    LOGBRUSH brush;
+    brush.lbStyle = BS_SOLID;
+    brush.lbColor = color;
+    brush.lbHatch = 0;
+    return new CPen(PS_GEOMETRIC | PS_USERSTYLE, width, &brush, count, pattern);
+}
+
+int setPrintMapMode(CDC* dc, int yFactor)
+{
+    if (!dc)
+        return 0;
+    const int old = dc->SetMapMode(MM_ANISOTROPIC);
+    dc->SetWindowExt(254, 254);
+    dc->SetViewportExt(dc->GetDeviceCaps(LOGPIXELSX), yFactor * dc->GetDeviceCaps(LOGPIXELSY));
+    return old;
+}
+
+void findPldFiles(const CString& folder, const CString& pattern, CStringArray& out)
+{
+    const QString dirPath = Vor_ToQString(folder);
+    QDir dir(dirPath);
+    if (!dir.exists())
+        return;
+    const QStringList filters{Vor_ToQString(pattern)};
+    const QFileInfoList entries =
+        dir.entryInfoList(filters, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& e : entries) {
+        const CString name = Vor_FromQString(e.fileName());
+        if (e.isDir()) {
+            if (!name.IsEmpty() && name[0] != '.')
+                findPldFiles(folder + name + "/", pattern, out);
+            continue;
+        }
+        CString lower = name;
+        lower.MakeLower();
+        if (lower.Find(".pld") >= 2)
+            out.Add(folder + name);
+    }
+}
+
+CPoint scalePointDiv(CPoint a, CPoint b, double scale)
+{
+    return CPoint(int((b.x - a.x) / scale), int((b.y - a.y) / scale));
+}
+
+CPoint scalePointMul(CPoint a, CPoint b, double scale)
+{
+    return CPoint(int(a.x + b.x * scale), int(a.y + b.y * scale));
+}

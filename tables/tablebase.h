@@ -1,0 +1,327 @@
+#pragma once
+// The base of every table: the template, the lines with the selection and the current cell, the
+// paging state with the page grid of the current page, the design parameters (external
+// variables), the raw-material prices, and the file frame in which every table file is read and
+// written.
+//
+// Paging: the lines fall onto pages by the page rule (a line that does not fit in the rows left on
+// a page opens the next one). The start of every page is kept and brought up to date from the
+// first changed line, so turning to or drawing page k does not walk the lines before it. Code that
+// changes the line list or a line's row count outside the operations here calls linesChanged().
+#include "SteelYuanCai.h"
+#include "form.h"
+#include "template.h"
+
+#include <vector>
+
+class CDC;
+class CVor_Armix;
+
+// Table types (getTableType).
+enum
+{
+    VOR_TABLE_BASE = 0,
+    VOR_TABLE_SETUP = 1,
+    VOR_TABLE_PROCESS_DETAIL = 2,
+    VOR_TABLE_SL_DETAIL = 3,
+    VOR_TABLE_PURCHASE = 6,
+    VOR_TABLE_PROCESS_LIST = 20,
+    VOR_TABLE_LIAOPAI = 21,
+    VOR_TABLE_SL_SUMMARY = 31,
+    VOR_TABLE_JT_SUMMARY = 32
+};
+
+// Current row while a header or footer field is the current item.
+constexpr int VOR_ROW_FIELD = -100;
+
+class CVor_TableBaseLine
+{
+public:
+    CVor_TableBaseLine() = default;
+    virtual ~CVor_TableBaseLine() = default;
+    CVor_TableBaseLine(const CVor_TableBaseLine&) = default;
+    CVor_TableBaseLine& operator=(const CVor_TableBaseLine&) = default;
+
+    virtual void Serialize(CArchive&) {}
+    virtual int getRows() const { return m_rows < 1 ? 1 : m_rows; }
+    virtual int getLock() const { return m_lock; }
+    virtual void setShow(int show) { m_show = show; }
+    virtual bool isGreat(const CVor_TableBaseLine&) const { return false; }
+    virtual int isNull() const { return m_null; }
+    virtual void setNull(int null) { m_null = null; }
+    virtual bool operator==(const CVor_TableBaseLine&) const { return true; }
+    virtual bool lessthan(const CVor_TableBaseLine*&) const { return true; }
+    virtual int isSteelLine() const { return 0; }
+    virtual CVor_Armix* getSteel() const { return nullptr; }
+
+    unsigned getType() const { return m_type; }
+    void setType(unsigned type) { m_type = type; }
+    int getShow() const { return m_show; }
+    COLORREF getTextColor() const { return m_textColor; }
+    void setTextColor(COLORREF c) { m_textColor = c; }
+    void setLock(int lock) { m_lock = lock; }
+    // A table holding the line must be told (linesChanged) when the row count changes.
+    void setRows(int rows) { m_rows = rows; }
+    bool operator<(const CVor_TableBaseLine& other) const { return isGreat(other); }
+
+protected:
+    unsigned m_type = 0;
+    int m_null = 0;
+    int m_show = 1;
+    COLORREF m_textColor = 0;
+    int m_spare = 0;
+    int m_lock = 0;
+    int m_rows = 1;
+};
+
+// A line of cell texts, used by the contents page and by the derived tables.
+class CVor_TableTextLine : public CVor_TableBaseLine
+{
+public:
+    CVor_TableTextLine() = default;
+    explicit CVor_TableTextLine(const CStringArray& texts) { m_texts.Copy(texts); }
+    CStringArray m_texts;
+};
+
+// Options of a weight-totals run; all on at construction.
+class CVor_totalSteelType
+{
+public:
+    virtual ~CVor_totalSteelType() = default;
+    unsigned m_length = 1, m_weight = 1, m_connect = 1, m_wholeTable = 1, m_perMember = 1, m_placement = 1;
+};
+
+class CVor_TableBase : public CVor_Template
+{
+    DECLARE_SERIAL(CVor_TableBase)
+public:
+    CVor_TableBase();
+    ~CVor_TableBase() override;
+
+    // The template part (the table kinds append their own part); clears the modified flag.
+    void Serialize(CArchive& ar) override;
+
+    // ---- virtual operations of every table ----
+    // Paints the current page (table page or cover) for the screen or the printer.
+    virtual void Draw(CDC* dc, CRect& client);
+    virtual void initExVarArray() {}
+    virtual void initTableCover();
+    virtual void resetTableCover();
+    virtual int saveTableCoverToFile(const CString& path) { return m_cover.saveToFile(path); }
+    virtual int loadTableCoverfromFile(const CString& path) { return m_cover.loadFromFile(path); }
+    virtual void setPageToCover() {}
+    // 1 when the file was read (written); 0 for an empty path, a missing file, a file or archive
+    // error. The int -100 of an unknown version reaches the caller.
+    virtual int OpenFile(const CString& path);
+    virtual int SaveFile(const CString& path);
+    virtual void setReadOnly(int on) { m_readOnly = on; }
+    virtual int isReadOnly() const { return m_readOnly; }
+    virtual void setLanguage(unsigned lang) { m_language = lang; }
+    virtual void CopyRow() {}
+    virtual void PasteRow() {}
+    virtual void CutRow() {}
+    virtual void InsertRow(int) {}
+    virtual void InsertClip() {}
+    virtual int canCopy() { return getSelectRow() >= 0 ? 1 : 0; }
+    virtual int canPaste() { return 0; }
+    virtual void textbig() {}
+    virtual void textsmall() {}
+    virtual void UpRow() {}
+    virtual void DownRow() {}
+    virtual void DeleteRow();
+    virtual void Amount() {}
+    virtual void AmountToString(CStringArray&, CStringArray&) {}
+    virtual int HitTest(CPoint point, int& row, int& col);
+    virtual CVor_TableBaseLine* getLine(int row);
+    virtual int haveContent(int row);
+    virtual int isEditCurCol() { return 1; }
+    virtual int resetPages();
+    virtual void addPage() {}
+    virtual void delPage();
+    virtual void firstPage();
+    virtual void endPage();
+    virtual void nextPage();
+    virtual void PrevPage();
+    virtual void setPageTo(int page, int recount);
+    virtual void setCurPage(CVor_TableBaseLine* line);
+    virtual std::vector<CVor_TableBaseLine*> getlineOfPage(int page, int lastPage);
+    virtual void AddNullLineToEnd() {}
+    virtual void Undo() {}
+    virtual void Redo() {}
+    virtual void AddUndo() {}
+    virtual int CanUndo() { return 0; }
+    virtual int CanRedo() { return 0; }
+    virtual void clearnAllLine();
+    virtual void clearnAllLineOnly();
+    virtual void clearnAllLineButLock();
+    virtual void getInfo(const CVor_TableBaseLine* line, int& page, int& row);
+    virtual CVor_Armix* getSteel(int) { return nullptr; }
+    virtual unsigned getTableType() { return VOR_TABLE_BASE; }
+    virtual void sortUp() {}
+    virtual void sortDown() {}
+    virtual void sortShot() {}
+    virtual void sortLong() {}
+    virtual void sortLenNone() {}
+    virtual void sortNo() {}
+    virtual unsigned getSortOrder() { return 0; }
+    virtual unsigned getSortOrderLen() { return 0; }
+    virtual void showZeroNum() {}
+    virtual void setState(unsigned) {}
+    virtual void guibingShow0() {}
+    virtual void guibingShow1() {}
+    virtual void guibingShow2() {}
+    virtual void guibingShow3() {}
+    virtual int isCurShapeCol(int) { return 0; }
+    virtual unsigned getUNITType(int, int) { return 0xFFFFFFFFu; }
+    virtual CString getUNITString(int, int) { return CString(); }
+    virtual CVor_TableBaseLine* searchNextLine(CVor_TableBaseLine*, CString, unsigned, unsigned, int, int)
+    {
+        return nullptr;
+    }
+    virtual std::vector<CVor_TableBaseLine*> searchAllLine(CString, unsigned, unsigned, int, int) { return {}; }
+    virtual int isFindLine(CVor_TableBaseLine*, CString, unsigned) { return 0; }
+
+    // ---- selection and navigation ----
+    void AddSelect(int row, int newSelection);
+    void clearSelect();
+    int getSelectRow() const;
+    int getSelectRowEnd() const;
+    const std::vector<int>& getSelection() const { return m_select; }
+    // 0 next row, 1 rows were skipped, 2 next page, 3 a page was added.
+    int SelectNext();
+    void SelectPrev();
+    void SelectNextCol();
+    void SelectPrevCol();
+    int getCurLineNum() const;
+    CRect getCurRowRect() const;
+    CRect getRect(int row, int col) const;
+    int getTxtHight(int row, int col) const;
+    CVor_TableBaseLine* getPrvLine(CVor_TableBaseLine* line, int sameType) const;
+    CVor_TableBaseLine* getPrvTypeLine(CVor_TableBaseLine* line, unsigned type) const;
+    std::vector<CVor_TableBaseLine*> getLinelist() const { return m_lines; }
+    // 0 sorts by the lines' order (stable), 1 sorts and reverses, other values do nothing.
+    void SortList(unsigned order);
+    void clearNullLineOfEnd();
+    void copy(const CVor_TableBase* other);
+
+    // ---- the lines ----
+    const std::vector<CVor_TableBaseLine*>& getLines() const { return m_lines; }
+    const std::vector<CVor_TableBaseLine*>& getPageLines() const { return m_pageLines; }
+    int getLineCount() const { return int(m_lines.size()); }
+    // The table takes the line.
+    void addLine(CVor_TableBaseLine* line);
+    void insertLine(int index, CVor_TableBaseLine* line);
+    // Takes the line out of the table without deleting it; null for an index outside the lines.
+    CVor_TableBaseLine* takeLine(int index);
+    int indexOfLine(const CVor_TableBaseLine* line) const;
+    // The lines from `fromIndex` on changed (added, removed or of other row counts).
+    void linesChanged(int fromIndex = 0);
+
+    // ---- rows per page ----
+    // Rows per page as the page rule and every device use it: the stored count when fixed rows is
+    // on, else computed once from the paper in 0.1 mm and stored; never below 1.
+    int pageRowNum();
+    // Refuses a count below 1 (answers 0).
+    int setRowNum(int rows);
+    // The grid rectangle of a table page in 0.1 mm (before the rows are trimmed).
+    CRect getGridPageRect(int* footerBand = nullptr, int* headerGap = nullptr) const;
+
+    // ---- design parameters ----
+    double getExVarVal(const CString& name) const;
+    void setExVarVal(const CString& name, const CString& text);
+    void setExVarVal(const CString& name, double value);
+    const std::vector<CVor_Variable*>& getExVars() const { return m_exVars; }
+    int getLaeByKanzhen(int grade, int d, int steelType, int seismicClass);
+    int getLa(int grade, int d, int steelType);
+    int getMaoguBeishu(int grade, int d, int steelType);
+    int getLle(int grade, int d, int steelType);
+    int getConnectLen(unsigned type, int grade, int d, int steelType);
+
+    // ---- state ----
+    int getCurRow() const { return m_curRow; }
+    int getCurCol() const { return m_curCol; }
+    void setCurRow(int row) { m_curRow = row; }
+    void setCurCol(int col) { m_curCol = col; }
+    int getCurPage() const { return m_curPage; }
+    int getPages() const { return m_pages; }
+    double getScale() const { return m_scale; }
+    // Refuses a zoom that is not a positive finite number (answers 0).
+    int setScale(double zoom);
+    CRect getPaperRect() const { return m_paperRect; }
+    CPoint getPaperptO() const { return m_paperO; }
+    double getUnitsPer01mm() const { return m_unitsPer01; }
+    int isModified() const { return m_modified; }
+    void setModified(int on);
+    int haveFengmian() const { return m_hasCover; }
+    void setFengmian(int on) { m_hasCover = on; }
+    int isCanSortSteel() const { return m_needSort; }
+    void setSortSteel(int on) { m_needSort = on; }
+    int isCanYouhuaSteel() const { return m_needYouhua; }
+    void setYouhuaSteel(int on) { m_needYouhua = on; }
+    void refreshCurPage() { setPageTo(m_curPage, 1); }
+    int getDingzhiNum() const { return 0; }
+    int isShapeVarStart() const { return m_shapeVarPos < 0; }
+    int isShapeVarEnd() const { return m_shapeVarPos > 100; }
+    void setShapeVarStart() { m_shapeVarPos = -1; }
+    void setShapeVarEnd() { m_shapeVarPos = 101; }
+    CVor_Form* getForm() const { return m_form; }
+    CVor_SteelYuanCaiDataLib& getPriceLib() { return m_priceLib; }
+
+    // Scroll arithmetic of the zoomed page (view rectangle in device units).
+    void getScollUnit(CRect view, double zoom, float& unitX, float& unitY) const;
+    // Scroll positions that bring the device point to the view centre at the new zoom; 0 at a zoom
+    // of 1 or below, where the page does not scroll.
+    void getScollPosWhenPtOnCenter(CPoint point, CRect view, double unused, double zoom, float& posX,
+                                   float& posY) const;
+
+    // Page space (0.1 mm) to device, as last drawn.
+    CPoint pageToDevice(double x, double y) const;
+
+    float m_scrollX = 0, m_scrollY = 0;
+    float m_scrollUnitX = 0, m_scrollUnitY = 0;
+
+protected:
+    // The page painter's parts.
+    void drawPaper(CDC* dc, const CRect& client);
+    void drawTablePage(CDC* dc);
+    void drawCoverPage(CDC* dc);
+    void drawField(CDC* dc, int index, CPoint pagePoint, int showName);
+    void fitPaper(const CRect& view, double zoom, int& a, int& b) const;
+    // Page lines of the current page from the page starts.
+    void loadPageLines();
+    void updatePageStarts();
+    void leaveShapeVarWalk();
+    CString coverText(const CString& text) const;
+
+    CRect m_paperRect;
+    double m_scale = 1.0;
+    int m_spareFlag = 1;
+    int m_modified = 0;
+    int m_readOnly = 1;
+    int m_needSort = 1;
+    int m_needYouhua = 1;
+    double m_unitsPer01 = 1.0;
+    int m_pages = 1;
+    int m_curRow = -1;
+    int m_curCol = -1;
+    int m_curPage = -1;
+    int m_shapeVarPos = -1;
+    CPoint m_paperO;
+    CPoint m_printOffset; // (60, 50) while printing, else (0, 0)
+    bool m_printing = false;
+    std::vector<int> m_select;
+    std::vector<CVor_TableBaseLine*> m_lines;     // owned
+    std::vector<CVor_TableBaseLine*> m_pageLines; // lines of the current page
+    CVor_Form* m_form;
+    CVor_SteelYuanCaiDataLib m_priceLib;
+    std::vector<CVor_Variable*> m_exVars; // owned
+
+    // Fields as last drawn, in device units, for the hit test.
+    CVor_Variable m_drawnFields[VOR_FIELD_COUNT];
+    bool m_fieldDrawn[VOR_FIELD_COUNT] = {};
+
+private:
+    std::vector<int> m_pageStarts; // index of the first line of page k + 1
+    int m_pagesDirtyFrom = 0;      // lines from here on are not yet placed; INT_MAX when all are
+    int m_pagesRowNum = 0;         // rows per page the starts were made with
+};
