@@ -1,0 +1,34 @@
+// Shape pictures.
+#include "modelpicture.h"
+
+#include "modelrecord.h"
+
+void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelRecord* record, int width, int height, CDC* dc, unsigned flags)
+{
+    if (!record || width <= 0 || height <= 0)
+        return;
+    CDC screen;
+    if (!dc) {
+        screen.CreateCompatibleDC(nullptr);
+        dc = &screen;
+    }
+    bitmap.DeleteObject();
+    if (!bitmap.CreateCompatibleBitmap(dc, width, height))
+        return;
+    CDC mem;
+    mem.CreateCompatibleDC(dc);
+    CBitmap* oldBitmap = mem.SelectObject(&bitmap);
+    const int oldMode = mem.SetMapMode(MM_ANISOTROPIC);
+    mem.SetWindowExt(90, 90);
+    mem.SetViewportExt(mem.GetDeviceCaps(LOGPIXELSX), mem.GetDeviceCaps(LOGPIXELSY));
+    CRect rc(0, 0, width, height);
+    mem.DPtoLP(&rc);
+    mem.SetBkColor(RGB(255, 255, 255));
+    mem.SetBkMode(TRANSPARENT);
+    mem.FillSolidRect(&rc, RGB(255, 255, 255));
+    record->DrawEx(&mem, 0x00FF00, 0x0000FF, 0, 0xFF0000, 0, 0, flags, &rc, 0, 1, 0.5);
+    mem.SetMapMode(oldMode);
+    if (oldBitmap)
+        mem.SelectObject(oldBitmap);
+    mem.DeleteDC();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Shape pictures: a shape record rendered into an off-screen bitmap of a given pixel size, for the
+// pictures of exported workbooks. SaveBitmapToFile (platform/gdi) writes the bitmap as a BMP file.
+#include "afxdc.h"
+#include "backends.h"
+
+class CVor_ModelRecord;
+
+// Renders the record into a new white bitmap of width x height pixels at 90 logical units per
+// inch: connection marks green, sides red, texts black, variables blue. dc gives the resolution
+// (the screen's when null). Nothing happens for a null record or an empty size.
+void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelRecord* record, int width, int height, CDC* dc, unsigned flags);
