@@ -1,7 +1,7 @@
 #pragma once
 // A small concrete table for the framework tests: lines with a label and a row count, stored after
 // the template part, drawn as one label per grid row.
-#include "afxdc.h"
+#include "backends.h"
 #include "tablebase.h"
 
 #include <string>
