@@ -8,8 +8,11 @@
 // variables of a text, the slots after them the intermediate results; slot 125 (byte 255) is the
 // last one a byte can name, so a text needing more is refused.
 #include "CString.h"
+#include "afxcoll.h"
 
 #include <vector>
+
+class CVor_Variable;
 
 // The variables a formula reads, by name (exact, case-sensitive; the first match counts).
 class CVor_FormulaVariables
@@ -50,12 +53,15 @@ public:
     CVor_Formula() = default;
     virtual ~CVor_Formula() = default;
 
-    // The value of the text over the variables; the selector picks 1 the end value, 2 the value plus
-    // the step, anything else the value. Every failure gives 0.
+    // The value of the text over the variables of a shape (read by name, the text of each variable);
+    // the selector picks 1 the end value, 2 the value plus the step, anything else the value. Every
+    // failure gives 0.
+    double FormulaValue(CString text, CTypedPtrArray<CPtrArray, CVor_Variable*>& variables, int selector);
     double FormulaValue(CString text, const CVor_FormulaVariables& variables, int selector);
 
     // 1 when the text is accepted (over the plain values), else 0; for most refusals a warning text
     // goes into message for the caller to show. A text it accepts evaluates without failure.
+    int checkFormula(CString text, CTypedPtrArray<CPtrArray, CVor_Variable*>& variables, CString& message);
     int checkFormula(CString text, const CVor_FormulaVariables& variables, CString& message);
 
     // Reduces a text that holds only slot references, function tokens and operators, and answers

@@ -2,6 +2,7 @@
 #include "formula.h"
 
 #include "promptrecorder.h"
+#include "variable.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,34 @@ TEST(Formula, SelectorPicksValueEndValueOrValuePlusStep)
     EXPECT_DOUBLE_EQ(f.FormulaValue("L/2", v, 1), 1800);
     EXPECT_DOUBLE_EQ(f.FormulaValue("L/2", v, 2), 1600);
     EXPECT_DOUBLE_EQ(f.FormulaValue("L/2", v, 7), 1500);
+}
+
+// A shape's own variables: read by their text, the first of a name counts, null entries are skipped.
+TEST(Formula, ReadsTheVariablesOfAShape)
+{
+    CVor_Variable L, L1, again;
+    L.m_text = "L";
+    L.m_value = 3000;
+    L.m_valueE = 3600;
+    L.m_valueD = 200;
+    L1.m_text = "L1";
+    L1.m_value = 100;
+    again.m_text = "L";
+    again.m_value = 1;
+    CTypedPtrArray<CPtrArray, CVor_Variable*> vars;
+    vars.Add(nullptr);
+    vars.Add(&L);
+    vars.Add(&L1);
+    vars.Add(&again);
+
+    CVor_Formula f;
+    EXPECT_DOUBLE_EQ(f.FormulaValue("L+L1", vars, 0), 3100);
+    EXPECT_DOUBLE_EQ(f.FormulaValue("L+L1", vars, 1), 3600);  // L1 has no end value set
+    EXPECT_DOUBLE_EQ(f.FormulaValue("L+L1", vars, 2), 3300);
+    CString msg;
+    EXPECT_EQ(f.checkFormula("L1*2+H", vars, msg), 0);
+    EXPECT_EQ(msg, "警告：变量H没有定义！");
+    EXPECT_EQ(f.checkFormula("L1*2+L", vars, msg), 1);
 }
 
 TEST(Formula, OneEvaluatorServesManyTexts)
