@@ -374,7 +374,7 @@ int CVor_ModelRecordMainLib::loadLib(CString path, int part)
         return 0;
     if (byDefault) {
         m_loaded[part] = 1;
-        if (part == SYSTEM_PART)
+        if (part == SYSTEM_PART && bringsTruss())
             insertTrussSubLib();
     }
     return 1;
@@ -389,7 +389,7 @@ int CVor_ModelRecordMainLib::ensureLoaded(int part, bool reload)
     if (!readPart(readPath(part), part, true))
         return 0;
     m_loaded[part] = 1;
-    if (part == SYSTEM_PART && dynamic_cast<CVor_ModelStartMainLib*>(this) == nullptr)
+    if (part == SYSTEM_PART && bringsTruss())
         insertTrussSubLib();
     return 1;
 }

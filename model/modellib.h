@@ -130,6 +130,8 @@ protected:
     // Reads the default file of the part unless this object already did.
     int ensureLoaded(int part, bool reload);
     void insertTrussSubLib();
+    // Whether reading the default system part brings in the built-in truss sub-library.
+    virtual bool bringsTruss() const { return true; }
     int m_loaded[2] = {0, 0};
 };
 
@@ -151,6 +153,9 @@ public:
 
     CString m_sysPath;
     CString m_userPath;
+
+protected:
+    bool bringsTruss() const override { return false; }
 };
 
 // A flat collection of records.

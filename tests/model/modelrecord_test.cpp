@@ -148,6 +148,48 @@ TEST(ModelRecord, StoredFormSurvivesSaveLoadSave)
     EXPECT_THROW(load(bad, [&](CArchive& ar) { r3.Serialize(ar); }), CArchiveException);
 }
 
+TEST(ModelRecord, CopyTakesTheRecordButNotTheBarsState)
+{
+    std::unique_ptr<CVor_ModelRecord> src(makeRecord(2, CSteelRecordId(101, 8)));
+    src->m_rightHook.m_hook = 1;
+    src->m_kind = 1;
+    src->m_midConnect.m_len = 35;
+    CVor_MidConnect m;
+    m.m_len = 40;
+    src->AddMidConnect(m);
+    src->setDN(25.0f);
+    CVor_Connect end;
+    src->m_leftConnect = &end;
+
+    CVor_ModelRecord copy(src.get());
+    EXPECT_EQ(copy.getID(), CSteelRecordId(101, 8));
+    EXPECT_EQ(copy.haveHookRight(), 1);
+    EXPECT_EQ(copy.m_kind, 1);
+    EXPECT_EQ(copy.m_midConnect.m_len, 35);
+    ASSERT_EQ(copy.getMidConnectSize(), 1);
+    EXPECT_NE(copy.m_midConnects[0], src->m_midConnects[0]);
+    EXPECT_EQ(copy.m_midConnects[0]->m_len, 40);
+    EXPECT_EQ(copy.m_leftConnect, nullptr);
+    EXPECT_FLOAT_EQ(copy.m_dn, 10.0f);
+    EXPECT_EQ(copy.isSame(src.get()), 1);
+
+    // Variable values come from the first namesake; the others keep theirs.
+    CVor_VariableArray source;
+    for (double v : {1500.0, 999.0}) {
+        auto* var = new CVor_Variable;
+        var->m_text = "L";
+        var->m_value = var->m_valueE = v;
+        var->m_formula = "H*2";
+        source.Add(var);
+    }
+    copy.SetVarValue(&source);
+    EXPECT_DOUBLE_EQ(copy.getVar("L")->m_value, 1500);
+    EXPECT_EQ(copy.getVar("L")->m_formula, CString("H*2"));
+    EXPECT_DOUBLE_EQ(copy.getVar("H")->m_value, 200);
+    for (int i = 0; i < source.GetSize(); ++i)
+        delete source[i];
+}
+
 TEST(ModelRecord, MidConnectSizeKeepsTheLastOnes)
 {
     CVor_ModelRecord r;
