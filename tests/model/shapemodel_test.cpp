@@ -228,6 +228,7 @@ TEST(ShapeModelQuery, HitOrderListsAndNeighbours)
     m.AddLSide(0, 0, 1000, 0, 1, 0, 0);
     EXPECT_EQ(m.HitTest(CPoint(510, 0)), m.m_sides[0]);     // sides first
     EXPECT_EQ(m.HitTest(CPoint(510, 12)), m.m_vars[0]);     // then variables, before lines
+    delete m.m_sides[0];
     m.m_sides.RemoveAt(0);
     CVor_Side* side = new CVor_Side;
     side->m_start.set(0, 500);
