@@ -1,0 +1,317 @@
+#include "anchorage.h"
+#include "contents.h"
+#include "faketable.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+struct Text
+{
+    int x, y;
+    std::string text;
+};
+
+std::vector<Text> texts(const CRecordDC& dc)
+{
+    std::vector<Text> out;
+    for (const std::string& e : dc.RecordsOf({"TextOut"})) {
+        Text t{0, 0, {}};
+        std::sscanf(e.c_str(), "TextOut(%d,%d,", &t.x, &t.y);
+        const size_t q = e.find('"');
+        t.text = e.substr(q + 1, e.size() - q - 3);
+        out.push_back(t);
+    }
+    return out;
+}
+
+bool hasText(const std::vector<Text>& all, const std::string& part)
+{
+    return std::any_of(all.begin(), all.end(), [&](const Text& t) { return t.text.find(part) != std::string::npos; });
+}
+
+class FixedSource : public CVor_AnchorageSource
+{
+public:
+    FixedSource() { m_previous = Vor_SetAnchorageSource(this); }
+    ~FixedSource() override { Vor_SetAnchorageSource(m_previous); }
+    int GetSteelMaoguBeishu(int, int, int, int level, float, int) override { return multiples[level - 1]; }
+    int multiples[4] = {30, 0, 35, 40};
+
+private:
+    CVor_AnchorageSource* m_previous;
+};
+
+void fillCoverTable(CFakeTable& t)
+{
+    t.m_varHead1.m_text = "工程名称";
+    t.m_varHead1.m_formula = "一号楼";
+    t.m_varHead2.m_text = "构件";
+    t.m_varHead2.m_formula = "框架梁";
+    t.m_varFootLeft.m_text = "制表";
+    t.m_varFootLeft.m_formula = "张三";
+    t.m_varFootMid.m_text = "审核";
+    t.m_varFootRight.m_text = "日期";
+    t.m_varFootRight.m_formula = "2026-12-17";
+    t.setExVarVal("图集版本", 3.0);
+    t.setExVarVal("抗震等级", 2.0);
+    t.setExVarVal("混凝土强度", 30.0);
+    t.setExVarVal("保护层", 25.0);
+    t.m_hasCover = 1;
+    t.initTableCover();
+    for (const char* s : {"%%C20: 1.25 kg", "%%C25: 3.50 kg", "%%A8: 0.20 kg", "%%C12: 9.00 kg", "总重量: 13.95"})
+        t.m_cover.m_specLines.Add(s);
+}
+
+CString outputDir()
+{
+    const QString dir = QStringLiteral(KORVO_BINARY_DIR "/tables-png");
+    QDir().mkpath(dir);
+    return CString(dir.toUtf8().constData());
+}
+
+// A rendered page: the paper is mostly light, and something dark was drawn on it.
+void checkRendered(const QImage& img)
+{
+    ASSERT_FALSE(img.isNull());
+    int dark = 0, light = 0;
+    for (int y = 0; y < img.height(); y += 3)
+        for (int x = 0; x < img.width(); x += 3) {
+            const int g = qGray(img.pixel(x, y));
+            dark += g < 100;
+            light += g > 240;
+        }
+    EXPECT_GT(dark, 200);
+    EXPECT_GT(light, dark * 4);
+}
+} // namespace
+
+TEST(TableDraw, EmptyA4PageHasEqualRowsAndThePageNumber)
+{
+    CFakeTable t; // A4 portrait, 16 rows per page (fixed)
+    CRecordDC dc(96, 800, 1100);
+    CRect client(0, 0, 800, 1100);
+    t.Draw(&dc, client);
+    const CVor_Form* f = t.getForm();
+    ASSERT_EQ(f->GetRowCount(), 17);
+    const int u = f->GetRowHeight(1);
+    EXPECT_GT(u, 0);
+    for (int r = 2; r <= 16; ++r)
+        EXPECT_EQ(f->GetRowHeight(r), u) << r;
+    EXPECT_GE(f->GetRowHeight(0), u);
+    // The page number sits right-aligned at the right margin above the grid.
+    const auto all = texts(dc);
+    const auto it = std::find_if(all.begin(), all.end(), [](const Text& x) { return x.text == u8"第 1 页 ／ 共 1 页"; });
+    ASSERT_NE(it, all.end());
+    const int r = t.getRealW() * 10 - t.m_marginRight * 10;
+    const int y = t.m_marginTop * 10 + t.m_txtHigh[VOR_FIELD_TITLE] + 40;
+    const CPoint expected = t.pageToDevice(r, y);
+    EXPECT_EQ(it->x, expected.x);
+    // The field writer centres its baseline on the reference line.
+    const int height = int(t.m_titleTxtHigh * 10 * t.getUnitsPer01mm());
+    EXPECT_EQ(it->y, expected.y + int((height / 2) * 0.6));
+
+    // Page-number style 1 and English texts.
+    t.m_pageNumStyle = 1;
+    dc.ClearRecords();
+    t.Draw(&dc, client);
+    EXPECT_TRUE(hasText(texts(dc), u8"- 1 -"));
+    t.m_pageNumStyle = 0;
+    t.m_language = 1;
+    t.addLines(20);
+    t.setPageTo(2, 1);
+    dc.ClearRecords();
+    t.Draw(&dc, client);
+    EXPECT_TRUE(hasText(texts(dc), u8"2 ／ 2"));
+    // The last page of 20 one-row lines holds 4 lines and 12 empty rows.
+    EXPECT_EQ(t.getPageLines().size(), 4u);
+    EXPECT_EQ(t.getForm()->GetRowCount(), 1 + 4 + 12);
+}
+
+TEST(TableDraw, RowsPerPageAreTheSameOnScreenAtAnyZoomAndOnThePrinter)
+{
+    CFakeTable t;
+    t.m_fixedRows = 0;
+    t.m_rowNum = 3;
+    t.addLines(100);
+    std::vector<int> rows;
+    struct View
+    {
+        int w, h;
+        double zoom;
+        bool printing;
+    };
+    for (const View& v : {View{800, 1100, 1.0, false}, View{333, 517, 1.0, false}, View{1200, 900, 2.5, false},
+                          View{0, 0, 1.0, true}}) {
+        CRecordDC dc(v.printing ? 254 : 96, 2000, 3000);
+        dc.SetPrinting(v.printing);
+        ASSERT_EQ(t.setScale(v.zoom), 1);
+        CRect client(0, 0, v.w, v.h);
+        t.setPageTo(1, 1);
+        t.Draw(&dc, client);
+        rows.push_back(t.getRowNum());
+        EXPECT_EQ(t.getPages(), (100 + rows.back() - 1) / rows.back());
+    }
+    EXPECT_EQ(rows, std::vector<int>(rows.size(), rows.front()));
+    // From the paper alone: A4 less the margins, the title, the footer band and the caption row.
+    const int grid = 2970 - 150 - 150 - (80 + 40) - 40 - 120;
+    EXPECT_EQ(rows.front(), grid / 100);
+
+    // A taller paper gives more rows; fixed rows keep their count.
+    t.m_paper = 8;
+    EXPECT_GT(t.pageRowNum(), rows.front());
+    t.m_fixedRows = 1;
+    t.m_rowNum = 12;
+    EXPECT_EQ(t.pageRowNum(), 12);
+    // A client too small to hold the paper draws only the background.
+    CRecordDC dc;
+    CRect tiny(0, 0, 5, 5);
+    t.Draw(&dc, tiny);
+    EXPECT_TRUE(dc.RecordsOf({"TextOut"}).empty());
+}
+
+TEST(TableDraw, OnlyHeaderTwoShiftsTheGridByHalfItsHeight)
+{
+    CFakeTable t;
+    t.m_showTitle = 0;
+    t.m_varHead2.m_text = "部位";
+    t.m_txtHigh[VOR_FIELD_HEAD2] = 60;
+    const CRect g = t.getGridPageRect();
+    EXPECT_EQ(g.top, t.m_marginTop * 10 + 60 + 30);
+    t.m_stretchCol = -1;
+    CRecordDC dc;
+    CRect client(0, 0, 800, 1100);
+    t.Draw(&dc, client);
+    EXPECT_EQ(t.m_stretchCol, 2);
+}
+
+TEST(TableDraw, CoverPageFillsPlaceholders)
+{
+    FixedSource source;
+    CFakeTable t;
+    fillCoverTable(t);
+    t.setPageTo(0, 1);
+    CRecordDC dc(96, 800, 1100);
+    CRect client(0, 0, 800, 1100);
+    t.Draw(&dc, client);
+    const auto all = texts(dc);
+    EXPECT_TRUE(hasText(all, u8"═══  一号楼  ═══"));
+    EXPECT_TRUE(hasText(all, u8"钢筋配料单"));
+    EXPECT_TRUE(hasText(all, u8"框架梁"));
+    EXPECT_TRUE(hasText(all, u8"制表：张三    审核：              "));
+    EXPECT_TRUE(hasText(all, u8"日期：2026-12-17"));
+    EXPECT_TRUE(hasText(all, u8"抗震等级:二级 ;保护层厚度:25mm;锚固长度:["));
+    EXPECT_TRUE(hasText(all, u8"按设计文件"));
+    EXPECT_TRUE(hasText(all, u8"30d"));
+    EXPECT_TRUE(hasText(all, u8"总重量: 13.95"));
+    EXPECT_FALSE(hasText(all, u8"━"));
+    EXPECT_FALSE(hasText(all, u8"@规格汇总@"));
+    EXPECT_FALSE(hasText(all, u8"{"));
+
+    // English: the seismic text of grade 4.
+    t.m_language = 1;
+    t.setExVarVal("抗震等级", 4.0);
+    t.m_cover.getVar(8)->m_formula = "Seismic grade:{抗震等级}";
+    dc.ClearRecords();
+    t.Draw(&dc, client);
+    EXPECT_TRUE(hasText(texts(dc), u8"Seismic grade:4th Grde"));
+
+    // The rule row is a line across the middle of its cell.
+    const CRect rule = t.m_cover.getForm()->GetCellRect(5, 0);
+    const int mid = (rule.top + rule.bottom) / 2;
+    const auto lines = dc.RecordsOf({"MoveTo"});
+    const std::string moveTo = "MoveTo(" + std::to_string(rule.left) + "," + std::to_string(mid) + ")";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), moveTo), lines.end());
+}
+
+TEST(TableDraw, ContentsPageOf25Rows)
+{
+    CVor_TableContents t;
+    for (int i = 1; i <= 25; ++i) {
+        CStringArray texts;
+        CString entry, page;
+        entry.Format("第%d层柱", i);
+        page.Format("%d", i * 2 + 1);
+        texts.Add(entry);
+        texts.Add(page);
+        t.Add(texts);
+    }
+    CRecordDC dc(96, 800, 1100);
+    CRect client(0, 0, 800, 1100);
+    t.Draw(&dc, client);
+    EXPECT_EQ(t.getPages(), 1);
+    const CVor_Form* f = t.getForm();
+    ASSERT_EQ(f->GetRowCount(), 26);
+    const auto all = texts(dc);
+    EXPECT_TRUE(hasText(all, u8"目  录"));
+    EXPECT_TRUE(hasText(all, u8"- 1 -"));
+    for (int i = 1; i <= 25; ++i) {
+        const std::string entry = u8"第" + std::to_string(i) + u8"层柱";
+        const auto it = std::find_if(all.begin(), all.end(), [&](const Text& x) { return x.text == entry; });
+        ASSERT_NE(it, all.end()) << entry;
+        const CRect cell = f->GetCell(i, 0)->getRect();
+        EXPECT_GE(it->x, cell.left);
+        EXPECT_LT(it->x, cell.left + 10);
+    }
+    // The entry face is 黑体; no borders are drawn around the rows.
+    const auto fonts = dc.RecordsOf({"SelectFont"});
+    EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(),
+                            [](const std::string& s) { return s.find(u8"黑体") != std::string::npos; }));
+    EXPECT_FALSE(f->GetCell(3, 1)->m_drawBorder);
+}
+
+TEST(TableDraw, RenderedPagesForReview)
+{
+    FixedSource source;
+    const CString dir = outputDir();
+    const int W = 1240, H = 1754;
+    CRect client(0, 0, W, H);
+    {
+        CFakeTable t;
+        t.m_varHead1.m_text = "工程名称";
+        t.m_varHead1.m_formula = "一号楼";
+        t.m_varFootLeft.m_text = "制表";
+        t.m_varFootLeft.m_formula = "张三";
+        t.m_varFootRight.m_text = "日期";
+        t.m_varFootRight.m_align = 2;
+        t.addLines(20, "KL");
+        t.line(2)->setRows(3);
+        t.linesChanged(2);
+        t.setPageTo(1, 1);
+        CImageDC dc(W, H);
+        t.Draw(&dc, client);
+        checkRendered(dc.GetImage());
+        EXPECT_TRUE(dc.GetImage().save(QString::fromUtf8((dir + "/table_page.png").GetString())));
+    }
+    {
+        CFakeTable t;
+        fillCoverTable(t);
+        t.setPageTo(0, 1);
+        CImageDC dc(W, H);
+        t.Draw(&dc, client);
+        checkRendered(dc.GetImage());
+        EXPECT_TRUE(dc.GetImage().save(QString::fromUtf8((dir + "/cover_page.png").GetString())));
+    }
+    {
+        CVor_TableContents t;
+        for (int i = 1; i <= 25; ++i) {
+            CStringArray texts;
+            CString entry, page;
+            entry.Format("第%d层 框架柱配料单", i);
+            page.Format("%d", i * 3);
+            texts.Add(entry);
+            texts.Add(page);
+            t.Add(texts);
+        }
+        CImageDC dc(W, H);
+        t.Draw(&dc, client);
+        checkRendered(dc.GetImage());
+        EXPECT_TRUE(dc.GetImage().save(QString::fromUtf8((dir + "/contents_page.png").GetString())));
+    }
+}
