@@ -223,3 +223,34 @@ TEST(SideConnect, EndConnectionSymbolKinds)
         ++i;
     }
 }
+
+TEST(SideHooks, ArcSidesTakeTheirTangent)
+{
+    CVor_Side quarter;
+    quarter.m_type = VOR_CURVE_ARC;
+    quarter.m_start.set(100, 0);
+    quarter.m_end.set(0, 100);
+    quarter.m_mid.set(71, 71);
+    struct Case { bool start; unsigned flags; const char* polyline; } cases[] = {
+        // Into the bar at the start is +y (tangent pi/2); bit 8 turns to -pi/2 of it, i.e. +x.
+        {true, 4 | 8, "Polyline((100,0),(140,0),(140,60))"},
+        // At the end the tangent is pi, into the bar 2 pi; bit 16 turns to +y.
+        {false, 1 | 16, "Polyline((0,100),(0,160))"},
+    };
+    for (auto& c : cases) {
+        CRecordDC dc;
+        if (c.start)
+            quarter.drawStart(&dc, 1.0, 1.0, 0xFF, 0, 0, 0, CPoint(), c.flags);
+        else
+            quarter.drawEnd(&dc, 1.0, 1.0, 0xFF, 0, 0, 0, CPoint(), c.flags);
+        EXPECT_EQ(dc.RecordsOf({"Polyline"}), std::vector<std::string>{c.polyline});
+    }
+    // A degenerate arc draws its hooks with the direction -1 at the start.
+    CVor_Side flat = quarter;
+    flat.m_mid.set(50, 50);
+    CRecordDC dc;
+    flat.drawStart(&dc, 1.0, 1.0, 0xFF, 0, 0, 0, CPoint(), 1);
+    const CPoint end = vorPolar(CPoint(100, 0), -1, 60);
+    EXPECT_EQ(dc.RecordsOf({"Polyline"}),
+              std::vector<std::string>{"Polyline((100,0),(" + std::to_string(end.x) + "," + std::to_string(end.y) + "))"});
+}
