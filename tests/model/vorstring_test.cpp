@@ -245,3 +245,31 @@ TEST(TextDraw, PrintFlagStatusAndPlacement)
     EXPECT_EQ(dc.RecordsOf({"SetTextAlign"}).front(), "SetTextAlign(24)");
     EXPECT_EQ(dc.RecordsOf({"TextOut"}), (std::vector<std::string>{"TextOut(900,215,\"A\")"}));
 }
+
+TEST(TextWriter, SymbolFollowsTheHorizontalAlignment)
+{
+    CFont font;
+    font.CreateFont(40, 18, 0, 0, 0, 0, 0, 0, 134, 0, 0, 2, 0x12, "宋体");
+    CRecordDC measure;
+    measure.SelectObject(&font);
+    const int w0 = measure.GetTextExtent(CString("  ")).cx;
+    const int total = measure.GetTextExtent(CString("  20")).cx;
+    struct Case { unsigned align; double ringX; double ringY; } cases[] = {
+        {TA_LEFT | TA_TOP, 500 + w0 / 2.0, 220},
+        {TA_RIGHT | TA_TOP, 500 - total + w0 / 2.0, 220},
+        {TA_CENTER | TA_TOP, 500 - total / 2.0 + w0 / 2.0, 220},
+        {TA_LEFT | TA_BOTTOM, 500 + w0 / 2.0, 180},        // the box ends at the point
+        {TA_LEFT | TA_BASELINE, 500 + w0 / 2.0, 188},      // 0.8 of the height above
+    };
+    for (auto& c : cases) {
+        CRecordDC dc;
+        writeText(&dc, "%%C20", CPoint(500, 200), 40, 0, c.align, "", 0, 1.0);
+        EXPECT_EQ(dc.RecordsOf({"TextOut"}), (std::vector<std::string>{"TextOut(500,200,\"  20\")"}));
+        const auto arcs = dc.RecordsOf({"Arc"});
+        ASSERT_EQ(arcs.size(), 1u);
+        int l, t, r, b;
+        ASSERT_EQ(std::sscanf(arcs[0].c_str(), "Arc(%d,%d,%d,%d", &l, &t, &r, &b), 4);
+        EXPECT_NEAR((l + r) / 2.0, c.ringX, 1.5) << c.align;
+        EXPECT_NEAR((t + b) / 2.0, c.ringY, 1.5) << c.align;
+    }
+}
