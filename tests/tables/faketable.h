@@ -90,8 +90,8 @@ public:
             clearnAllLine();
             for (int i = 0; i < n; ++i) {
                 auto* l = new CFakeLine;
+                addLine(l); // owned by the table before anything can throw
                 l->Serialize(ar);
-                addLine(l);
             }
         }
     }
