@@ -315,3 +315,83 @@ TEST(TableDraw, RenderedPagesForReview)
         EXPECT_TRUE(dc.GetImage().save(QString::fromUtf8((dir + "/contents_page.png").GetString())));
     }
 }
+
+TEST(TableDraw, DefaultCoverRows)
+{
+    CFakeTable t;
+    t.m_varHead1.m_text = "工程名称";
+    t.m_varFootLeft.m_text = "制表";
+    t.m_varFootMid.m_text = "审核";
+    t.m_varFootRight.m_text = "日期";
+    t.initTableCover();
+    struct Row
+    {
+        int row;
+        const char* text;
+        int height;
+        unsigned align;
+        int percent;
+    };
+    const Row rows[] = {
+        {0, "文档编号：__________________", 50, 2, 4},
+        {1, "═══  {工程名称}  ═══", 70, 0, 4},
+        {2, "{表单标题}", 120, 6, 8},
+        {3, "{}", 80, 6, 6},
+        {4, "制表：{制表}    审核：{审核}    日期：{日期}", 65, 2, 4},
+        {6, "", 50, 6, 8},
+        {7, "【施工说明】", 70, 0, 5},
+        {13, "@规格汇总@", 50, 0, 10},
+        {14, "", 50, 6, 3},
+        {16, "@接头汇总@", 50, 0, 10},
+        {17, "", 50, 2, 5},
+        {19, "", 50, 6, 5},
+    };
+    for (const Row& r : rows) {
+        const CVor_Variable* v = t.m_cover.getVar(r.row);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->m_formula, r.text) << r.row;
+        EXPECT_EQ(v->m_txtHigh, r.height) << r.row;
+        EXPECT_EQ(v->m_align, r.align) << r.row;
+        EXPECT_EQ(t.m_cover.m_heights[size_t(r.row)], r.percent) << r.row;
+    }
+    CString rule = t.m_cover.getVar(5)->m_formula;
+    EXPECT_EQ(rule.GetLength(), 76 * 2);
+    // Only an empty cover is filled; resetting starts again.
+    t.m_cover.getVar(0)->m_formula = "自定";
+    t.initTableCover();
+    EXPECT_EQ(t.m_cover.getVar(0)->m_formula, "自定");
+    t.m_language = 1;
+    t.resetTableCover();
+    EXPECT_EQ(t.m_cover.getVar(0)->m_formula, "Document number：__________________");
+    EXPECT_EQ(t.m_cover.getVarCount(), 20);
+}
+
+TEST(TableDraw, ZoomedScrollBringsAPointToTheViewCentre)
+{
+    CFakeTable t;
+    t.addLines(10);
+    CRect view(0, 0, 800, 600);
+    CRecordDC dc(96, 800, 600);
+    t.Draw(&dc, view);
+    float ux = -1, uy = -1;
+    t.getScollUnit(view, 1.0, ux, uy);
+    EXPECT_EQ(ux, 0.0f);
+    float px = -1, py = -1;
+    t.getScollPosWhenPtOnCenter(CPoint(300, 200), view, 0, 1.0, px, py); // no scrolling at zoom 1
+    EXPECT_EQ(px, 0.0f);
+    EXPECT_EQ(py, 0.0f);
+
+    // The device point of a page point at zoom 1 comes to the centre at zoom 3.
+    const CPoint pagePoint(900, 1200);
+    const CPoint before = t.pageToDevice(pagePoint.x, pagePoint.y);
+    t.getScollPosWhenPtOnCenter(before, view, 0, 3.0, px, py);
+    ASSERT_EQ(t.setScale(3.0), 1);
+    t.m_scrollX = px;
+    t.m_scrollY = py;
+    t.Draw(&dc, view);
+    const CPoint after = t.pageToDevice(pagePoint.x, pagePoint.y);
+    EXPECT_NEAR(after.x, view.CenterPoint().x, 2);
+    EXPECT_NEAR(after.y, view.CenterPoint().y, 2);
+    t.getScollUnit(view, 3.0, ux, uy);
+    EXPECT_FLOAT_EQ(ux, t.m_scrollUnitX);
+}
