@@ -481,3 +481,27 @@ TEST_F(LibFolder, UseTableResolvesOnceAndHoldsThePlaceholder)
     clearTheUseRecordArray();
     EXPECT_EQ(Armix_UseModelArray()->GetSize(), 0);
 }
+
+TEST_F(LibFolder, MutatedLibraryFilesNeverCrashAndFailCleanly)
+{
+    CVor_ModelRecordMainLib src;
+    fillUser(src);
+    src.m_useLibs[0]->m_records[0]->AddMidConnect(CVor_MidConnect());
+    const QByteArray good = partBytes(src, 0);
+    const CString path = cs(korvo_test::freshDir("mutate")) + "/m.vlb";
+    std::srand(11);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bad = good;
+        const int flips = 1 + std::rand() % 4;
+        for (int i = 0; i < flips; ++i)
+            bad[std::rand() % bad.size()] = char(std::rand() % 256);
+        if (round % 3 == 0)
+            bad.truncate(std::rand() % bad.size());
+        writeAll(path, bad);
+        CVor_ModelRecordMainLib lib;
+        lib.m_useLibs.Add(subLib(260, {1}));
+        const QByteArray before = partBytes(lib, 0);
+        if (lib.loadLib(path, 0) == 0)
+            EXPECT_EQ(partBytes(lib, 0), before) << round;
+    }
+}
