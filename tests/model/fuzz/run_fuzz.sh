@@ -1,13 +1,17 @@
 #!/bin/bash
 # Builds the model fuzz target with libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs it for a bounded time (default 60 s): bash tests/model/fuzz/run_fuzz.sh [seconds] [build dir]
-# clang 14 knows no -fexec-charset=GBK, so the Chinese texts of this build are UTF-8; the readers
-# under test see the same bytes either way.
+# runs it for a bounded time:
+#   bash tests/model/fuzz/run_fuzz.sh [all|build|run] [work dir] [seconds]   (all, build-model/fuzz, 60)
+# clang 14 knows no -fexec-charset=GBK, so the Chinese literals of this build are UTF-8; what is
+# checked here (no crash, no read out of range, no undefined behaviour) does not depend on them.
 set -euo pipefail
-SECONDS_TO_RUN=${1:-60}
+MODE=${1:-all}
 SRC=$(cd "$(dirname "$0")/../../.." && pwd)
 OUT=${2:-$SRC/build-model/fuzz}
+SECONDS_TO_RUN=${3:-60}
 mkdir -p "$OUT/obj" "$OUT/corpus" "$OUT/home"
+
+if [ "$MODE" != run ]; then
 
 QT_INC=$(pkg-config --cflags Qt6Core 2>/dev/null || echo "-I/usr/include/x86_64-linux-gnu/qt6 -I/usr/include/x86_64-linux-gnu/qt6/QtCore")
 QT_LIB=$(pkg-config --libs Qt6Core 2>/dev/null || echo "-lQt6Core")
@@ -31,6 +35,8 @@ done
 wait
 clang++ $FLAGS -fsanitize=fuzzer -c "$SRC/tests/model/fuzz/model_fuzz.cpp" -o "$OUT/obj/model_fuzz.o"
 clang++ -fsanitize=fuzzer,address,undefined -o "$OUT/model_fuzz" "$OUT/obj/model_fuzz.o" "${objs[@]}" $QT_LIB
+fi
+[ "$MODE" = build ] && exit 0
 
 cp -n "$SRC"/tests/model/fuzz/corpus/* "$OUT/corpus/" 2>/dev/null || true
 export XDG_CONFIG_HOME="$OUT/home" XDG_DATA_HOME="$OUT/home" LC_NUMERIC=C
