@@ -21,7 +21,8 @@ public:
     CVor_ModelRecord* operator[](int i) const { return m_records.GetAt(i); }
     // Takes the record; answers its index.
     int Add(CVor_ModelRecord* record);
-    // The index of the first record with that id, or -1.
+    // The index of the first record with that id, or -1. Records keep the id they were added
+    // with; one whose id was changed in place is not found under its old id.
     int Find(CSteelRecordId id) const;
     // Deletes every record.
     void RemoveAll();
@@ -31,7 +32,8 @@ private:
     {
         size_t operator()(const CSteelRecordId& id) const
         {
-            return std::hash<long long>()((static_cast<long long>(id.mainId) << 32) ^ unsigned(id.subId));
+            return std::hash<unsigned long long>()((static_cast<unsigned long long>(unsigned(id.mainId)) << 32) |
+                                                   unsigned(id.subId));
         }
     };
     CVor_ModelRecordArray m_records;

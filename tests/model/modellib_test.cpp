@@ -505,3 +505,18 @@ TEST_F(LibFolder, MutatedLibraryFilesNeverCrashAndFailCleanly)
             EXPECT_EQ(partBytes(lib, 0), before) << round;
     }
 }
+
+TEST_F(LibFolder, UseTableFindsNegativeAndChangedIds)
+{
+    CVor_ModelRecordArrayEx table;
+    CVor_ModelRecord* a = makeRecord(1, CSteelRecordId(-1, -1));
+    CVor_ModelRecord* b = makeRecord(2, CSteelRecordId(201, 3));
+    table.Add(a);
+    table.Add(b);
+    EXPECT_EQ(findRecordById(&table, CSteelRecordId(-1, -1)), a);
+    EXPECT_EQ(findRecordById(&table, CSteelRecordId(201, 3)), b);
+    // A record whose id was changed in place is never given for its old id.
+    b->m_id = CSteelRecordId(201, 4);
+    EXPECT_EQ(findRecordById(&table, CSteelRecordId(201, 3)), nullptr);
+    EXPECT_EQ(findRecordById(nullptr, CSteelRecordId(201, 4)), nullptr);
+}
