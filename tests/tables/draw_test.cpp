@@ -159,6 +159,9 @@ TEST(TableDraw, RowsPerPageAreTheSameOnScreenAtAnyZoomAndOnThePrinter)
         EXPECT_EQ(t.getPages(), (100 + rows.back() - 1) / rows.back());
     }
     EXPECT_EQ(rows, std::vector<int>(rows.size(), rows.front()));
+    // The printer works in 0.1 mm less the 6 mm and 5 mm the printer cannot reach.
+    EXPECT_EQ(t.getUnitsPer01mm(), 1.0);
+    EXPECT_EQ(t.pageToDevice(600, 500), CPoint(540, 450));
     // From the paper alone: A4 less the margins, the title, the footer band and the caption row.
     const int grid = 2970 - 150 - 150 - (80 + 40) - 40 - 120;
     EXPECT_EQ(rows.front(), grid / 100);

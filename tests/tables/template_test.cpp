@@ -328,3 +328,38 @@ TEST(Template, TemplateFilesReplaceWholeContentAndReadOnlyTheTemplatePart)
     EXPECT_EQ(u.loadTemplateFromFile(path), 0);
     EXPECT_EQ(u.getRowNum(), 5);
 }
+
+TEST(Template, DamagedFilesFailCleanly)
+{
+    CVor_Template t;
+    t.m_columnNum = 3;
+    for (const char* c : {"序号", "规格", "长度"}) {
+        t.m_captions.Add(c);
+        t.m_widths.Add(30);
+        t.m_units.Add(0);
+    }
+    t.m_hasCover = 1;
+    t.m_cover.initVar();
+    const std::string good = store([&](CArchive& ar) { t.Serialize(ar); });
+    auto tryLoad = [](const std::string& bytes) {
+        CVor_Template u;
+        try {
+            load(bytes, [&](CArchive& ar) { u.Serialize(ar); });
+        } catch (CException&) {
+        } catch (int) {
+        }
+    };
+    // Every cut of the file, and seeded damage anywhere in it: an error or a result, never a crash.
+    for (size_t n = 0; n < good.size(); n += 3)
+        tryLoad(good.substr(0, n));
+    unsigned seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        std::string bad = good;
+        for (int k = 0; k < 3; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            bad[(seed >> 8) % bad.size()] = char(seed >> 24);
+        }
+        tryLoad(bad);
+    }
+    SUCCEED();
+}
