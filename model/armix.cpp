@@ -1,0 +1,682 @@
+#include "armix.h"
+
+#include "modelrecord.h"
+#include "steelgrade.h"
+
+#include "SetrixInfo.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+unsigned int CVor_Armix::m_sort = 20;
+
+namespace {
+
+const CSteelRecordId kTrussShape(113, 1);
+
+int hookAngle(const CVor_Hook& hook)
+{
+    return hook.m_ang == VOR_HOOK_90 ? 90 : hook.m_ang == VOR_HOOK_135 ? 135 : 180;
+}
+
+// A length the int rounding can take.
+bool usableLength(double len)
+{
+    return std::isfinite(len) && std::fabs(len) < 2.0e9;
+}
+
+} // namespace
+
+// --- Construction and copy --------------------------------------------------------------------------
+
+CVor_Armix::CVor_Armix()
+{
+    m_steelGroup = 0;
+    m_kind = 0;
+    syncSpecificationVariables();
+}
+
+CVor_Armix::CVor_Armix(const CVor_Armix& other) : CVor_ModelReference()
+{
+    m_steelId = other.m_steelId;
+    m_num = other.m_num;
+    m_grade = other.m_grade;
+    applyDiameter(other.m_dn);
+    m_hengjia = other.m_hengjia;
+    m_steelType = other.m_steelType;
+    m_autoLength = other.m_autoLength;
+    m_length = other.m_length;
+    m_aux = other.m_aux;
+    m_ownFactors = other.m_ownFactors;
+    m_factorBelow91 = other.m_factorBelow91;
+    m_factor180 = other.m_factor180;
+    m_factor135 = other.m_factor135;
+    m_remark = other.m_remark;
+    m_refused = other.m_refused;
+    CVor_ModelReference::set(&other);
+    syncSpecificationVariables();
+    m_zheshu = other.m_zheshu;
+}
+
+CVor_Armix::~CVor_Armix() = default;
+
+void CVor_Armix::set(const CVor_Armix* other)
+{
+    if (!other || other == this)
+        return;
+    CVor_ModelReference::set(other);
+    m_steelId = other->m_steelId;
+    m_num = other->m_num;
+    m_grade = other->m_grade;
+    applyDiameter(other->m_dn);
+    syncSpecificationVariables();
+    m_hengjia = other->m_hengjia;
+    m_steelType = other->m_steelType;
+    m_autoLength = other->m_autoLength;
+    m_length = other->m_length;
+    m_aux = other->m_aux;
+    m_ownFactors = other->m_ownFactors;
+    m_factorBelow91 = other->m_factorBelow91;
+    m_factor180 = other->m_factor180;
+    m_factor135 = other->m_factor135;
+    m_remark = other->m_remark;
+    m_liaopaiNum = other->m_liaopaiNum;
+    m_refused = other->m_refused;
+    getZheshu();
+}
+
+bool CVor_Armix::operator==(const CVor_Armix& other) const
+{
+    CVor_Armix self(*this);
+    CVor_Armix copy(other);
+    return self.isSame(&copy) != 0;
+}
+
+// --- Specification ----------------------------------------------------------------------------------
+
+void CVor_Armix::applyDiameter(float d)
+{
+    if (m_lConnect.m_dnOrther == m_dn)
+        m_lConnect.m_dnOrther = d;
+    if (m_rConnect.m_dnOrther == m_dn)
+        m_rConnect.m_dnOrther = d;
+    m_dn = d;
+}
+
+void CVor_Armix::setDN(float d)
+{
+    applyDiameter(d);
+    syncSpecificationVariables();
+}
+
+void CVor_Armix::setSteel(int grade, float d, int steelType)
+{
+    m_grade = grade;
+    applyDiameter(d);
+    syncSpecificationVariables();
+    m_steelType = steelType;
+}
+
+void CVor_Armix::setHengjia(int height, int diameter, int grade, int first, int second)
+{
+    m_hengjia.m_height = height;
+    m_dn = float(diameter);
+    m_grade = grade;
+    m_hengjia.m_first = first;
+    m_hengjia.m_second = second;
+    m_steelType = 2;
+}
+
+void CVor_Armix::syncSpecificationVariables()
+{
+    setVarValue(CString("d"), double(m_dn));
+    setVarValueE(CString("d"), double(m_dn));
+    if (findTrussRow(m_grade, m_dn) && m_recordId == kTrussShape) {
+        if (CVor_Variable* h = getVar(CString("H"))) {
+            h->m_formula = "d";
+            h->m_valueD = 0;
+            h->m_value = h->m_valueE = m_dn;
+        }
+        m_hengjia.m_height = int(std::trunc(m_dn));
+    }
+}
+
+float CVor_Armix::getBarDiameter() const
+{
+    if (Steel_IsTrussSeries(m_grade))
+        if (const CVor_TrussRow* row = findTrussRow(m_grade, m_dn))
+            return float(row->single);
+    return m_dn;
+}
+
+void CVor_Armix::setRecoedDN(CVor_ModelRecord* record)
+{
+    if (record)
+        record->setDN(getBarDiameter());
+}
+
+void CVor_Armix::setRecordId(CSteelRecordId id)
+{
+    CVor_ModelReference::setRecordId(id);
+    syncSpecificationVariables();
+}
+
+void CVor_Armix::synchronizeRecordVar(CVor_ModelRecord* record)
+{
+    syncSpecificationVariables();
+    CVor_ModelReference::synchronizeRecordVar(record);
+}
+
+// --- Settings ---------------------------------------------------------------------------------------
+
+bool CVor_Armix::isHighStrength() const
+{
+    switch (m_grade) {
+    case 4: case 41: case 42: case 43: case 53: case 54: case 55: case 56:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int CVor_Armix::calcType() const
+{
+    return m_kind == 1 ? Info_GetGuSteelLenCalType() : Info_GetSteelLenCalType();
+}
+
+int CVor_Armix::adjustType(bool forHooks) const
+{
+    int t = m_kind == 1 ? Info_GetGuSteelLenAdjustType() : Info_GetSteelLenAdjustType();
+    if (forHooks && t == 1 && isHighStrength())
+        t = 0;
+    return t;
+}
+
+float CVor_Armix::getWanZheNeiJing(float angle)
+{
+    const int a = int(std::trunc(angle));
+    if (m_ownFactors) {
+        if (angle < 91)
+            return m_factorBelow91 * m_dn;
+        if (angle < 179)
+            return m_factor135 * m_dn;
+        return m_factor180 * m_dn;
+    }
+    if (isHighStrength())
+        return float(Info_GetSteelWanHuNeiJingByDN(m_grade, a, m_dn, m_kind != 0 ? 1 : 0) * m_dn);
+    const double f = m_kind != 0 ? Info_GetGuSteelWanHuNeiJing(m_grade, a) : Info_GetSteelWanHuNeiJing(m_grade, a);
+    return float(f * m_dn);
+}
+
+// --- Bends and hooks --------------------------------------------------------------------------------
+
+float CVor_Armix::calculateZhesunLength(float angle, int startKind, int endKind, int outer)
+{
+    if (Steel_IsTrussSeries(m_grade) || std::fabs(angle) < 5)
+        return 0;
+    const float theta = 180 - angle;
+    const double h = (180 - angle) * 0.5 / 180 * 3.1415926;
+    const bool high = isHighStrength();
+    const double D = high ? getWanZheNeiJing(theta) : getWanZheNeiJing(angle);
+    const double d = getBarDiameter();
+    const int thetaInt = int(std::trunc(theta));
+    int adjust = adjustType(false);
+    double adj = 0;
+    if (adjust == 1) {
+        if (high)
+            adj = d * Info_GetHighStrengthBendAdjustment(m_grade, thetaInt, float(d), m_kind == 1 ? 1 : 0);
+        else if (m_kind == 1)
+            adj = d * Info_GetGuWanQuTiaoZhengJiangYanData(thetaInt, m_grade);
+        else
+            adj = d * Info_GetWanQuTiaoZhengJiangYanData(thetaInt, m_grade);
+    } else if (adjust == 2) {
+        adj = m_kind == 1 ? Info_GetGuWanQuTiaoZhengJiangYanDataDN(thetaInt, float(d))
+                          : Info_GetWanQuTiaoZhengJiangYanDataDN(thetaInt, float(d));
+    }
+    if ((high && m_ownFactors) || startKind != 0 || endKind != 0)
+        adjust = 0;
+
+    const int ct = calcType();
+    if (ct == 0 && (adjust == 1 || adjust == 2)) {
+        if (outer)
+            return float(adj);
+        const double t = (high && theta < 90) ? std::tan(h) : 1.0;
+        return float(2 * d * t + adj);
+    }
+    const double tanFactor = angle > 90 ? std::tan(h) : 1.0;
+    if (ct == 0) {
+        // A side of any other kind (a connection mark) has no tangent part.
+        auto part = [&](int kind) -> double {
+            if (kind == 0)
+                return (outer ? d + D / 2 : D / 2) * tanFactor;
+            if (kind == 1)
+                return (d + D) / 2 * tanFactor;
+            return 0.0;
+        };
+        return float((d + D) / 2 * 3.1415926 * theta / 180 - part(startKind) - part(endKind));
+    }
+    if (ct == 1) {
+        auto part = [&](int kind) -> double {
+            if (kind == 0)
+                return (outer ? d / 2 : -d / 2) * tanFactor;
+            return 0.0;
+        };
+        return float(-part(startKind) - part(endKind));
+    }
+    return 0;
+}
+
+double CVor_Armix::hookAddition(const CVor_Hook& hook, double scale)
+{
+    const int A = hookAngle(hook);
+    const double d = getBarDiameter();
+    const int adjust = adjustType(true);
+    if (adjust == 1) {
+        const double v = m_kind == 1 ? Info_GetGuWanGouZengJiaJiangYanData(int(std::trunc(A + 0.5)), m_grade)
+                                     : Info_GetWanGouZengJiaJiangYanData(int(std::trunc(A + 0.5)), m_grade);
+        double add = v >= 75 ? v * scale : d * v * scale;
+        if (!m_outDim)
+            add += d * scale;
+        return add;
+    }
+    if (adjust == 2) {
+        const double v = m_kind == 1 ? Info_GetGuWanGouZengJiaJiangYanDataDN(A, float(d))
+                                     : Info_GetWanGouZengJiaJiangYanDataDN(A, float(d));
+        double add = v * scale;
+        if (!m_outDim)
+            add += d * scale;
+        return add;
+    }
+    const double D = getWanZheNeiJing(float(A));
+    const double dd = calcType() == 2 ? 2 * d : d;
+    const double m = m_outDim ? d + D / 2 : D / 2;
+    return (hook.getWhanHouLen(float(d), unsigned(m_kind)) + (dd + D) * A / 360 * 3.14159 - m) * scale;
+}
+
+float CVor_Armix::getHookLength(CVor_Hook hook, double scale)
+{
+    if (Steel_IsTrussSeries(m_grade) || !hook.m_hook)
+        return 0;
+    const int A = hookAngle(hook);
+    const double d = getBarDiameter();
+    const int adjust = adjustType(true);
+    long long r = 0;
+    if (adjust == 1) {
+        const double v = m_kind == 1 ? Info_GetGuWanGouZengJiaJiangYanData(int(std::trunc(A + 0.5)), m_grade)
+                                     : Info_GetWanGouZengJiaJiangYanData(int(std::trunc(A + 0.5)), m_grade);
+        r = v >= 75 ? (long long)std::trunc(v * scale) : (long long)std::trunc(d * v * scale);
+        if (!m_outDim)
+            r = (long long)std::trunc(d * scale + double(r));
+    } else if (adjust == 2) {
+        const double v = m_kind == 1 ? Info_GetGuWanGouZengJiaJiangYanDataDN(A, float(d))
+                                     : Info_GetWanGouZengJiaJiangYanDataDN(A, float(d));
+        r = (long long)std::trunc(v * scale);
+        if (!m_outDim)
+            r = (long long)std::trunc(d * scale + double(r));
+    } else {
+        const double D = getWanZheNeiJing(float(A));
+        const double dd = calcType() == 2 ? 2 * d : d;
+        const double m = m_outDim ? d + D / 2 : D / 2;
+        r = (long long)std::trunc((hook.getWhanHouLen(float(d), unsigned(m_kind)) + (dd + D) * A / 360 * 3.14159 - m) *
+                                  scale);
+    }
+    return float(r);
+}
+
+// --- Lengths ----------------------------------------------------------------------------------------
+
+int CVor_Armix::refusesBending(CVor_ModelRecord* record) const
+{
+    if (m_ownFactors)
+        return 0;
+    const double d = getBarDiameter();
+    const bool strong = m_grade == 55 || m_grade == 56 || ((m_grade == 53 || m_grade == 54) && d > 40);
+    if (!strong)
+        return 0;
+    if (m_hookLeft.m_hook || m_hookRight.m_hook)
+        return 1;
+    for (int i = 1; i < record->m_sides.GetSize(); ++i) {
+        const CVor_Side* s = record->m_sides[i];
+        if (!s->isConnect() && std::fabs(180 - s->m_angle) > 0.01)
+            return 1;
+    }
+    return 0;
+}
+
+void CVor_Armix::prepareShape(CVor_ModelRecord* record, unsigned int which, double scale)
+{
+    refreshVarArrayFromRecord(record);
+    setRecordParameter(record);
+    synchronizeRecordVar(record);
+    record->m_outDim = m_outDim;
+    record->setDiaVal(m_dn * scale);
+    setVarValue(CString("d"), double(m_dn * scale));
+    record->calculateSideLen(which);
+    record->setDN(getBarDiameter());
+    getZheshu();
+}
+
+float CVor_Armix::calculateLength(unsigned int which, double scale)
+{
+    m_record = getRecord();
+    CVor_ModelRecord* record = m_record;
+    m_refused = 0;
+    if (!record) {
+        if (m_autoLength)
+            m_length = 0;
+        return 0;
+    }
+    // The sides' angles decide the refusal: evaluate them first.
+    prepareShape(record, which, scale);
+    if (refusesBending(record)) {
+        // A manual length is the user's entry: keep it and mark the bar.
+        m_refused = 1;
+        if (m_autoLength)
+            m_length = 0;
+        return 0;
+    }
+    const int n = record->m_sides.GetSize();
+    if (n == 0) {
+        if (m_autoLength)
+            m_length = 0;
+        return 0;
+    }
+    double len = record->m_sides[0]->m_length;
+    for (int i = 1; i < n; ++i) {
+        const CVor_Side* s = record->m_sides[i];
+        const CVor_Side* p = record->m_sides[i - 1];
+        if (s->isConnect())
+            continue;
+        len += s->m_length;
+        // Past a connection mark the bar starts anew: no bend to deduct.
+        if (!p->isConnect())
+            len += double(calculateZhesunLength(float(s->m_angle), p->m_type, s->m_type, m_outDim)) * scale;
+    }
+    if (!Steel_IsTrussSeries(m_grade)) {
+        if (m_hookLeft.m_hook)
+            len += hookAddition(m_hookLeft, scale);
+        if (m_hookRight.m_hook)
+            len += hookAddition(m_hookRight, scale);
+    }
+    if (!usableLength(len)) {
+        if (m_autoLength)
+            m_length = 0;
+        return 0;
+    }
+    const int r = Info_GetSteelDataEnd(int(std::trunc(len + 0.5)), m_kind, 1);
+    if (m_autoLength)
+        m_length = float(r);
+    return float(r);
+}
+
+float CVor_Armix::calculateGroupLength(CArray<float, float>& lengths, CArray<int, int>& counts, unsigned int which,
+                                       double scale)
+{
+    m_record = getRecord();
+    CVor_ModelRecord* record = m_record;
+    m_refused = 0;
+    auto single0 = [&]() {
+        lengths.Add(0.0f);
+        counts.Add(1);
+        return 0.0f;
+    };
+    if (!record) {
+        if (m_autoLength)
+            m_length = 0;
+        return single0();
+    }
+    prepareShape(record, which, scale);
+    if (refusesBending(record)) {
+        m_refused = 1;
+        if (m_autoLength)
+            m_length = 0;
+        return single0();
+    }
+    const int n = record->m_sides.GetSize();
+    if (n == 0) {
+        if (m_autoLength)
+            m_length = 0;
+        return single0();
+    }
+    bool failed = false;
+    auto round = [&](double v) -> float {
+        if (!usableLength(v)) {
+            failed = true;
+            return 0.0f;
+        }
+        return float(Info_GetSteelDataEnd(int(std::trunc(v + 0.5)), m_kind, 1));
+    };
+    const int first = lengths.GetSize();
+    double len = record->m_sides[0]->m_length;
+    if (!record->m_sides[0]->isConnect())
+        len += getHookLength(m_hookLeft, scale);
+    counts.Add(1);
+    for (int i = 1; i < n; ++i) {
+        const CVor_Side* s = record->m_sides[i];
+        const CVor_Side* p = record->m_sides[i - 1];
+        if (s->isConnect()) {
+            if (s->m_markKind < 2)
+                len += getHookLength(m_hookRight, scale);
+            lengths.Add(round(len));
+            counts.Add(s->m_markValue);
+            len = 0;
+        } else {
+            len += s->m_length;
+            if (p->isConnect()) {
+                if (p->m_markKind < 2)
+                    len += getHookLength(m_hookLeft, scale);
+            } else {
+                len += double(calculateZhesunLength(float(s->m_angle), p->m_type, s->m_type, m_outDim)) * scale;
+            }
+        }
+    }
+    if (!record->m_sides[n - 1]->isConnect())
+        len += getHookLength(m_hookRight, scale);
+    lengths.Add(round(len));
+    if (failed) {
+        // A piece without a usable length makes the whole bar a failure.
+        for (int i = first; i < lengths.GetSize(); ++i)
+            lengths[i] = 0;
+        return 0;
+    }
+    double sum = 0;
+    for (int i = first; i < lengths.GetSize() && i < counts.GetSize(); ++i)
+        sum += double(counts[i]) * lengths[i];
+    return float(sum);
+}
+
+float CVor_Armix::getLength(unsigned int which, double scale)
+{
+    if (!m_autoLength)
+        return m_length;
+    CArray<float, float> lengths;
+    CArray<int, int> counts;
+    return calculateGroupLength(lengths, counts, which, scale);
+}
+
+int CVor_Armix::getZheshu()
+{
+    CVor_ModelRecord* r = resolveRecord();
+    if (!r)
+        return 0;
+    m_zheshu = r->getSideArraySize() + (m_hookLeft.m_hook ? 1 : 0) + (m_hookRight.m_hook ? 1 : 0);
+    return m_zheshu;
+}
+
+// --- Merging and order ------------------------------------------------------------------------------
+
+namespace {
+
+bool endsMatch(const CVor_Connect& mine, const CVor_Connect& theirs)
+{
+    if (mine.m_style < 2)
+        return theirs.m_style <= 1;
+    return mine.compareReal(theirs);
+}
+
+} // namespace
+
+int CVor_Armix::compareDuanTou(CVor_Armix* other)
+{
+    if (!other)
+        return 0;
+    return m_hookLeft == other->m_hookLeft && m_hookRight == other->m_hookRight &&
+                   endsMatch(m_lConnect, other->m_lConnect) && endsMatch(m_rConnect, other->m_rConnect)
+               ? 1
+               : 0;
+}
+
+int CVor_Armix::compareDuanTouR(CVor_Armix* other)
+{
+    if (!other)
+        return 0;
+    return m_hookLeft == other->m_hookRight && m_hookRight == other->m_hookLeft &&
+                   endsMatch(m_lConnect, other->m_rConnect) && endsMatch(m_rConnect, other->m_lConnect)
+               ? 1
+               : 0;
+}
+
+int CVor_Armix::isSame(CVor_Armix* other)
+{
+    if (!other)
+        return 0;
+    const float computedA = calculateLength(0, 1);
+    const float computedB = other->calculateLength(0, 1);
+    const float lenA = m_autoLength ? computedA : m_length;
+    const float lenB = other->m_autoLength ? computedB : other->m_length;
+    if (m_grade != other->m_grade || m_dn != other->m_dn || m_steelType != other->m_steelType)
+        return 0;
+    if (m_steelType == 2) {
+        if (!Steel_IsTrussSeries(m_grade) &&
+            (m_hengjia.m_first != other->m_hengjia.m_first || m_hengjia.m_second != other->m_hengjia.m_second ||
+             m_hengjia.m_height != other->m_hengjia.m_height))
+            return 0;
+        return std::fabs(lenA - lenB) <= 0.1f ? 1 : 0;
+    }
+    if (m_actualMeasure != other->m_actualMeasure || m_multiVal != other->m_multiVal)
+        return 0;
+    if (m_multiVal && m_multiGroup != other->m_multiGroup)
+        return 0;
+    if (m_process != other->m_process)
+        return 0;
+    if (std::fabs(lenA - lenB) > 0.1f)
+        return 0;
+    if (m_multiVal && calculateLength(1, 1) != other->calculateLength(1, 1))
+        return 0;
+    if (!m_record || !other->m_record)
+        return 0;
+    if (m_record == other->m_record && !isSameVar(other, 1) && !isSameVar(other, 0))
+        return 0;
+    const int f = m_record->CompareReal(other->m_record);
+    const int r = m_record->CompareRealReverse(other->m_record);
+    if (!f && !r)
+        return 0;
+    if (f && compareDuanTou(other))
+        return 1;
+    if (f && !r)
+        return 0;
+    return compareDuanTouR(other);
+}
+
+bool CVor_Armix::operator<(const CVor_Armix& other) const
+{
+    if (m_sort & 0x20)
+        return m_zheshu > other.m_zheshu;
+    if (m_sort & 4) {
+        if (m_dn != other.m_dn)
+            return m_dn < other.m_dn;
+        if (m_grade != other.m_grade)
+            return unsigned(m_grade) < unsigned(other.m_grade);
+        if (m_steelType != other.m_steelType)
+            return unsigned(m_steelType) < unsigned(other.m_steelType);
+    } else {
+        if (m_dn != other.m_dn)
+            return m_dn > other.m_dn;
+        if (m_grade != other.m_grade)
+            return unsigned(m_grade) > unsigned(other.m_grade);
+        if (m_steelType != other.m_steelType)
+            return unsigned(m_steelType) > unsigned(other.m_steelType);
+    }
+    if (m_sort & 1) {
+        if (m_length != other.m_length)
+            return m_length < other.m_length;
+    } else if (m_sort & 2) {
+        if (m_length != other.m_length)
+            return m_length > other.m_length;
+    }
+    return m_recordId < other.m_recordId;
+}
+
+// --- Typed specification ----------------------------------------------------------------------------
+
+int Steel_ApplyInput(CString text, CVor_Armix& bar, int defaultGrade)
+{
+    int grade = 0;
+    float d = 0;
+    if (!Steel_ParseInput(text, grade, d))
+        return 0;
+    if (Steel_IsTrussSeries(grade)) {
+        if (!std::isfinite(d) || !findTrussRow(grade, d))
+            return 0;
+        const CString L("L"), H("H");
+        const bool ready = bar.getRecordId() == kTrussShape && bar.m_record && bar.getVar(L) && bar.getVar(H);
+        if (!ready) {
+            // Work on a copy so that a refusal leaves the bar as it was.
+            CVor_Armix scratch;
+            scratch.setRecordId(kTrussShape);
+            scratch.syncSpecificationVariables();
+            if (!scratch.m_record || !scratch.getVar(L) || !scratch.getVar(H))
+                return 0;
+            CVor_Armix work(bar);
+            work.m_liaopaiNum = bar.m_liaopaiNum;
+            const CVor_Variable* oldL = work.getVar(L);
+            const double value = oldL ? oldL->m_value : 0;
+            const double valueE = oldL ? oldL->m_valueE : 0;
+            const CString formula = oldL ? oldL->m_formula : CString();
+            work.setRecordId(kTrussShape);
+            work.m_hookLeft.m_hook = 0;
+            work.m_hookRight.m_hook = 0;
+            work.setVarValue(L, value);
+            work.setVarValueE(L, valueE);
+            CVor_Variable* newL = work.getVar(L);
+            if (!newL)
+                return 0;
+            newL->m_formula = formula;
+            bar.set(&work);
+        }
+        bar.setSteel(grade, d, 2);
+        bar.m_hengjia.m_height = int(d);
+        return 1;
+    }
+    if (Steel_IsTrussSeries(bar.m_grade) && d <= 0)
+        return 0;
+    int g;
+    if (grade > 0)
+        g = grade;
+    else if (Steel_isValidGrade(bar.m_grade) && !Steel_IsTrussSeries(bar.m_grade))
+        g = bar.m_grade;
+    else if (Steel_isValidGrade(defaultGrade) && !Steel_IsTrussSeries(defaultGrade))
+        g = defaultGrade;
+    else
+        g = Info_getSteelGrade(d);
+    float dn = bar.m_dn;
+    if (d > 0) {
+        if (!Info_isValidDN(d))
+            return 0;
+        dn = d;
+    }
+    if (!Steel_isValidGrade(g) || Steel_IsTrussSeries(g))
+        return 0;
+    int type = bar.m_steelType;
+    if (Steel_IsTrussSeries(bar.m_grade)) {
+        type = 0;
+        if (bar.getRecordId() == kTrussShape) {
+            bar.m_recordId.setNull();
+            bar.m_steelGroup = 0;
+            bar.m_kind = 0;
+        }
+    }
+    bar.setSteel(g, dn, type);
+    return 1;
+}

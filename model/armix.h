@@ -1,0 +1,145 @@
+#pragma once
+// One bar: a reference to a library shape with the bar's own values (CVor_ModelReference) plus
+// number text, count, grade and diameter, steel type, computed or manual length, remark, own bend
+// factors, truss parameters and bar-tag number. It computes the cutting length from the shape's
+// side lengths, the bend deductions and the hook additions under the user's length settings,
+// rounds it by the user's rounding rule, splits a spliced bar into pieces, counts the bends and
+// decides whether two bars are the same bar for merging.
+//
+// Lengths are in mm; the length operations take a scale from mm to the caller's unit (1 mm, 0.1 cm,
+// 0.001 m).
+#include "afxcoll.h"
+#include "modelreference.h"
+
+#include <cstdint>
+
+// Truss (lattice girder) parameters; the fifth is the girder height of a truss-series bar.
+class CVor_HengjiaSteel
+{
+public:
+    CVor_HengjiaSteel() = default;
+    virtual ~CVor_HengjiaSteel() = default;
+    CVor_HengjiaSteel(const CVor_HengjiaSteel&) = default;
+    CVor_HengjiaSteel& operator=(const CVor_HengjiaSteel&) = default;
+
+    int m_first = 8;
+    int m_second = 3;
+    int m_third = 6;
+    int m_fourth = 1;
+    int m_height = 800;
+};
+
+class CVor_Armix : public CVor_ModelReference
+{
+public:
+    CVor_Armix();
+    CVor_Armix(const CVor_Armix& other);
+    CVor_Armix& operator=(const CVor_Armix& other)
+    {
+        set(&other);
+        return *this;
+    }
+    ~CVor_Armix() override;
+
+    void setRecoedDN(CVor_ModelRecord* record) override;
+    void setRecordId(CSteelRecordId id) override;
+    void synchronizeRecordVar(CVor_ModelRecord* record) override;
+    using CVor_ModelReference::set;
+    virtual void set(const CVor_Armix* other);
+    virtual int compareDuanTou(CVor_Armix* other);
+    virtual int compareDuanTouR(CVor_Armix* other);
+
+    bool operator==(const CVor_Armix& other) const;
+    bool operator<(const CVor_Armix& other) const;
+
+    // Accessors.
+    float getDN() const { return m_dn; }
+    void setDN(float d);
+    int getNum() const { return m_num; }
+    void setNum(int n) { m_num = n; }
+    int getGrade() const { return m_grade; }
+    int getSteelType() const { return m_steelType; }
+    int isAutoLength() const { return m_autoLength; }
+    void setAutoLength(int on) { m_autoLength = on; }
+    void setLength(int length) { m_length = float(length); }
+    CString getSteelId() const { return m_steelId; }
+    void setSteelId(CString text) { m_steelId = text; }
+    CString getRemark() const { return m_remark; }
+    void setRemark(CString text) { m_remark = text; }
+    unsigned int getLiaopaiNum() const { return m_liaopaiNum; }
+    void setLiaopaiNum(unsigned int n) { m_liaopaiNum = n; }
+    int isHengjia() const { return m_steelType == 2 ? 1 : 0; }
+    void setHengjia() { m_steelType = 2; }
+    void setHengjia(int height, int diameter, int grade, int first, int second);
+    void setSteel(int grade, float d, int steelType);
+    void setLa(float v) { setVarValue(CString("la"), double(v)); }
+    void setLae(float v) { setVarValue(CString("lae"), double(v)); }
+    void setLle(float v) { setVarValue(CString("lle"), double(v)); }
+    void setBhc(float v) { setVarValue(CString("bhc"), double(v)); }
+    static void setSort(unsigned int mode) { m_sort = mode; }
+    static unsigned int getSort() { return m_sort; }
+
+    // 1 when the last length computation refused the bar (a high-strength grade that may not be
+    // bent with the bend diameters of the settings). A manual length is kept, not wiped.
+    int isRefused() const { return m_refused; }
+
+    // Lengths; `which`: 1 upper values of a multi-value bar, 2 value plus step, else the values.
+    float calculateLength(unsigned int which, double scale);
+    float calculateGroupLength(CArray<float, float>& lengths, CArray<int, int>& counts, unsigned int which,
+                               double scale);
+    float getLength(unsigned int which, double scale);
+    float calculateZhesunLength(float angle, int startKind, int endKind, int outer);
+    float getHookLength(CVor_Hook hook, double scale);
+    float getWanZheNeiJing(float angle);
+    float getBarDiameter() const;
+    int getZheshu();
+    int isSame(CVor_Armix* other);
+    void syncSpecificationVariables();
+
+    CString m_steelId;
+    int m_num = 0;
+    int m_grade = 1;
+    int m_steelType = 0;
+    int m_autoLength = 1;
+    float m_length = 100.0f;
+    int m_aux = 0;
+    int m_chaochang = 0;
+    int m_zheshu = 0;
+    int m_ownFactors = 0;
+    float m_factorBelow91 = 5.0f;
+    float m_factor180 = 2.5f;
+    float m_factor135 = 4.0f;
+    CString m_remark;
+    float m_dn = 10.0f;
+    unsigned int m_liaopaiNum = 1;
+    CVor_HengjiaSteel m_hengjia;
+    int m_refused = 0; // not stored
+
+    static unsigned int m_sort;
+
+protected:
+    // Diameter rule: end connections that were joined to a bar of the old diameter follow it.
+    void applyDiameter(float d);
+    bool isHighStrength() const;
+    int refusesBending(CVor_ModelRecord* record) const;
+    void prepareShape(CVor_ModelRecord* record, unsigned int which, double scale);
+    int calcType() const;
+    int adjustType(bool forHooks) const;
+    double hookAddition(const CVor_Hook& hook, double scale);
+
+    // Cache of the last cutting length, keyed by everything the computation reads.
+    struct LengthKey
+    {
+        uint64_t hash = 0;
+        unsigned int which = 0;
+        double scale = 0;
+        bool valid = false;
+    };
+    uint64_t lengthInputsHash(CVor_ModelRecord* record) const;
+    LengthKey m_lengthCache;
+    float m_cachedLength = 0;
+    int m_cachedZheshu = 0;
+};
+
+// Applies a typed specification to a bar: 1 when it was applied, else 0 with the bar unchanged.
+int Steel_ApplyInput(CString text, CVor_Armix& bar, int defaultGrade);
