@@ -249,9 +249,10 @@ TEST_F(LibFolder, MissingLibraryReadsEmptyAndMakesNoFile)
     EXPECT_FALSE(exists(userDir() + "RIdodAdoziZav.vlb"));
     EXPECT_EQ(lib.getModel(CSteelRecordId(201, 1), 0), nullptr);
     EXPECT_FALSE(exists(userDir() + "RIdodAdoziZav.vlb"));
+    // (User parts: a system part may ship in data/ beside the program.)
     CVor_ModelStartMainLib start;
-    EXPECT_EQ(start.getStartModel(CSteelRecordId(101, 1)), nullptr);
-    EXPECT_FALSE(exists(start.m_sysPath));
+    EXPECT_EQ(start.getStartModel(CSteelRecordId(201, 1)), nullptr);
+    EXPECT_FALSE(exists(start.m_userPath));
 }
 
 TEST_F(LibFolder, LookupReadsThePartOnceUnlessAskedToReload)
