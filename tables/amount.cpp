@@ -1,5 +1,6 @@
 #include "amount.h"
 
+#include "armix.h"
 #include "hook.h"
 
 namespace {
@@ -164,4 +165,65 @@ void addAmoutGroupMidConnect(const CVor_AmoutBar& bar, const std::vector<CVor_Mi
     if (count <= 0)
         return;
     CVor_AmoutGroup::addMidConnect(bar, splices, count, findGroup(group, groups).m_connects);
+}
+
+// ---- bars ----
+
+CVor_AmoutBar Vor_AmoutBarOf(const CVor_Armix* bar)
+{
+    CVor_AmoutBar b;
+    if (bar) {
+        b.grade = bar->getGrade();
+        b.dn = bar->getDN();
+        b.steelType = bar->getSteelType();
+    }
+    return b;
+}
+
+namespace {
+std::vector<CVor_MidConnect> splicesOf(CVor_Armix* bar)
+{
+    bar->calMidConnectNum();
+    std::vector<CVor_MidConnect> out;
+    for (int i = 0; i < bar->m_midConnects.GetSize(); ++i)
+        if (const CVor_MidConnect* m = bar->m_midConnects[i])
+            out.push_back(*m);
+    return out;
+}
+} // namespace
+
+void CVor_AmoutGroup::addEndConnect(CVor_Armix* bar, int count, std::vector<CVor_AmoutConnect>& list)
+{
+    if (bar)
+        addEndConnect(Vor_AmoutBarOf(bar), bar->m_lConnect, bar->m_rConnect, count, list);
+}
+
+void CVor_AmoutGroup::addMidConnect(CVor_Armix* bar, int count, std::vector<CVor_AmoutConnect>& list)
+{
+    if (bar && count >= 1)
+        addMidConnect(Vor_AmoutBarOf(bar), splicesOf(bar), count, list);
+}
+
+void addAmoutSteel(CVor_Armix* bar, double amount, std::vector<CVor_AmoutSteel>& list)
+{
+    if (bar)
+        addAmoutSteel(Vor_AmoutBarOf(bar), amount, list);
+}
+
+void addAmoutGroupSteel(CVor_Armix* bar, double amount, const CString& group, std::vector<CVor_AmoutGroup>& groups)
+{
+    if (bar)
+        addAmoutGroupSteel(Vor_AmoutBarOf(bar), amount, group, groups);
+}
+
+void addAmoutGroupConnect(CVor_Armix* bar, int count, const CString& group, std::vector<CVor_AmoutGroup>& groups)
+{
+    if (bar)
+        addAmoutGroupConnect(Vor_AmoutBarOf(bar), bar->m_lConnect, bar->m_rConnect, count, group, groups);
+}
+
+void addAmoutGroupMidConnect(CVor_Armix* bar, int count, const CString& group, std::vector<CVor_AmoutGroup>& groups)
+{
+    if (bar && count > 0)
+        addAmoutGroupMidConnect(Vor_AmoutBarOf(bar), splicesOf(bar), count, group, groups);
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class CVor_Armix;
 class CVor_Connect;
 class CVor_MidConnect;
 
@@ -52,6 +53,9 @@ public:
     // The bar's mid-length splices (as recomputed for the bar), each counted count x its number.
     static void addMidConnect(const CVor_AmoutBar& bar, const std::vector<CVor_MidConnect>& splices, int count,
                               std::vector<CVor_AmoutConnect>& list);
+    // The same for a bar: its two end connections, and its splices after it has recomputed them.
+    static void addEndConnect(CVor_Armix* bar, int count, std::vector<CVor_AmoutConnect>& list);
+    static void addMidConnect(CVor_Armix* bar, int count, std::vector<CVor_AmoutConnect>& list);
 
     CString m_name;
     std::vector<CVor_AmoutConnect> m_connects;
@@ -68,3 +72,10 @@ void addAmoutGroupConnect(const CVor_AmoutBar& bar, const CVor_Connect& left, co
                           const CString& group, std::vector<CVor_AmoutGroup>& groups);
 void addAmoutGroupMidConnect(const CVor_AmoutBar& bar, const std::vector<CVor_MidConnect>& splices, int count,
                              const CString& group, std::vector<CVor_AmoutGroup>& groups);
+
+// The operations above for a bar.
+CVor_AmoutBar Vor_AmoutBarOf(const CVor_Armix* bar);
+void addAmoutSteel(CVor_Armix* bar, double amount, std::vector<CVor_AmoutSteel>& list);
+void addAmoutGroupSteel(CVor_Armix* bar, double amount, const CString& group, std::vector<CVor_AmoutGroup>& groups);
+void addAmoutGroupConnect(CVor_Armix* bar, int count, const CString& group, std::vector<CVor_AmoutGroup>& groups);
+void addAmoutGroupMidConnect(CVor_Armix* bar, int count, const CString& group, std::vector<CVor_AmoutGroup>& groups);

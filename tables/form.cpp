@@ -2,6 +2,7 @@
 
 #include "afxdc.h"
 #include "drawobject.h"
+#include "referencebase.h"
 #include "vorstring.h"
 
 #include <cmath>
@@ -176,13 +177,19 @@ void CVor_Cell::Draw(CDC* dc, int, int, CRect rc, int)
     }
 
     if (m_model) {
-        // Shape sketches are drawn by the bar tables, which know the model; the grid only keeps
-        // the pointer and the fitted rectangle rule (Vor_FitModelRect).
-        dc->SelectObject(oldPen);
-        return;
+        int w = 0, h = 0;
+        m_model->getRecordExtend(w, h);
+        CRect area = Vor_FitModelRect(rc, w, h, m_align, s);
+        if (area.IsRectNull()) {
+            dc->SelectObject(oldPen);
+            return;
+        }
+        const int saved = dc->SaveDC();
+        m_model->Draw(dc, 0, 0, 0, area.left, area.top, 0, &area, 0, m_zoom);
+        dc->RestoreDC(saved);
     }
 
-    if (!m_text.IsEmpty()) {
+    if (!m_model && !m_text.IsEmpty()) {
         const COLORREF oldColor = dc->SetTextColor(m_txtColor);
         if (m_triCell) {
             dc->MoveTo(rc.right, rc.bottom);

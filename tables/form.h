@@ -96,7 +96,7 @@ public:
 // Where a shape model of extent (w, h) is drawn inside rc: alignment 6 keeps the model's
 // proportions (centred on the long side), any other alignment takes the whole rectangle. `sign` is
 // -1 when the context's window and viewport y extents differ in sign. An empty rectangle when the
-// extent or the rectangle is empty (nothing is drawn then).
+// extent or the rectangle is empty: the cell then draws nothing after its border.
 CRect Vor_FitModelRect(const CRect& rc, double w, double h, unsigned align, int sign);
 
 class CVor_Form

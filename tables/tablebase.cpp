@@ -1,5 +1,7 @@
 #include "tablebase.h"
 
+#include "armix.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -425,8 +427,8 @@ void CVor_TableBase::leaveShapeVarWalk()
 {
     if (isCurShapeCol(m_curCol)) {
         m_shapeVarPos = 101;
-        // The bar tables clear the marks of the bar's variables in their own override of
-        // isCurShapeCol's column; the base holds no bars.
+        if (CVor_Armix* bar = getSteel(m_curRow))
+            bar->clearVarStatus();
     }
 }
 

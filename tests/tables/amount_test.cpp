@@ -1,4 +1,5 @@
 #include "amount.h"
+#include "armix.h"
 #include "hook.h"
 
 #include <gtest/gtest.h>
@@ -101,4 +102,33 @@ TEST(Amount, MidSplicesCountTimesTheirNumber)
     EXPECT_EQ(list.size(), 2u);
     CVor_AmoutGroup::addMidConnect(bar(22), splices, 0, list);
     EXPECT_EQ(list.size(), 2u);
+}
+
+TEST(Amount, BarsGiveTheirGradeDiameterAndEnds)
+{
+    CVor_Armix a;
+    a.m_grade = 3;
+    a.m_dn = 20;
+    a.m_lConnect = end(8, 25);
+    a.m_rConnect = end(0);
+    CVor_Armix b;
+    b.m_grade = 3;
+    b.m_dn = 25;
+    b.m_lConnect = end(8, 20);
+    b.m_rConnect = end(0);
+    std::vector<CVor_AmoutGroup> groups;
+    addAmoutGroupConnect(&a, 1, "KL1 (2件)", groups);
+    addAmoutGroupConnect(&b, 1, "KL1 (2件)", groups);
+    addAmoutGroupSteel(&a, 2.5, "KL1 (2件)", groups);
+    addAmoutGroupSteel(&b, 1.0, "KL1 (2件)", groups);
+    addAmoutGroupSteel(&a, 0.5, "KL1 (2件)", groups);
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups[0].m_connects.size(), 1u);
+    EXPECT_EQ(groups[0].m_connects[0].m_num, 2);
+    ASSERT_EQ(groups[0].m_steels.size(), 2u);
+    EXPECT_EQ(groups[0].m_steels[0].m_amount, 3.0);
+    EXPECT_EQ(groups[0].m_steels[1].m_dn, 25.0f);
+    // A bar without splices adds no splice records, and a count of 0 makes no group.
+    addAmoutGroupMidConnect(&a, 0, "其它", groups);
+    EXPECT_EQ(groups.size(), 1u);
 }

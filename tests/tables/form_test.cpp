@@ -1,5 +1,6 @@
 #include "backends.h"
 #include "form.h"
+#include "referencebase.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +155,61 @@ TEST(Form, ShapeModelsKeepTheirProportionsWhenCentred)
     EXPECT_EQ(Vor_FitModelRect(CRect(0, 0, 100, 100), 200, 100, 0, 1), CRect(0, 0, 100, 100));
     EXPECT_TRUE(Vor_FitModelRect(CRect(0, 0, 100, 100), 0, 100, 6, 1).IsRectNull());
     EXPECT_TRUE(Vor_FitModelRect(CRect(0, 0, 0, 100), 10, 100, 6, 1).IsRectNull());
+}
+
+namespace {
+// A shape reference of a given extent that notes where it was asked to draw.
+class ExtentModel : public CVor_ReferenceBase
+{
+public:
+    ExtentModel(int w, int h) : m_w(w), m_h(h) {}
+    void getRecordExtend(int& width, int& height) override
+    {
+        width = m_w;
+        height = m_h;
+    }
+    void Draw(CDC*, unsigned long, unsigned long, unsigned long, int x, int y, unsigned int, CRect* rect, int,
+              double ratio) override
+    {
+        ++draws;
+        at = CPoint(x, y);
+        area = rect ? *rect : CRect();
+        zoom = ratio;
+    }
+    int m_w, m_h;
+    int draws = 0;
+    CPoint at;
+    CRect area;
+    double zoom = 0;
+};
+} // namespace
+
+TEST(Form, CellsDrawShapeModelsFittedAndSkipEmptyOnes)
+{
+    ExtentModel wide(200, 100);
+    CVor_Form f;
+    f.setRect(CRect(0, 0, 102, 102));
+    f.setZoom(0.5);
+    f.setCellModel(0, 0, &wide, 6);
+    f.AddCellString(0, 0, "Φ", 0, 10, CPoint(2, 2));
+    CRecordDC dc;
+    f.OnDraw(&dc);
+    EXPECT_EQ(wide.draws, 1);
+    EXPECT_EQ(wide.area, CRect(1, 26, 101, 76));
+    EXPECT_EQ(wide.at, CPoint(1, 26));
+    EXPECT_EQ(wide.zoom, 0.5);
+    EXPECT_EQ(dc.RecordsOf({"TextOut"}).size(), 1u); // the free string
+
+    // An empty extent: border and background only, no free strings.
+    ExtentModel empty(0, 100);
+    f.setCellModel(0, 0, &empty, 6);
+    CRecordDC dc2;
+    f.OnDraw(&dc2);
+    EXPECT_EQ(empty.draws, 0);
+    EXPECT_TRUE(dc2.RecordsOf({"TextOut"}).empty());
+    EXPECT_FALSE(dc2.RecordsOf({"LineTo"}).empty());
+
+    // A text clears the model again.
+    f.setCellText(0, 0, "文字", 6, 20, CPoint(), "");
+    EXPECT_EQ(f.GetCell(0, 0)->m_model, nullptr);
 }

@@ -1,3 +1,4 @@
+#include "armix.h"
 #include "faketable.h"
 #include "tabletest_util.h"
 #include "testsupport.h"
@@ -400,4 +401,38 @@ TEST(TableFields, HitTestOnFieldsAndGrid)
     ASSERT_EQ(t.HitTest(cell.CenterPoint(), row, col), 1);
     EXPECT_EQ(row, 1);
     EXPECT_EQ(col, 1);
+}
+
+namespace {
+// A table whose column 1 holds the bar's shape, as the bar list's shape column does.
+class ShapeColumnTable : public CFakeTable
+{
+public:
+    int isCurShapeCol(int col) override
+    {
+        if (col < 0)
+            col = getCurCol();
+        return getCurRow() > 0 && col == 1 ? 1 : 0;
+    }
+    CVor_Armix* getSteel(int row) override { return row > 0 ? &bar : nullptr; }
+    CVor_Armix bar;
+};
+} // namespace
+
+TEST(TableSelection, LeavingTheShapeColumnClearsTheBarsVariableMarks)
+{
+    ShapeColumnTable t;
+    auto* v = new CVor_Variable;
+    v->m_status = 1;
+    t.bar.m_varArray.Add(v);
+    t.addLines(5);
+    t.firstPage();
+    t.AddSelect(2, 1);
+    t.setCurRow(2);
+    t.setCurCol(1);
+    t.setShapeVarStart();
+    EXPECT_EQ(t.SelectNext(), 0);
+    EXPECT_EQ(v->m_status & 1, 0u);
+    EXPECT_EQ(t.getCurRow(), 3);
+    EXPECT_TRUE(t.isShapeVarStart()); // the walk starts again on the new row's shape
 }
