@@ -9,6 +9,7 @@
 // first changed line, so turning to or drawing page k does not walk the lines before it. Code that
 // changes the line list or a line's row count outside the operations here calls linesChanged().
 #include "SteelYuanCai.h"
+#include "steelrecordid.h"
 #include "form.h"
 #include "template.h"
 
@@ -156,6 +157,18 @@ public:
     virtual void clearnAllLineButLock();
     virtual void getInfo(const CVor_TableBaseLine* line, int& page, int& row);
     virtual CVor_Armix* getSteel(int) { return nullptr; }
+    // Shared values of the selected bar lines (the bar list answers them; the base has none).
+    virtual CString isSameDistFeiOfSelLine() { return CString(); }
+    virtual CString isSameDistMiOfSelLine() { return CString(); }
+    virtual CString isSameDistDaOfSelLine() { return CString(); }
+    virtual void setSelLineDistFei(CString) {}
+    virtual void setSelLineDistMi(CString) {}
+    virtual void setSelLineDistDa(CString) {}
+    virtual CSteelRecordId isSameSteelStartOfSelLIne() { return CSteelRecordId(-1, -1); }
+    virtual void setSelLineSteelStart(CSteelRecordId) {}
+    virtual void setSelLineStartMirrorHor() {}
+    virtual void setSelLineSteelStartVarValue(CString, CString) {}
+    virtual CString isSameVarStringOfSelLineSteelStart(CString) { return CString(); }
     virtual unsigned getTableType() { return VOR_TABLE_BASE; }
     virtual void sortUp() {}
     virtual void sortDown() {}

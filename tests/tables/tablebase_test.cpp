@@ -190,8 +190,7 @@ TEST(TableSelection, SelectNextAnswers)
         EXPECT_EQ(t.SelectNext(), c.answer);
         EXPECT_EQ(t.getCurPage(), c.page2);
         EXPECT_EQ(t.getCurRow(), c.row2);
-        if (c.answer == 3)
-            EXPECT_EQ(t.addPageCalls, 1);
+        EXPECT_EQ(t.addPageCalls, c.answer == 3 ? 1 : 0);
     }
 }
 
