@@ -367,6 +367,7 @@ float CVor_Armix::calculateLength(unsigned int which, double scale)
             m_length = 0;
         return 0;
     }
+    const RecordStateKeeper keep(record);
     // The sides' angles decide the refusal: evaluate them first.
     prepareShape(record, which, scale);
     if (refusesBending(record)) {
@@ -426,6 +427,7 @@ float CVor_Armix::calculateGroupLength(CArray<float, float>& lengths, CArray<int
             m_length = 0;
         return single0();
     }
+    const RecordStateKeeper keep(record);
     prepareShape(record, which, scale);
     if (refusesBending(record)) {
         m_refused = 1;

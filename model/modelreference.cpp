@@ -287,6 +287,34 @@ void CVor_ModelReference::setRecordParameter(CVor_ModelRecord* record)
     setRecordHook(record);
 }
 
+CVor_ModelReference::RecordStateKeeper::RecordStateKeeper(CVor_ModelRecord* record) : m_record(record)
+{
+    if (!record)
+        return;
+    m_mirror = record->m_mirror;
+    m_left = record->m_leftConnect;
+    m_right = record->m_rightConnect;
+    m_outDim = record->m_outDim;
+    m_multiVal = record->m_multiVal;
+    m_midConnect = record->m_midConnect;
+    m_leftHook = record->m_leftHook;
+    m_rightHook = record->m_rightHook;
+}
+
+CVor_ModelReference::RecordStateKeeper::~RecordStateKeeper()
+{
+    if (!m_record)
+        return;
+    m_record->m_mirror = m_mirror;
+    m_record->m_leftConnect = m_left;
+    m_record->m_rightConnect = m_right;
+    m_record->m_outDim = m_outDim;
+    m_record->m_multiVal = m_multiVal;
+    m_record->m_midConnect = m_midConnect;
+    m_record->m_leftHook = m_leftHook;
+    m_record->m_rightHook = m_rightHook;
+}
+
 // --- Drawing ----------------------------------------------------------------------------------------
 
 void CVor_ModelReference::Draw(CDC* dc, unsigned long lineColour, unsigned long sideColour,
@@ -309,6 +337,7 @@ void CVor_ModelReference::Draw(CDC* dc, unsigned long lineColour, unsigned long 
         else if (m_actualMeasure)
             sideStyle = 2;
     }
+    const RecordStateKeeper keep(r);
     refreshVarArrayFromRecord(r);
     setRecordParameter(r);
     synchronizeRecordVar(r);
@@ -322,6 +351,7 @@ void CVor_ModelReference::ToBitmap(CBitmap& bitmap, int width, int height, CDC* 
     CVor_ModelRecord* r = resolveRecord();
     if (!r)
         return;
+    const RecordStateKeeper keep(r);
     setRecordParameter(r);
     synchronizeRecordVar(r);
     setRecoedDN(r);

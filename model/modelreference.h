@@ -83,6 +83,29 @@ public:
     unsigned int m_type = 0;
     CVor_MidConnect m_midConnect;
 
+    // Keeps what setRecordParameter changes on a shared record and puts it back when it goes, so
+    // that one bar's hooks and end connections do not stay with the record (a bar bound later
+    // would take them over, and the connection pointers would outlive the bar).
+    class RecordStateKeeper
+    {
+    public:
+        explicit RecordStateKeeper(CVor_ModelRecord* record);
+        ~RecordStateKeeper();
+        RecordStateKeeper(const RecordStateKeeper&) = delete;
+        RecordStateKeeper& operator=(const RecordStateKeeper&) = delete;
+
+    private:
+        CVor_ModelRecord* m_record;
+        unsigned int m_mirror = 0;
+        CVor_Connect* m_left = nullptr;
+        CVor_Connect* m_right = nullptr;
+        int m_outDim = 1;
+        int m_multiVal = 0;
+        CVor_MidConnect m_midConnect;
+        CVor_Hook m_leftHook;
+        CVor_Hook m_rightHook;
+    };
+
 protected:
     void appendMidConnectsOf(CVor_ModelRecord* record);
     void makeOwnCopyIfUserShape();
