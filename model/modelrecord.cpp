@@ -6,6 +6,7 @@
 #include "afxdc.h"
 #include "codec.h"
 #include "formula.h"
+#include "geomutil_p.h"
 #include "safesave.h"
 #include "steelgrade.h"
 
@@ -235,7 +236,7 @@ void CVor_ModelRecord::calculateVarValue()
     }
     auto count = [&](CVor_MidConnect& c) {
         if (c.m_state != 0)
-            c.m_num = int(std::trunc(f.FormulaValue(c.m_numString, vars, 0)));
+            c.m_num = vorTrunc(f.FormulaValue(c.m_numString, vars, 0));
     };
     count(m_midConnect);
     for (int i = 0; i < m_midConnects.GetSize(); ++i)
@@ -250,9 +251,9 @@ void CVor_ModelRecord::calculateSideLen(unsigned int selector)
     for (int i = 0; i < m_sides.GetSize(); ++i) {
         CVor_Side* side = m_sides[i];
         if (side->isConnect()) {
-            side->m_markValue = int(std::trunc(f.FormulaValue(side->m_markText, vars, int(selector))));
+            side->m_markValue = vorTrunc(f.FormulaValue(side->m_markText, vars, int(selector)));
         } else {
-            side->m_length = int(std::trunc(f.FormulaValue(side->m_lengthFormula, vars, int(selector))));
+            side->m_length = vorTrunc(f.FormulaValue(side->m_lengthFormula, vars, int(selector)));
             side->m_angle = f.FormulaValue(side->m_angleFormula, vars, int(selector));
         }
     }

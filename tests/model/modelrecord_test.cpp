@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +226,19 @@ TEST(ModelRecord, EvaluatesVariablesSidesAndSpliceCounts)
     r->calculateSideLen(1);
     EXPECT_EQ(r->m_sides[1]->m_length, 2010);
     EXPECT_EQ(r->m_sides[0]->m_length, 201);
+}
+
+TEST(ModelRecord, LengthsBeyondTheIntRangeAreClampedNotWrapped)
+{
+    std::unique_ptr<CVor_ModelRecord> r(makeRecord(5));
+    r->getVar("H")->m_formula = "L/5";
+    r->m_midConnect.m_state = 1;
+    r->m_midConnect.m_numString = "0-L";
+    r->getVar("L")->m_value = r->getVar("L")->m_valueE = 1e12;
+    r->calculateSideLen(0);
+    EXPECT_EQ(r->m_sides[0]->m_length, INT_MAX);
+    EXPECT_EQ(r->m_sides[1]->m_length, INT_MAX);
+    EXPECT_EQ(r->m_midConnect.m_num, INT_MIN);
 }
 
 TEST(ModelRecord, ComparesBarGeometryForwardsAndBackwards)
