@@ -398,3 +398,47 @@ TEST(TableDraw, ZoomedScrollBringsAPointToTheViewCentre)
     t.getScollUnit(view, 3.0, ux, uy);
     EXPECT_FLOAT_EQ(ux, t.m_scrollUnitX);
 }
+
+TEST(TableDraw, CurrentItemsAreMarkedOnTheScreenOnly)
+{
+    CFakeTable t;
+    t.m_varFootRight.m_text = "日期";
+    t.m_varFootRight.m_formula = "今天";
+    t.addLines(3);
+    t.setCurRow(-100);
+    t.setCurCol(6);
+    CRecordDC dc(96, 800, 1100);
+    CRect client(0, 0, 800, 1100);
+    t.Draw(&dc, client);
+    // The colour set just before the footer's text is blue.
+    auto colourBefore = [](const CRecordDC& d, const std::string& text) {
+        std::string colour;
+        for (const std::string& e : d.Records()) {
+            if (e.rfind("SetTextColor(", 0) == 0)
+                colour = e;
+            if (e.rfind("TextOut(", 0) == 0 && e.find(text) != std::string::npos)
+                return colour;
+        }
+        return std::string("none");
+    };
+    EXPECT_EQ(colourBefore(dc, u8"日期：今天"), "SetTextColor(0xFF0000)");
+    CRecordDC printer(254, 3000, 3000);
+    printer.SetPrinting(TRUE);
+    t.Draw(&printer, client);
+    EXPECT_EQ(colourBefore(printer, u8"日期：今天"), "SetTextColor(0x000000)");
+
+    // A current caption cell (from the first to the last column but one) is highlighted.
+    t.setCurRow(0);
+    t.setCurCol(1);
+    t.Draw(&dc, client);
+    EXPECT_EQ(t.getForm()->GetCell(0, 1)->m_bkColor, RGB(224, 254, 8));
+    EXPECT_NE(t.getForm()->GetCell(0, 0)->m_bkColor, RGB(224, 254, 8));
+
+    // A page summary takes its rows from the same row unit.
+    t.m_pageSummary = 1;
+    t.m_pageSummaryRows = 2;
+    t.Draw(&dc, client);
+    const CVor_Form* f = t.getForm();
+    EXPECT_EQ(f->GetRowCount(), 1 + 3 + 13 + 2);
+    EXPECT_EQ(f->GetRowHeight(18), f->GetRowHeight(1));
+}
