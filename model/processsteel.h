@@ -47,6 +47,7 @@ public:
     // and the tags (numbers and text; the tag flags and the source numbers are not stored).
     void Serialize(CArchive& ar) override;
 
+    using CVor_Armix::set;
     // A bar of a bar list becomes a processing bar: its values, then the end connections made fit
     // for processing (no tied laps; sleeves joined to a bar of the same thread and diameter).
     void set(const CVor_Armix* bar) override;

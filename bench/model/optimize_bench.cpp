@@ -117,5 +117,29 @@ int main(int argc, char** argv)
                 tSearch, barsSearch, tFfd, barsFfd, barsLower);
     std::printf("ratio search/ffd: time %.1f, bars %.3f\n", tFfd > 0 ? tSearch / tFfd : 0.0,
                 barsFfd > 0 ? double(barsSearch) / double(barsFfd) : 0.0);
+
+    // What the bounds are for: many short pieces that never fill a bar exactly.
+    std::list<CVor_OptimizeUnit> shortPieces;
+    for (int i = 0; i < kKinds; ++i)
+        shortPieces.emplace_back(50 + 14 * i * (i % 2 ? 1 : 2), 500, 0, i + 1);
+    std::printf("many short pieces: %d kinds of 50-582 mm x 500, stock 12001 mm\n", kKinds);
+    double tBounded = 0;
+    for (int unbounded = 0; unbounded < 2; ++unbounded) {
+        if (unbounded)
+            OptimizeSteel_setLimits({2000000000L, 1000000, 3600000, 3600000});
+        std::list<CVor_OptimizeUnit> work = shortPieces;
+        std::list<CVor_SteelYuanCai> stock = {CVor_SteelYuanCai(kStock + 1, -1)};
+        std::list<CVor_OptimizeCombine> patterns;
+        const auto t0 = Clock::now();
+        OptimizeSteel(work, stock, patterns);
+        const double t = secondsSince(t0);
+        if (!unbounded)
+            tBounded = t;
+        std::printf("  %-10s %8.3f s  %6d bars  %4zu patterns\n", unbounded ? "unbounded" : "bounded", t,
+                    barsOf(patterns), patterns.size());
+        if (unbounded)
+            std::printf("  ratio unbounded/bounded time %.1f\n", tBounded > 0 ? t / tBounded : 0.0);
+    }
+    OptimizeSteel_setLimits(limits);
     return 0;
 }
