@@ -206,12 +206,12 @@ void searchCombine(int stockLength, std::list<CVor_OptimizeUnit>& demand, CVor_O
 
 } // namespace
 
-OptimizeSteelLimits OptimizeSteel_limits()
+OptimizeSteelLimits Steel_OptimizeLimits()
 {
     return g_limits;
 }
 
-void OptimizeSteel_setLimits(const OptimizeSteelLimits& limits)
+void Steel_SetOptimizeLimits(const OptimizeSteelLimits& limits)
 {
     g_limits = limits;
 }

@@ -118,9 +118,9 @@ struct OptimizeSteelLimits
     int callMilliseconds; // wall time of the whole call, after which each pattern gets only the
                           // steps to fill one bar along the first path
 };
-OptimizeSteelLimits OptimizeSteel_limits();
+OptimizeSteelLimits Steel_OptimizeLimits();
 // For tests and benchmarks; the program keeps the defaults.
-void OptimizeSteel_setLimits(const OptimizeSteelLimits& limits);
+void Steel_SetOptimizeLimits(const OptimizeSteelLimits& limits);
 
 // The raw-material list: stock lengths and prices by diameter, grade and type, read from XML:
 //   <STEELYUANCAI><STEEL DN="12" TYPE="0" GRADE="3"><PRICE>4100</PRICE><LENGTH>9000</LENGTH>

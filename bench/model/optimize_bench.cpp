@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     const int lists = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const unsigned seed = argc > 2 ? unsigned(std::strtoul(argv[2], nullptr, 10)) : 20261217u;
-    const OptimizeSteelLimits limits = OptimizeSteel_limits();
+    const OptimizeSteelLimits limits = Steel_OptimizeLimits();
     std::printf("%d lists of %d piece kinds, 50-11900 mm, stock %d mm\n", lists, kKinds, kStock);
     std::printf("search bounds: %ld steps, depth %d, %d ms per pattern, %d ms per call\n", limits.nodes,
                 limits.depth, limits.milliseconds, limits.callMilliseconds);
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     double tBounded = 0;
     for (int unbounded = 0; unbounded < 2; ++unbounded) {
         if (unbounded)
-            OptimizeSteel_setLimits({2000000000L, 1000000, 3600000, 3600000});
+            Steel_SetOptimizeLimits({2000000000L, 1000000, 3600000, 3600000});
         std::list<CVor_OptimizeUnit> work = shortPieces;
         std::list<CVor_SteelYuanCai> stock = {CVor_SteelYuanCai(kStock + 1, -1)};
         std::list<CVor_OptimizeCombine> patterns;
@@ -140,6 +140,6 @@ int main(int argc, char** argv)
         if (unbounded)
             std::printf("  ratio unbounded/bounded time %.1f\n", tBounded > 0 ? t / tBounded : 0.0);
     }
-    OptimizeSteel_setLimits(limits);
+    Steel_SetOptimizeLimits(limits);
     return 0;
 }

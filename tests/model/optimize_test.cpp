@@ -37,8 +37,8 @@ std::string describe(const std::list<CVor_SteelYuanCai>& stock)
 // Restores the search bounds a test changed.
 struct LimitsGuard
 {
-    OptimizeSteelLimits saved = OptimizeSteel_limits();
-    ~LimitsGuard() { OptimizeSteel_setLimits(saved); }
+    OptimizeSteelLimits saved = Steel_OptimizeLimits();
+    ~LimitsGuard() { Steel_SetOptimizeLimits(saved); }
 };
 
 // Every pattern fits its stock bar, and patterns plus what is left add up to the demand.
@@ -182,7 +182,7 @@ TEST(OptimizeSteel, BoundedSearchStillGivesACompletePlan)
 {
     struct Case { const char* what; OptimizeSteelLimits limits; int kinds; int stockLength; };
     const Case cases[] = {
-        {"default bounds", OptimizeSteel_limits(), 30, 12001},
+        {"default bounds", Steel_OptimizeLimits(), 30, 12001},
         {"few steps", {500, 1000, 60000, 60000}, 30, 12001},
         {"shallow", {100000, 5, 60000, 60000}, 12, 12001},
         {"whole call out of time", {100000, 1000, 60000, 0}, 30, 12001},
@@ -190,7 +190,7 @@ TEST(OptimizeSteel, BoundedSearchStillGivesACompletePlan)
     };
     for (const Case& c : cases) {
         LimitsGuard guard;
-        OptimizeSteel_setLimits(c.limits);
+        Steel_SetOptimizeLimits(c.limits);
         std::list<CVor_OptimizeUnit> demand;
         for (int i = 0; i < c.kinds; ++i)
             demand.emplace_back(c.kinds == 1 ? 1 : 100 + 22 * i, c.kinds == 1 ? 20000 : 7 + i % 5, i % 2, i + 1);
