@@ -4,6 +4,7 @@
 #include "steelgrade.h"
 
 #include "SetrixInfo.h"
+#include "SetrixSettings.h"
 
 #include <cmath>
 #include <limits>
@@ -357,10 +358,145 @@ void CVor_Armix::prepareShape(CVor_ModelRecord* record, unsigned int which, doub
     getZheshu();
 }
 
+namespace {
+
+// FNV-1a over the bytes of what a length depends on.
+class InputHash
+{
+public:
+    void bytes(const void* p, size_t n)
+    {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            m_h ^= b[i];
+            m_h *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void value(const T& v)
+    {
+        bytes(&v, sizeof v);
+    }
+    void text(const CString& s)
+    {
+        value(s.GetLength());
+        bytes(s.GetString(), size_t(s.GetLength()));
+    }
+    uint64_t result() const { return m_h; }
+
+private:
+    uint64_t m_h = 1469598103934665603ull;
+};
+
+void hashCalc(InputHash& h, const SetrixCalcSettings& c)
+{
+    h.value(c.lenCalType);
+    h.value(c.lenAdjustType);
+    h.bytes(c.bendDia, sizeof c.bendDia);
+    h.bytes(c.hookStraight, sizeof c.hookStraight);
+    h.bytes(c.hookAdd, sizeof c.hookAdd);
+    h.bytes(c.bendAdj, sizeof c.bendAdj);
+    for (const auto& r : c.hookAddDN) {
+        h.value(r.d);
+        h.bytes(r.v, sizeof r.v);
+    }
+    for (const auto& r : c.bendAdjDN) {
+        h.value(r.d);
+        h.bytes(r.v, sizeof r.v);
+    }
+    h.value(c.rounding[1].unit);
+    h.value(c.rounding[1].method);
+}
+
+void hashHook(InputHash& h, const CVor_Hook& k)
+{
+    h.value(k.m_hook);
+    h.value(k.m_ang);
+}
+
+} // namespace
+
+uint64_t CVor_Armix::lengthInputsHash(CVor_ModelRecord* record, unsigned int which, double scale) const
+{
+    InputHash h;
+    h.value(record);
+    h.value(which);
+    h.value(scale);
+    h.value(m_dn);
+    h.value(m_grade);
+    h.value(m_kind);
+    h.value(m_outDim);
+    h.value(m_multiVal);
+    h.value(m_ownFactors);
+    h.value(m_factorBelow91);
+    h.value(m_factor135);
+    h.value(m_factor180);
+    h.value(m_mirror);
+    h.value(m_recordId.mainId);
+    h.value(m_recordId.subId);
+    hashHook(h, m_hookLeft);
+    hashHook(h, m_hookRight);
+    h.value(m_midConnect.m_style);
+    for (int i = 0; i < m_varArray.GetSize(); ++i) {
+        const CVor_Variable* v = m_varArray[i];
+        h.text(v->m_text);
+        h.value(v->m_varType);
+        h.value(v->m_value);
+        h.value(v->m_valueE);
+        h.value(v->m_valueD);
+        h.text(v->m_formula);
+    }
+    if (record) {
+        for (int i = 0; i < record->m_sides.GetSize(); ++i) {
+            const CVor_Side* s = record->m_sides[i];
+            h.value(s->m_type);
+            h.value(s->m_markKind);
+            h.text(s->m_lengthFormula);
+            h.text(s->m_angleFormula);
+            h.text(s->m_markText);
+        }
+        for (int i = 0; i < record->m_vars.GetSize(); ++i) {
+            const CVor_Variable* v = record->m_vars[i];
+            h.text(v->m_text);
+            h.value(v->m_varType);
+            h.text(v->m_formula);
+        }
+        h.value(record->m_leftHook.m_hook);
+    }
+    const SetrixSettings& settings = Setrix_Settings();
+    hashCalc(h, settings.calc[m_kind == 1 ? 1 : 0]);
+    h.bytes(settings.highStrength.dia500, sizeof settings.highStrength.dia500);
+    h.bytes(settings.highStrength.dia600, sizeof settings.highStrength.dia600);
+    return h.result();
+}
+
 float CVor_Armix::calculateLength(unsigned int which, double scale)
 {
     m_record = getRecord();
     CVor_ModelRecord* record = m_record;
+    LengthCache& c = m_lengthCache[which == 1 ? 1 : which == 2 ? 2 : 0];
+    const uint64_t key = lengthInputsHash(record, which, scale);
+    if (c.valid && c.key == key && c.scale == scale) {
+        m_refused = c.refused;
+        m_zheshu = c.zheshu;
+        if (m_autoLength)
+            m_length = c.result;
+        return c.result;
+    }
+    const float result = computeLength(record, which, scale);
+    // The computation settles the bar's own copies (types, the diameter variable): key the
+    // result by the state it leaves, which is the state the next call finds.
+    c.key = lengthInputsHash(record, which, scale);
+    c.scale = scale;
+    c.valid = true;
+    c.result = result;
+    c.refused = m_refused;
+    c.zheshu = m_zheshu;
+    return result;
+}
+
+float CVor_Armix::computeLength(CVor_ModelRecord* record, unsigned int which, double scale)
+{
     m_refused = 0;
     if (!record) {
         if (m_autoLength)

@@ -127,18 +127,22 @@ protected:
     int adjustType(bool forHooks) const;
     double hookAddition(const CVor_Hook& hook, double scale);
 
-    // Cache of the last cutting length, keyed by everything the computation reads.
-    struct LengthKey
+    // The last cutting length per value selector, keyed by a hash of everything the computation
+    // reads (the bar's values and end conditions, the shape's formulas, the length settings), so
+    // that asking again for an unchanged bar - as merging does for every pair it compares - costs
+    // a hash instead of a formula evaluation.
+    struct LengthCache
     {
-        uint64_t hash = 0;
-        unsigned int which = 0;
+        uint64_t key = 0;
         double scale = 0;
         bool valid = false;
+        float result = 0;
+        int refused = 0;
+        int zheshu = 0;
     };
-    uint64_t lengthInputsHash(CVor_ModelRecord* record) const;
-    LengthKey m_lengthCache;
-    float m_cachedLength = 0;
-    int m_cachedZheshu = 0;
+    uint64_t lengthInputsHash(CVor_ModelRecord* record, unsigned int which, double scale) const;
+    float computeLength(CVor_ModelRecord* record, unsigned int which, double scale);
+    LengthCache m_lengthCache[3];
 };
 
 // Applies a typed specification to a bar: 1 when it was applied, else 0 with the bar unchanged.

@@ -413,3 +413,39 @@ TEST_F(ArmixLengthTest, HighStrengthRefusal)
     EXPECT_EQ(hooked.calculateLength(0, 1.0), 0);
     EXPECT_TRUE(hooked.isRefused());
 }
+
+// Asking again for an unchanged bar answers from the last computation; any change of what the
+// length depends on computes anew.
+TEST_F(ArmixLengthTest, RepeatedLengthsFollowEveryChange)
+{
+    CVor_Steel bar;
+    bar.setRecordId(id(LBAR));
+    bar.setSteel(3, 20, 0);
+    bar.setVarValue(CString("A"), 2000.0);
+    bar.setVarValue(CString("B"), 800.0);
+    EXPECT_EQ(bar.calculateLength(0, 1.0), 2759);
+    EXPECT_EQ(bar.calculateLength(0, 1.0), 2759);
+    // A value of the bar.
+    bar.setVarValue(CString("B"), 900.0);
+    EXPECT_EQ(bar.calculateLength(0, 1.0), 2859);
+    // A setting: bend diameter 5 d -> D 100: 60*1.5707963 - 2*70 = -45.752578: 2900 - 45.75 -> 2854.
+    Setrix_Settings().calc[0].bendDia[SETRIX_FAMILY_400][0] = 5.0;
+    EXPECT_EQ(bar.calculateLength(0, 1.0), 2854);
+    // The rounding rule.
+    Setrix_Settings().calc[0].rounding[1] = SetrixRounding{10, 0};
+    EXPECT_EQ(bar.calculateLength(0, 1.0), 2850);
+    // The shape edited in place (as the library manager refreshes records in use).
+    bar.m_record->m_sides[1]->m_lengthFormula = "B+100";
+    EXPECT_EQ(bar.calculateLength(0, 1.0), 2950);
+    // A hook.
+    Setrix_Settings().calc[0].rounding[1] = SetrixRounding{1, 0};
+    bar.setHookLeft(hook(4));
+    // The 180 column still has 4 d: 3000 - 45.752578 + (60 + 100*1.570795 - 60 = 157.0795)
+    // = 3111.33 -> 3111
+    EXPECT_EQ(bar.calculateLength(0, 1.0), 3111);
+    // A manual bar keeps its length but answers the computed one.
+    bar.setAutoLength(0);
+    bar.setLength(1234);
+    EXPECT_EQ(bar.calculateLength(0, 1.0), 3111);
+    EXPECT_EQ(bar.m_length, 1234);
+}

@@ -159,8 +159,9 @@ TEST_F(SteelTest, OlderVersionsAndGradeRenumbering)
         EXPECT_EQ(bar.JianjutoString(), CString("100;200"));
         EXPECT_EQ(bar.getRemark(), CString("remark"));
         EXPECT_EQ(bar.m_ownFactors, c.ownFactors);
-        if (c.ownFactors)
+        if (c.ownFactors) {
             EXPECT_EQ(bar.m_factorBelow91, 6.0f);
+        }
     }
     CVor_Steel source;
     QByteArray bytes = barFields(source, 4, 3, 0);
