@@ -118,10 +118,11 @@ ShapeBuilder& ShapeBuilder::dim(const char* name, double value, char where)
     const int mx = (m_lastX1 + m_lastX2) / 2;
     const int my = (m_lastY1 + m_lastY2) / 2;
     switch (where) {
-    case 'a': return label(name, value, mx, std::min(m_lastY1, m_lastY2) - 15, 6);
-    case 'b': return label(name, value, mx, std::max(m_lastY1, m_lastY2) + kH + 5, 6);
-    case 'l': return label(name, value, std::min(m_lastX1, m_lastX2) - 20, my + kH / 3, 2);
-    default: return label(name, value, std::max(m_lastX1, m_lastX2) + 20, my + kH / 3, 0);
+    // A label's baseline sits 0.3 of its height below its point.
+    case 'a': return label(name, value, mx, std::min(m_lastY1, m_lastY2) - 15 - kH * 3 / 10, 6);
+    case 'b': return label(name, value, mx, std::max(m_lastY1, m_lastY2) + kH * 7 / 10, 6);
+    case 'l': return label(name, value, std::min(m_lastX1, m_lastX2) - 20, my, 2);
+    default: return label(name, value, std::max(m_lastX1, m_lastX2) + 20, my, 0);
     }
 }
 
@@ -253,7 +254,7 @@ const std::vector<CategoryDef> kCategories = {
           [](ShapeBuilder& b) {
               b.at(300, 230).line(1150, 230, "A").dim("A", 2000, 'b');
               b.line(1240, 75, "B", "a").dim("B", 500, 'r');
-              b.angleAt("a", 120, 1120, 215, 2);
+              b.angleAt("a", 120, 1120, 185, 2);
           }},
          {6, "L形筋一端90°弯钩",
           [](ShapeBuilder& b) {
@@ -333,18 +334,18 @@ const std::vector<CategoryDef> kCategories = {
          {1, "矩形箍筋135°弯钩",
           [](ShapeBuilder& b) {
               rectStirrup(b, "B", "H");
-              b.dimAt("B", 300, 750, 45, 6).dimAt("H", 500, 920, 167, 0).hooks(2, 2, 16, 8);
+              b.dimAt("B", 300, 750, 10, 6).dimAt("H", 500, 920, 167, 0).hooks(2, 2, 16, 8);
           }},
          {2, "正方形箍筋135°弯钩",
           [](ShapeBuilder& b) {
               rectStirrup(b, "B", "B");
-              b.dimAt("B", 400, 750, 45, 6).hooks(2, 2, 16, 8);
+              b.dimAt("B", 400, 750, 10, 6).hooks(2, 2, 16, 8);
           }},
          {3, "按截面尺寸箍筋",
           [](ShapeBuilder& b) {
               rectStirrup(b, "b-2*bhc", "h-2*bhc");
               b.aux(570, 30, 930, 30).aux(930, 30, 930, 270).aux(930, 270, 570, 270).aux(570, 270, 570, 30);
-              b.dimAt("b", 300, 750, 22, 6).dimAt("h", 500, 950, 167, 0).hooks(2, 2, 16, 8);
+              b.dimAt("b", 300, 750, 300, 6).dimAt("h", 500, 950, 167, 0).hooks(2, 2, 16, 8);
               b.text("bhc", 550, 167, 2);
           }},
          {4, "开口箍筋135°弯钩",
@@ -356,16 +357,16 @@ const std::vector<CategoryDef> kCategories = {
          {5, "矩形箍筋90°弯钩",
           [](ShapeBuilder& b) {
               rectStirrup(b, "B", "H");
-              b.dimAt("B", 300, 750, 45, 6).dimAt("H", 500, 920, 167, 0).hooks(1, 1, 16, 8);
+              b.dimAt("B", 300, 750, 10, 6).dimAt("H", 500, 920, 167, 0).hooks(1, 1, 16, 8);
           }},
          {6, "圆形箍筋",
           [](ShapeBuilder& b) {
-              // On the grid a circle of radius 90 around (750, 162) reads (750, 50) to (750, 275).
-              b.kind(1).at(750, 50);
-              b.arc(750, 275, 660, 162, "3.1416*D/2").arc(750, 50, 840, 162, "3.1416*D/2");
-              b.arc(686, 82, 716, 59, "lle");
-              b.aux(660, 162, 840, 162).dimAt("D", 600, 750, 150, 6).text("lle", 660, 70, 2);
-              b.hooks(2, 2, 16, 8);
+              // A circle of radius 92 around (750, 148) on the plane; grid rows 45, 160 and 275.
+              b.kind(1).at(750, 45);
+              b.arc(750, 275, 658, 160, "3.1416*D/2").arc(750, 45, 842, 160, "3.1416*D/2");
+              b.arc(685, 79, 715, 54, "lle");
+              b.aux(658, 160, 842, 160).dimAt("D", 600, 750, 205, 6).text("lle", 660, 70, 2);
+              b.hooks(2, 2, 8, 16);
           }},
          {7, "螺旋箍筋",
           [](ShapeBuilder& b) {
@@ -376,7 +377,7 @@ const std::vector<CategoryDef> kCategories = {
                       b.aux(x + 40, 240, x + 80, 60);
               }
               b.aux(380, 60, 380, 240).dimAt("D", 600, 360, 167, 2);
-              b.aux(480, 270, 560, 270).dimAt("P", 100, 520, 295, 6);
+              b.aux(480, 258, 560, 258).dimAt("P", 100, 520, 295, 6);
               b.countAt("N", 10, 1100, 167, 0);
               b.hooks(2, 2, 16, 8);
           }},
@@ -488,25 +489,25 @@ const std::vector<CategoryDef> kCategories = {
           }},
          {5, "一端搭接直筋",
           [](ShapeBuilder& b) {
-              b.at(200, 150).line(1200, 150, "L+lle").dimAt("L", 6000, 600, 130, 6);
+              b.at(200, 150).line(1200, 150, "L+lle").dimAt("L", 6000, 600, 100, 6);
               b.aux(1000, 180, 1350, 180).aux(1000, 120, 1000, 240).aux(1200, 120, 1200, 240);
               b.text("lle", 1100, 230, 6);
           }},
          {6, "两端搭接直筋",
           [](ShapeBuilder& b) {
-              b.at(200, 150).line(1300, 150, "L+2*lle").dimAt("L", 6000, 750, 130, 6);
+              b.at(200, 150).line(1300, 150, "L+2*lle").dimAt("L", 6000, 750, 100, 6);
               b.aux(100, 180, 400, 180).aux(400, 120, 400, 240).text("lle", 300, 230, 6);
               b.aux(1100, 180, 1400, 180).aux(1100, 120, 1100, 240).text("lle", 1200, 230, 6);
           }},
          {7, "两端锚固直筋",
           [](ShapeBuilder& b) {
-              b.at(200, 150).line(1300, 150, "L+2*la").dimAt("L", 6000, 750, 130, 6);
+              b.at(200, 150).line(1300, 150, "L+2*la").dimAt("L", 6000, 750, 100, 6);
               b.aux(400, 90, 400, 210).aux(1100, 90, 1100, 210);
               b.text("la", 300, 210, 6).text("la", 1200, 210, 6);
           }},
          {8, "两端抗震锚固直筋",
           [](ShapeBuilder& b) {
-              b.at(200, 150).line(1300, 150, "L+2*lae").dimAt("L", 6000, 750, 130, 6);
+              b.at(200, 150).line(1300, 150, "L+2*lae").dimAt("L", 6000, 750, 100, 6);
               b.aux(400, 90, 400, 210).aux(1100, 90, 1100, 210);
               b.text("lae", 300, 210, 6).text("lae", 1200, 210, 6);
           }},
