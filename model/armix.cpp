@@ -7,10 +7,20 @@
 #include "SetrixSettings.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
 unsigned int CVor_Armix::m_sort = 20;
+
+namespace {
+long long g_lengthEvaluations = 0;
+}
+
+long long CVor_Armix::lengthEvaluationCount()
+{
+    return g_lengthEvaluations;
+}
 
 namespace {
 
@@ -360,17 +370,23 @@ void CVor_Armix::prepareShape(CVor_ModelRecord* record, unsigned int which, doub
 
 namespace {
 
-// FNV-1a over the bytes of what a length depends on.
+// A word-wise FNV-style hash over the bytes of what a length depends on.
 class InputHash
 {
 public:
     void bytes(const void* p, size_t n)
     {
         const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            m_h ^= b[i];
-            m_h *= 1099511628211ull;
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            mix(w);
         }
+        uint64_t tail = n;
+        for (; i < n; ++i)
+            tail = (tail << 8) | b[i];
+        mix(tail);
     }
     template <class T>
     void value(const T& v)
@@ -385,6 +401,13 @@ public:
     uint64_t result() const { return m_h; }
 
 private:
+    void mix(uint64_t w)
+    {
+        m_h ^= w;
+        m_h *= 1099511628211ull;
+        m_h ^= m_h >> 29;
+    }
+
     uint64_t m_h = 1469598103934665603ull;
 };
 
@@ -497,6 +520,7 @@ float CVor_Armix::calculateLength(unsigned int which, double scale)
 
 float CVor_Armix::computeLength(CVor_ModelRecord* record, unsigned int which, double scale)
 {
+    ++g_lengthEvaluations;
     m_refused = 0;
     if (!record) {
         if (m_autoLength)

@@ -77,6 +77,8 @@ public:
     void setLle(float v) { setVarValue(CString("lle"), double(v)); }
     void setBhc(float v) { setVarValue(CString("bhc"), double(v)); }
     static void setSort(unsigned int mode) { m_sort = mode; }
+    // How many cutting lengths were evaluated from the shape in this process (for measuring).
+    static long long lengthEvaluationCount();
     static unsigned int getSort() { return m_sort; }
 
     // 1 when the last length computation refused the bar (a high-strength grade that may not be
