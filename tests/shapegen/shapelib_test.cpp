@@ -118,20 +118,23 @@ TEST(ShapeDefinitions, EveryShapeIsCompleteAndItsFormulasReadItsOwnVariables)
             }
             for (int i = 0; i < r->getVarArraySize(); ++i) {
                 const CVor_Variable* v = r->m_vars[i];
-                if (v->m_varType >= 2)
+                if (v->m_varType >= 2) {
                     EXPECT_TRUE(read.count(std::string(v->m_text.GetString()))) << "unused label " << v->m_text.GetString();
+                }
             }
             // Arc sides are true arcs (a degenerate one is not drawn).
             for (int i = 0; i < r->getSideArraySize(); ++i)
-                if (r->m_sides[i]->m_type == VOR_CURVE_ARC)
+                if (r->m_sides[i]->m_type == VOR_CURVE_ARC) {
                     EXPECT_NE(r->m_sides[i]->getTangent(1), -1.0) << "side " << i;
+                }
             // Every side evaluates to a length with the default dimensions (lle, la and lae the
             // bar's, 0 here, may give 0).
             r->calculateSideLen(0);
             for (int i = 0; i < r->getSideArraySize(); ++i) {
                 const CVor_Side* side = r->m_sides[i];
-                if (!side->isConnect() && side->m_lengthFormula != "lle")
+                if (!side->isConnect() && side->m_lengthFormula != "lle") {
                     EXPECT_GT(side->m_length, 0) << "side " << i;
+                }
             }
         }
     }

@@ -75,7 +75,8 @@ TEST(ShapeSheet, EverySketchFitsItsPlaneAndTheSheetIsKept)
     }
     p.end();
     const QString path = QStringLiteral(KORVO_TEST_DATA "/shapes/contact_sheet.png");
-    if (regenerate())
+    if (regenerate()) {
         ASSERT_TRUE(sheet.save(path, "PNG"));
+    }
     EXPECT_FALSE(QImage(path).isNull()) << "the reviewed contact sheet is kept in the tree";
 }
