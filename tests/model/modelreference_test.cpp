@@ -3,6 +3,7 @@
 #include "armix_util.h"
 
 #include "SetrixInfo.h"
+#include "backends.h"
 
 using namespace bartest;
 using libtest::load;
@@ -331,4 +332,45 @@ TEST_F(ModelReferenceTest, StartReferenceStoredForm)
     bad[0] = 2;
     CVor_SteelStartReference other;
     EXPECT_THROW(load(bad, [&](CArchive& ar) { other.Serialize(ar); }), int);
+}
+
+// Drawing pushes the bar's values, hooks and state into the shared shape for that draw only: a bar
+// drawn after another looks as if it were drawn first.
+TEST_F(ModelReferenceTest, DrawingLeavesNothingOnTheSharedShape)
+{
+    addShape(CSteelRecordId(150, 4), {side("A"), side("B", "90")}, {{"A", 1000}, {"B", 400}});
+    CRect rect(0, 0, 1500, 300);
+    auto drawn = [&](CVor_Armix& bar) {
+        CRecordDC dc;
+        bar.Draw(&dc, 0, 0x0000FF, 0, 0, 0, 0, &rect, 1, 1.0);
+        return dc.Records();
+    };
+    CVor_Armix plain;
+    plain.setRecordId(CSteelRecordId(150, 4));
+    const auto first = drawn(plain);
+    ASSERT_FALSE(first.empty());
+
+    CVor_Armix other;
+    other.setRecordId(CSteelRecordId(150, 4));
+    other.setProcess(0);           // drawn dashed
+    other.setHookLeft(hook(4));
+    other.setVarValue(CString("A"), 2500.0);
+    other.m_lConnect.m_style = 8;
+    const auto second = drawn(other);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(drawn(plain), first);
+
+    CVor_ModelRecord* shape = plain.m_record;
+    EXPECT_EQ(shape->m_leftHook.m_hook, 0);
+    EXPECT_EQ(shape->m_leftConnect, nullptr);
+    EXPECT_EQ(shape->m_rightConnect, nullptr);
+    for (int i = 0; i < shape->m_sides.GetSize(); ++i)
+        EXPECT_EQ(shape->m_sides[i]->m_lineStyle, 0u);
+    // A bar bound afterwards does not take over the other bar's hook.
+    CVor_Armix later;
+    later.setRecordId(CSteelRecordId(150, 4));
+    EXPECT_EQ(later.m_hookLeft.m_hook, 0);
+    // The last draw is remembered for hit tests.
+    EXPECT_EQ(plain.m_rect.Width(), 1500);
+    EXPECT_GT(plain.getScale(), 0);
 }
