@@ -576,31 +576,59 @@ float CVor_Armix::calculateGroupLength(CArray<float, float>& lengths, CArray<int
 {
     m_record = getRecord();
     CVor_ModelRecord* record = m_record;
+    GroupCache& c = m_groupCache[which == 1 ? 1 : which == 2 ? 2 : 0];
+    const uint64_t key = lengthInputsHash(record, which, scale);
+    if (c.valid && c.key == key && c.scale == scale) {
+        for (float v : c.lengths)
+            lengths.Add(v);
+        for (int v : c.counts)
+            counts.Add(v);
+        m_refused = c.refused;
+        m_zheshu = c.zheshu;
+        if (c.zeroesLength && m_autoLength)
+            m_length = 0;
+        return c.result;
+    }
+    const int firstLength = lengths.GetSize();
+    const int firstCount = counts.GetSize();
+    bool zeroes = false;
+    const float result = computeGroupLength(record, lengths, counts, which, scale, zeroes);
+    c.key = lengthInputsHash(record, which, scale);
+    c.scale = scale;
+    c.valid = true;
+    c.lengths.assign(lengths.GetData() + firstLength, lengths.GetData() + lengths.GetSize());
+    c.counts.assign(counts.GetData() + firstCount, counts.GetData() + counts.GetSize());
+    c.result = result;
+    c.refused = m_refused;
+    c.zheshu = m_zheshu;
+    c.zeroesLength = zeroes;
+    return result;
+}
+
+float CVor_Armix::computeGroupLength(CVor_ModelRecord* record, CArray<float, float>& lengths,
+                                     CArray<int, int>& counts, unsigned int which, double scale, bool& zeroesLength)
+{
+    ++g_lengthEvaluations;
     m_refused = 0;
     auto single0 = [&]() {
+        zeroesLength = true;
+        if (m_autoLength)
+            m_length = 0;
         lengths.Add(0.0f);
         counts.Add(1);
         return 0.0f;
     };
-    if (!record) {
-        if (m_autoLength)
-            m_length = 0;
+    if (!record)
         return single0();
-    }
     const RecordStateKeeper keep(record);
     prepareShape(record, which, scale);
     if (refusesBending(record)) {
         m_refused = 1;
-        if (m_autoLength)
-            m_length = 0;
         return single0();
     }
     const int n = record->m_sides.GetSize();
-    if (n == 0) {
-        if (m_autoLength)
-            m_length = 0;
+    if (n == 0)
         return single0();
-    }
     bool failed = false;
     auto round = [&](double v) -> float {
         if (!usableLength(v)) {

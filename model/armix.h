@@ -12,6 +12,7 @@
 #include "modelreference.h"
 
 #include <cstdint>
+#include <vector>
 
 // Truss (lattice girder) parameters; the fifth is the girder height of a truss-series bar.
 class CVor_HengjiaSteel
@@ -145,6 +146,22 @@ protected:
     uint64_t lengthInputsHash(CVor_ModelRecord* record, unsigned int which, double scale) const;
     float computeLength(CVor_ModelRecord* record, unsigned int which, double scale);
     LengthCache m_lengthCache[3];
+    // The same for the pieces of a spliced bar (what getLength reads).
+    struct GroupCache
+    {
+        uint64_t key = 0;
+        double scale = 0;
+        bool valid = false;
+        std::vector<float> lengths;
+        std::vector<int> counts;
+        float result = 0;
+        int refused = 0;
+        int zheshu = 0;
+        bool zeroesLength = false; // an automatic bar stores 0 (no shape, no sides, refused)
+    };
+    float computeGroupLength(CVor_ModelRecord* record, CArray<float, float>& lengths, CArray<int, int>& counts,
+                             unsigned int which, double scale, bool& zeroesLength);
+    GroupCache m_groupCache[3];
 };
 
 // Applies a typed specification to a bar: 1 when it was applied, else 0 with the bar unchanged.

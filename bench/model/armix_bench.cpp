@@ -1,7 +1,8 @@
 // Cutting lengths of 100 000 bars over 300 shapes, and merging 1 000 to 5 000 bars.
 //
 // Lengths: the first pass evaluates every bar from its shape; the second asks the same bars again
-// (as tables do on every redraw) and must answer from each bar's last result. The reference is the
+// (as tables do on every redraw) and must answer from each bar's last result; the same for getLength,
+// the pieces of each bar that tables read. The reference is the
 // plain evaluation of the same side-length formulas over the same values with CVor_Formula, the
 // least any length computation has to do; the ratios compare against it.
 //
@@ -140,12 +141,29 @@ int main(int argc, char** argv)
     const double again = secondsSince(t0);
     const long long evalsAgain = CVor_Armix::lengthEvaluationCount() - evals0;
 
+    // What tables read: getLength (the pieces of each bar), first and repeated.
+    double pieces[2] = {0, 0};
+    long long pieceEvals[2] = {0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        const long long e0 = CVor_Armix::lengthEvaluationCount();
+        t0 = Clock::now();
+        for (auto& bar : bars)
+            g_sink = g_sink + bar->getLength(0, 1.0);
+        pieces[pass] = secondsSince(t0);
+        pieceEvals[pass] = CVor_Armix::lengthEvaluationCount() - e0;
+    }
+
     std::printf("lengths of %d bars over %d shapes\n", count, shapes);
     std::printf("  reference (side formulas only): %.3f us/bar\n", ref / count * 1e6);
     std::printf("  first pass:  %.3f us/bar, %.2f x reference, %lld evaluations\n", first / count * 1e6,
                 first / ref, evalsFirst);
     std::printf("  second pass: %.3f us/bar, %.2f x reference, %lld evaluations\n", again / count * 1e6,
                 again / ref, evalsAgain);
+
+    std::printf("  getLength first:    %.3f us/bar, %.2f x reference, %lld evaluations\n", pieces[0] / count * 1e6,
+                pieces[0] / ref, pieceEvals[0]);
+    std::printf("  getLength repeated: %.3f us/bar, %.2f x reference, %lld evaluations\n", pieces[1] / count * 1e6,
+                pieces[1] / ref, pieceEvals[1]);
 
     // --- Merging ---
     double perBar1000 = 0;

@@ -449,3 +449,28 @@ TEST_F(ArmixLengthTest, RepeatedLengthsFollowEveryChange)
     EXPECT_EQ(bar.calculateLength(0, 1.0), 3111);
     EXPECT_EQ(bar.m_length, 1234);
 }
+
+// The pieces of an unchanged bar are evaluated once, whatever how often a table asks.
+TEST_F(ArmixLengthTest, RepeatedPiecesAreEvaluatedOnce)
+{
+    CVor_Steel bar;
+    bar.setRecordId(id(SPLICED));
+    bar.setSteel(3, 25, 0);
+    bar.setVarValue(CString("A"), 9000.0);
+    bar.setVarValue(CString("B"), 4500.0);
+    bar.setHookLeft(hook(4));
+    // Start hook only: 9000 + 196 and 4500.
+    EXPECT_EQ(bar.getLength(0, 1.0), 13696);
+    const long long before = CVor_Armix::lengthEvaluationCount();
+    for (int i = 0; i < 10; ++i) {
+        CArray<float, float> lengths;
+        CArray<int, int> counts;
+        EXPECT_EQ(bar.calculateGroupLength(lengths, counts, 0, 1.0), 13696);
+        ASSERT_EQ(lengths.GetSize(), 2);
+        EXPECT_EQ(lengths[1], 4500);
+    }
+    EXPECT_EQ(CVor_Armix::lengthEvaluationCount(), before);
+    bar.setVarValue(CString("B"), 4000.0);
+    EXPECT_EQ(bar.getLength(0, 1.0), 13196);
+    EXPECT_EQ(CVor_Armix::lengthEvaluationCount(), before + 1);
+}
