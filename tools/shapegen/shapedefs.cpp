@@ -387,6 +387,15 @@ const std::vector<CategoryDef> kCategories = {
               b.line(640, 150, "S", "90").line(750, 40, "S", "90");
               b.dimAt("S", 300, 830, 90, 0).hooks(2, 2, 16, 8);
           }},
+         {9, "四肢箍内箍",
+          [](ShapeBuilder& b) {
+              // The inner stirrup of a four-leg set: its legs stand at the thirds of the outer one.
+              b.kind(1).at(690, 60).line(810, 60, "(b-2*bhc)/3").line(810, 240, "h-2*bhc", "90");
+              b.line(690, 240, "(b-2*bhc)/3", "90").line(690, 60, "h-2*bhc", "90");
+              b.aux(570, 60, 930, 60).aux(930, 60, 930, 240).aux(930, 240, 570, 240).aux(570, 240, 570, 60);
+              b.aux(540, 30, 960, 30).aux(960, 30, 960, 270).aux(960, 270, 540, 270).aux(540, 270, 540, 30);
+              b.dimAt("b", 300, 750, 300, 6).dimAt("h", 500, 980, 167, 0).hooks(2, 2, 16, 8);
+          }},
      }},
     {106, "拉筋",
      {
