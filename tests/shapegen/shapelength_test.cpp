@@ -162,6 +162,9 @@ const Row kRows[] = {
     {109, 8, 3, 20, {{"lae", 840}}, 7680},
     // 9000+4000 = 13000 -> 13000
     {109, 9, 3, 25, {}, 13000},
+    // The truss of prefabricated components (the model's own record, read from the shipped library):
+    // a truss-series bar has no bend deductions and no hooks: L + 0 = 6000
+    {113, 1, 101, 80, {{"L", 6000}}, 6000},
 };
 
 class ShapeLengthTest : public BarTest
