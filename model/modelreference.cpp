@@ -146,6 +146,9 @@ void CVor_ModelReference::set(const CVor_ModelReference* other)
     } else if (m_recordId.isUseLib()) {
         setRecordId(other->m_recordId);
     } else {
+        // An embedded copy of this bar's former shape would hide the one taken over.
+        delete m_ownRecord;
+        m_ownRecord = nullptr;
         m_recordId = other->m_recordId;
         m_record = other->m_record;
     }

@@ -374,3 +374,26 @@ TEST_F(ModelReferenceTest, DrawingLeavesNothingOnTheSharedShape)
     EXPECT_EQ(plain.m_rect.Width(), 1500);
     EXPECT_GT(plain.getScale(), 0);
 }
+
+// A bar that held an embedded shape and is set from a bar without one shows the other's shape.
+TEST_F(ModelReferenceTest, CopyDropsAFormerEmbeddedShape)
+{
+    const CSteelRecordId userId(205, 2);
+    addShape(userId, {side("L")}, {{"L", 1500}});
+    CVor_ModelReference embedded(0u);
+    embedded.setRecordId(userId);
+    ASSERT_NE(embedded.m_ownRecord, nullptr);
+    // Stored and loaded, the bar keeps its copy under a system id too (a shape moved between parts).
+    QByteArray bytes = store([&](CArchive& ar) { embedded.Serialize(ar); });
+    bytes[4] = char(150); // main id 205 -> 150
+    CVor_ModelReference loaded(0u);
+    load(bytes, [&](CArchive& ar) { loaded.Serialize(ar); });
+    ASSERT_NE(loaded.m_ownRecord, nullptr);
+
+    CVor_ModelReference plain(0u);
+    plain.setRecordId(kGroupShape);
+    loaded.set(&plain);
+    EXPECT_EQ(loaded.m_ownRecord, nullptr);
+    EXPECT_EQ(loaded.getRecord(), plain.m_record);
+    EXPECT_EQ(loaded.getRecordId(), kGroupShape);
+}
