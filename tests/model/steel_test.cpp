@@ -344,3 +344,45 @@ TEST_F(SteelTest, TrussSpecification)
     ASSERT_EQ(Steel_ApplyInput(text, again, 1), 1);
     EXPECT_EQ(Steel_ApplyInput(CString(""), again, 1), 0);
 }
+
+// The stored bar against the fixture written by this code: a version 4 bar on a version 8 shape
+// part. Set KORVO_WRITE_REFERENCES to write the fixture anew after a deliberate format change.
+TEST_F(SteelTest, StoredFormMatchesTheFixture)
+{
+    CVor_Steel bar;
+    bar.setRecordId(CSteelRecordId(150, 2));
+    bar.setSteel(3, 20, 0);
+    bar.setSteelId(CString("L1"));
+    bar.setNum(12);
+    bar.setJianju(CString("150;200"));
+    bar.setHookRight(hook(4));
+    bar.m_lConnect.m_style = 8;
+    bar.setLiaopaiNum(3);
+    bar.m_ownFactors = 1;
+    bar.calculateLength(0, 1.0);
+    const QByteArray bytes = store([&](CArchive& ar) { bar.Serialize(ar); });
+    const CString path = CString(KORVO_TEST_DATA) + "/model/steel_v4.bin";
+    if (std::getenv("KORVO_WRITE_REFERENCES"))
+        libtest::writeAll(path, bytes);
+    const QByteArray fixture = libtest::readAll(path);
+    EXPECT_EQ(fixture.toHex().toStdString(), bytes.toHex().toStdString());
+
+    CVor_Steel back;
+    load(fixture, [&](CArchive& ar) { back.Serialize(ar); });
+    EXPECT_EQ(back.getRecordId(), CSteelRecordId(150, 2));
+    EXPECT_EQ(back.getGrade(), 3);
+    EXPECT_EQ(back.getDN(), 20.0f);
+    EXPECT_EQ(back.getNum(), 12);
+    EXPECT_EQ(back.getSteelId(), CString("L1"));
+    EXPECT_EQ(back.JianjutoString(), CString("150;200"));
+    EXPECT_EQ(back.m_hookRight.m_hook, 1);
+    EXPECT_EQ(back.m_lConnect.m_style, 8);
+    EXPECT_EQ(back.getLiaopaiNum(), 3u);
+    EXPECT_EQ(back.m_ownFactors, 1);
+    EXPECT_EQ(back.getVarValue(CString("A")), 2000);
+    EXPECT_EQ(back.getVarValue(CString("B")), 800);
+    // With the own factors 5 d (below 91 degrees) and 2.5 d (180): bend (20 + 100)/2*1.5707963
+    // - 2*(20 + 50) = -45.752578; hook 60 + 70*1.570795 - 45 = 124.95565: 2800 - 45.752578
+    // + 124.95565 = 2879.20 -> 2879.
+    EXPECT_EQ(back.m_length, 2879.0f);
+}
