@@ -2,6 +2,8 @@
 // stepping through editable variables, mirroring and comparing.
 #include "armix_util.h"
 
+#include "backends.h"
+
 using namespace bartest;
 
 namespace {
@@ -163,4 +165,28 @@ TEST_F(ReferenceBaseTest, SameVariablesForwardsAndBackwards)
     EXPECT_EQ(a.isSameVar(&b, 1), 0);
     // Read backwards, the editable ones meet hidden ones of the other: not symmetric.
     EXPECT_EQ(a.isSameVar(&a, 0), 0);
+}
+
+// After a draw, the rectangle of a variable's label maps back to that variable, plain and mirrored.
+TEST_F(ReferenceBaseTest, LabelRectanglesMapBackToTheirVariables)
+{
+    CVor_ModelReference ref(0u);
+    ref.setRecordId(CSteelRecordId(150, 1));
+    CVor_Variable* H = ref.getVar(CString("H"));
+    CRect out;
+    for (unsigned mirror : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(mirror);
+        ref.Mirror(mirror);
+        CRect rect(0, 0, 3000, 600);
+        CRecordDC dc;
+        ref.Draw(&dc, 0, 0x0000FF, 0, 40, 30, 0, &rect, 1, 1.0);
+        ASSERT_GT(ref.getScale(), 0);
+        ASSERT_EQ(ref.LocateVarRect(H, out), 1);
+        EXPECT_LE(out.left, out.right);
+        EXPECT_LE(out.top, out.bottom);
+        const CPoint centre((out.left + out.right) / 2, (out.top + out.bottom) / 2);
+        EXPECT_EQ(ref.getSelectVar(centre), H);
+        EXPECT_EQ(ref.getSelectVar(CPoint(-5000, -5000)), nullptr);
+    }
+    EXPECT_EQ(ref.LocateVarRect(nullptr, out), 0);
 }
