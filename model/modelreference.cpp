@@ -73,15 +73,10 @@ CVor_ModelRecord* CVor_ModelReference::getRecordFromLib()
         applyDimSetting(r);
         return r;
     }
-    if (m_type == 1) {
-        if (CVor_ModelRecord* r = findRecordById(Armix_UseStartArray(), m_recordId))
-            return r;
-        CVor_ModelRecordMainLib lib;
-        if (CVor_ModelRecord* r = lib.getModel(m_recordId, 0)) {
-            CVor_ModelRecordArrayEx* table = Armix_UseModelArray();
-            return table->GetAt(findOrAddRecord(table, r));
-        }
-    }
+    // A start-point sketch lives in the start-point library and its own use table; a bar shape of
+    // the same id is something else and is never taken for it.
+    if (m_type == 1)
+        return Armix_UseStart(m_recordId);
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "modellib.h"
 
 #include "modellib_util.h"
+#include "modelreference.h"
 #include "modeluse.h"
 
 #include <QDateTime>
@@ -435,6 +436,29 @@ TEST_F(LibFolder, StartLibraryUsesItsOwnFilesAndReadsThemOnce)
     EXPECT_EQ(Armix_UseStart(CSteelRecordId(150, 1)), nullptr);
     clearTheUseRecordArray();
     EXPECT_EQ(Armix_UseStartArray()->GetSize(), 1);
+}
+
+TEST_F(LibFolder, StartPointReferenceResolvesInTheStartPointLibraryOnly)
+{
+    CVor_ModelStartMainLib starts;
+    starts.m_sysLibs.Add(subLib(101, {1}));
+    ASSERT_EQ(starts.saveLib("", 1), 1);
+    CVor_ModelRecordMainLib shapes;
+    shapes.m_sysLibs.Add(subLib(102, {1}));
+    ASSERT_EQ(shapes.saveLib("", 1), 1);
+    Armix_ForgetLoadedLibraries();
+
+    CVor_ModelReference ref;
+    ref.setType(1);
+    ref.setRecordId(CSteelRecordId(101, 1));
+    ASSERT_NE(ref.getRecord(), nullptr);
+    EXPECT_EQ(ref.getRecord(), Armix_UseStart(CSteelRecordId(101, 1)));
+    EXPECT_EQ(Armix_UseModelArray()->GetSize(), 0);
+
+    // A bar shape of that id is not a start-point sketch.
+    ref.setRecordId(CSteelRecordId(102, 1));
+    EXPECT_EQ(ref.getRecord(), nullptr);
+    EXPECT_EQ(Armix_UseModelArray()->GetSize(), 0);
 }
 
 TEST_F(LibFolder, UseTableResolvesOnceAndHoldsThePlaceholder)
