@@ -2,11 +2,15 @@
 #include "modelpicture.h"
 
 #include "modelrecord.h"
+#include "modelreference.h"
 
-void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelRecord* record, int width, int height, CDC* dc, unsigned flags)
+namespace {
+
+// Prepares a white bitmap of width x height pixels in a memory context at 90 logical units per inch
+// and lets paint draw into its rectangle in logical units.
+template <typename Paint>
+void renderPicture(CBitmap& bitmap, int width, int height, CDC* dc, Paint paint)
 {
-    if (!record || width <= 0 || height <= 0)
-        return;
     CDC screen;
     if (!dc) {
         screen.CreateCompatibleDC(nullptr);
@@ -26,9 +30,30 @@ void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelRecord* record, int width, i
     mem.SetBkColor(RGB(255, 255, 255));
     mem.SetBkMode(TRANSPARENT);
     mem.FillSolidRect(&rc, RGB(255, 255, 255));
-    record->DrawEx(&mem, 0x00FF00, 0x0000FF, 0, 0xFF0000, 0, 0, flags, &rc, 0, 1, 0.5);
+    paint(mem, rc);
     mem.SetMapMode(oldMode);
     if (oldBitmap)
         mem.SelectObject(oldBitmap);
     mem.DeleteDC();
+}
+
+} // namespace
+
+void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelRecord* record, int width, int height, CDC* dc, unsigned flags)
+{
+    if (!record || width <= 0 || height <= 0)
+        return;
+    renderPicture(bitmap, width, height, dc, [&](CDC& mem, CRect& rc) {
+        record->DrawEx(&mem, 0x00FF00, 0x0000FF, 0, 0xFF0000, 0, 0, flags, &rc, 0, 1, 0.5);
+    });
+}
+
+void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelReference* reference, int width, int height, CDC* dc,
+                         unsigned flags)
+{
+    if (!reference || width <= 0 || height <= 0)
+        return;
+    renderPicture(bitmap, width, height, dc, [&](CDC& mem, CRect& rc) {
+        reference->Draw(&mem, 0x00FF00, 0x0000FF, 0xFF0000, 0, 0, flags, &rc, 0, 0.2);
+    });
 }

@@ -88,7 +88,7 @@ TEST(ModelPicture, SizesAndNullInput)
     CVor_ModelRecord r;
     loadTruss(r);
     CBitmap bitmap;
-    ModelRecordToBitmap(bitmap, nullptr, 100, 50, nullptr, 0);
+    ModelRecordToBitmap(bitmap, static_cast<CVor_ModelRecord*>(nullptr), 100, 50, nullptr, 0);
     EXPECT_EQ(SaveBitmapToFile(&bitmap, "/tmp/none.bmp"), 0);
     ModelRecordToBitmap(bitmap, &r, 100, 50, nullptr, 0);
     const CString path = cs(korvo_test::freshDir("sizes")) + "/small.bmp";

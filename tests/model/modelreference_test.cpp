@@ -4,6 +4,9 @@
 
 #include "SetrixInfo.h"
 #include "backends.h"
+#include "modelpicture.h"
+
+#include <QImage>
 
 using namespace bartest;
 using libtest::load;
@@ -396,4 +399,30 @@ TEST_F(ModelReferenceTest, CopyDropsAFormerEmbeddedShape)
     EXPECT_EQ(loaded.m_ownRecord, nullptr);
     EXPECT_EQ(loaded.getRecord(), plain.m_record);
     EXPECT_EQ(loaded.getRecordId(), kGroupShape);
+}
+
+TEST_F(ModelReferenceTest, PictureOfABarShowsItsShapeOnWhite)
+{
+    addShape(CSteelRecordId(150, 5), {side("A"), side("B", "90")}, {{"A", 1000}, {"B", 400}});
+    CVor_Armix bar;
+    bar.setRecordId(CSteelRecordId(150, 5));
+    CBitmap bitmap;
+    ModelRecordToBitmap(bitmap, static_cast<CVor_ModelReference*>(nullptr), 300, 100, nullptr, 0);
+    EXPECT_EQ(SaveBitmapToFile(&bitmap, "/tmp/none.bmp"), 0);
+
+    ModelRecordToBitmap(bitmap, &bar, 300, 100, nullptr, 0);
+    ASSERT_EQ(bitmap.GetBitmapDimension(), CSize(300, 100));
+    const QString path = korvo_test::freshDir("barpicture") + QStringLiteral("/bar.bmp");
+    ASSERT_EQ(SaveBitmapToFile(&bitmap, Vor_FromQString(path)), 1);
+    const QImage img = QImage(path, "BMP").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(img.size(), QSize(300, 100));
+    int red = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (qRed(p) > 150 && qGreen(p) < 110 && qBlue(p) < 110)
+                ++red;
+        }
+    EXPECT_GT(red, 20); // the sides are drawn in the side colour
+    EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255));
 }
