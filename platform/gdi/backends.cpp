@@ -84,58 +84,73 @@ CPdfDC::CPdfDC(const QString& path, double widthMm, double heightMm, int dpi)
 
 CPdfDC::~CPdfDC()
 {
-    if (m_open)
+    if (isOpen())
         EndDoc();
 }
 
 int CPdfDC::StartDoc(LPCTSTR docName)
 {
-    if (m_open)
+    if (isOpen())
         return 0;
     if (docName)
         m_writer->setTitle(gdiToQString(docName, -1));
+    return beginDoc(m_writer.get());
+}
+
+int CPdfDC::AbortDoc()
+{
+    closeDoc();
+    QFile::remove(m_path);
+    return 1;
+}
+
+// --- CPagedDC -----------------------------------------------------------------------------------
+
+int CPagedDC::beginDoc(QPagedPaintDevice* device)
+{
+    if (m_open || !device)
+        return 0;
     auto* p = new QPainter();
-    if (!p->begin(m_writer.get())) {
+    if (!p->begin(device)) {
         delete p;
         return 0;
     }
     attachPainter(p, true);
+    m_device = device;
     m_open = true;
     m_pages = 0;
     return 1;
 }
 
-int CPdfDC::StartPage()
+void CPagedDC::closeDoc()
+{
+    if (!m_open)
+        return;
+    detachPainter();
+    m_open = false;
+    m_device = nullptr;
+}
+
+int CPagedDC::StartPage()
 {
     if (!m_open)
         return 0;
-    if (m_pages > 0 && !m_writer->newPage())
+    if (m_pages > 0 && !m_device->newPage())
         return 0;
     ++m_pages;
     return 1;
 }
 
-int CPdfDC::EndPage()
+int CPagedDC::EndPage()
 {
     return m_open ? 1 : 0;
 }
 
-int CPdfDC::EndDoc()
+int CPagedDC::EndDoc()
 {
     if (!m_open)
         return 0;
-    detachPainter();
-    m_open = false;
-    return 1;
-}
-
-int CPdfDC::AbortDoc()
-{
-    if (m_open) {
-        detachPainter();
-        m_open = false;
-    }
-    QFile::remove(m_path);
+    closeDoc();
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class QPagedPaintDevice;
 class QPdfWriter;
 
 // Draws nothing; lists every call with its arguments in logical units, one entry per call, e.g.
@@ -45,24 +46,41 @@ private:
     std::unique_ptr<QImage> m_image;
 };
 
+// The document and page steps shared by the contexts that paint pages on a paged device (the PDF
+// writer, a printer): StartPage after the first page opens a new one; EndDoc ends the painter.
+class CPagedDC : public CDC
+{
+public:
+    int StartPage() override;
+    int EndPage() override;
+    int EndDoc() override;
+
+protected:
+    // Opens a painter on the device for a new document; 0 when one is open or painting fails.
+    int beginDoc(QPagedPaintDevice* device);
+    // Ends the painter of an open document without further steps.
+    void closeDoc();
+    bool isOpen() const { return m_open; }
+
+private:
+    QPagedPaintDevice* m_device = nullptr;
+    int m_pages = 0;
+    bool m_open = false;
+};
+
 // Writes a PDF file through Qt's PDF writer: pages of the given size in millimetres at the given
-// resolution, without margins. IsPrinting is TRUE. StartPage after the first page opens a new one.
-class CPdfDC : public CDC
+// resolution, without margins. IsPrinting is TRUE.
+class CPdfDC : public CPagedDC
 {
 public:
     CPdfDC(const QString& path, double widthMm, double heightMm, int dpi = 300);
     ~CPdfDC() override;
     int StartDoc(LPCTSTR docName) override;
-    int StartPage() override;
-    int EndPage() override;
-    int EndDoc() override;
     int AbortDoc() override;
 
 private:
     std::unique_ptr<QPdfWriter> m_writer;
     QString m_path;
-    int m_pages = 0;
-    bool m_open = false;
 };
 
 // Writes an image as a Windows BMP file: 24 bits per pixel, rows bottom-up, each padded to 4 bytes,

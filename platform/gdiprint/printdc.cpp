@@ -16,7 +16,7 @@ CPrinterDC::CPrinterDC(QPrinter* printer) : m_printer(printer)
 
 CPrinterDC::~CPrinterDC()
 {
-    if (m_open)
+    if (isOpen())
         EndDoc();
 }
 
@@ -40,52 +40,19 @@ void CPrinterDC::describePrinter()
 
 int CPrinterDC::StartDoc(LPCTSTR docName)
 {
-    if (!m_printer || m_open)
+    if (!m_printer || isOpen())
         return 0;
     if (docName)
         m_printer->setDocName(gdiToQString(docName, -1));
     describePrinter();
-    auto* p = new QPainter();
-    if (!p->begin(m_printer)) {
-        delete p;
-        return 0;
-    }
-    attachPainter(p, true);
-    m_open = true;
-    m_pages = 0;
-    return 1;
-}
-
-int CPrinterDC::StartPage()
-{
-    if (!m_open)
-        return 0;
-    if (m_pages > 0 && !m_printer->newPage())
-        return 0;
-    ++m_pages;
-    return 1;
-}
-
-int CPrinterDC::EndPage()
-{
-    return m_open ? 1 : 0;
-}
-
-int CPrinterDC::EndDoc()
-{
-    if (!m_open)
-        return 0;
-    detachPainter();
-    m_open = false;
-    return 1;
+    return beginDoc(m_printer);
 }
 
 int CPrinterDC::AbortDoc()
 {
-    if (!m_open)
+    if (!isOpen())
         return 0;
     m_printer->abort();
-    detachPainter();
-    m_open = false;
+    closeDoc();
     return 1;
 }

@@ -3,10 +3,11 @@
 // printable area, as a printer context of the original does), with PHYSICALWIDTH/HEIGHT and
 // PHYSICALOFFSETX/Y describing the paper. IsPrinting is TRUE.
 #include "afxdc.h"
+#include "backends.h"
 
 class QPrinter;
 
-class CPrinterDC : public CDC
+class CPrinterDC : public CPagedDC
 {
 public:
     // The printer stays the caller's; its settings (page size, resolution, output file) are read
@@ -14,14 +15,9 @@ public:
     explicit CPrinterDC(QPrinter* printer);
     ~CPrinterDC() override;
     int StartDoc(LPCTSTR docName) override;
-    int StartPage() override;
-    int EndPage() override;
-    int EndDoc() override;
     int AbortDoc() override;
 
 private:
     void describePrinter();
     QPrinter* m_printer;
-    int m_pages = 0;
-    bool m_open = false;
 };
