@@ -67,8 +67,9 @@ TEST(ModelPicture, BmpOfARecordDecodesAndShowsTheShape)
     EXPECT_EQ(img.pixel(397, 97), qRgb(255, 255, 255));
 
     const QString ref = korvo_test::dataDir() + QStringLiteral("/model/modelrecord_truss.png");
-    if (regenerate())
+    if (regenerate()) {
         ASSERT_TRUE(img.save(ref, "PNG"));
+    }
     const QImage want = QImage(ref).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(want.isNull()) << "missing reference picture";
     ASSERT_EQ(want.size(), img.size());

@@ -85,10 +85,12 @@ TEST(ModelRecord, ReadsEveryStoredVersion)
         EXPECT_EQ(r.getMidConnectSize(), c.midConnects) << c.version;
         EXPECT_EQ(r.m_kind, c.kind) << c.version;
         EXPECT_EQ(r.m_steelGroup, c.group) << c.version;
-        if (c.midConnects == 1)
+        if (c.midConnects == 1) {
             EXPECT_TRUE(*r.m_midConnects[0] == r.m_midConnect) << c.version;
-        if (c.version >= 2)
+        }
+        if (c.version >= 2) {
             EXPECT_EQ(r.m_midConnect.m_style, 5) << c.version;
+        }
     }
     for (int bad : {0, 6}) {
         CVor_ModelRecord r;
