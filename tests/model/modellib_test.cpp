@@ -526,8 +526,9 @@ TEST_F(LibFolder, MutatedLibraryFilesNeverCrashAndFailCleanly)
         CVor_ModelRecordMainLib lib;
         lib.m_useLibs.Add(subLib(260, {1}));
         const QByteArray before = partBytes(lib, 0);
-        if (lib.loadLib(path, 0) == 0)
+        if (lib.loadLib(path, 0) == 0) {
             EXPECT_EQ(partBytes(lib, 0), before) << round;
+        }
     }
 }
 
