@@ -61,8 +61,12 @@ public:
     COLORREF getTextColor() const { return m_textColor; }
     void setTextColor(COLORREF c) { m_textColor = c; }
     void setLock(int lock) { m_lock = lock; }
-    // A table holding the line must be told (linesChanged) when the row count changes.
-    void setRows(int rows) { m_rows = rows; }
+    // A count of 0 or below stores 1. A table holding the line must be told (linesChanged) when
+    // the row count changes.
+    void setRows(int rows) { m_rows = rows > 0 ? rows : 1; }
+    // A deep copy of the line as its own kind (what the table clipboard holds and hands out).
+    // Line kinds that can be copied between tables override it; the base copies the base part.
+    virtual CVor_TableBaseLine* clone() const { return new CVor_TableBaseLine(*this); }
     bool operator<(const CVor_TableBaseLine& other) const { return isGreat(other); }
 
 protected:
@@ -81,6 +85,8 @@ class CVor_TableTextLine : public CVor_TableBaseLine
 public:
     CVor_TableTextLine() = default;
     explicit CVor_TableTextLine(const CStringArray& texts) { m_texts.Copy(texts); }
+    CVor_TableTextLine(const CVor_TableTextLine& other) : CVor_TableBaseLine(other) { m_texts.Copy(other.m_texts); }
+    CVor_TableBaseLine* clone() const override { return new CVor_TableTextLine(*this); }
     CStringArray m_texts;
 };
 
@@ -91,6 +97,64 @@ public:
     virtual ~CVor_totalSteelType() = default;
     unsigned m_length = 1, m_weight = 1, m_connect = 1, m_wholeTable = 1, m_perMember = 1, m_placement = 1;
 };
+
+// The bar fields that the selected lines are read and written by, one entry per property word.
+enum class VorSelField
+{
+    AutoCal, Chaochang, DN, DlLength, Genshu, Grade, SteelType, Kind, Group, MultVar, OutDim,
+    HookLeft, HookLeftAng, HookLeftDirect, HookRight, HookRightAng, HookRightDirect,
+    ConnStyleL, ConnLenL, ConnStateL, ConnSiKouL, ConnSiKouOrtherL, ConnDNOrtherL,
+    ConnStyleR, ConnLenR, ConnStateR, ConnSiKouR, ConnSiKouOrtherR, ConnDNOrtherR,
+    MidStyle, MidNum, MidState, MidDingChi, MidAutoCal,
+    Count
+};
+
+// The query/setter pairs of the selected lines: answer type, query, setter, setter argument,
+// field. The rules of each field (marker, null lines, truss bars, the diameter, length and
+// connection-style rules) are in the field table of selline.cpp.
+#define VOR_SELLINE_PAIRS(X)                                                                    \
+    X(int, isSameAutoCalOfLine, setSelLineAutoCal, int, AutoCal)                                \
+    X(float, isSameDNOfSelLine, setSelLineDN, float, DN)                                        \
+    X(int, isSameDlLengthOfSelLine, setSelLineDlLength, int, DlLength)                          \
+    X(int, isSameGenshuOfselLine, setSellineGenshu, int, Genshu)                                \
+    X(int, isSameGradeOfSelLine, setSelLineGrade, int, Grade)                                   \
+    X(int, isSameSteelTypeOfSelLine, setSelLineSteelType, int, SteelType)                       \
+    X(int, isSameSteelTypeOfLine, setSelLineSteelCalType, unsigned, Kind)                       \
+    X(int, isSameGroupOfSelLine, setSelLineGroup, int, Group)                                   \
+    X(int, isSameMultVarOfSelLine, setSelLineMultVar, int, MultVar)                             \
+    X(int, isSameOutDimOfLine, setSelLineOutDim, int, OutDim)                                   \
+    X(int, isSameHookLeftOfSelLine, setSelLineHookLeft, int, HookLeft)                          \
+    X(int, isSameHookLeftAngOfSelLine, setSelLineHookLeftAng, int, HookLeftAng)                 \
+    X(int, isSameHookLeftDirectOfSelLine, setSelLineHookLeftDirect, int, HookLeftDirect)        \
+    X(int, isSameHookRightOfSelLine, setSelLineHookRight, int, HookRight)                       \
+    X(int, isSameHookRightAngOfSelLine, setSelLineHookRightAng, int, HookRightAng)              \
+    X(int, isSameHookRightDirectOfSelLine, setSelLineHookRightDirect, int, HookRightDirect)     \
+    X(int, isSameConnect_Style_LeftOfSelLine, setSelLineConnect_Style_Left, unsigned, ConnStyleL)          \
+    X(int, isSameConnect_Len_LeftOfSelLine, setSelLineConnect_Len_Left, int, ConnLenL)                     \
+    X(int, isSameConnect_State_LeftOfSelLine, setSelLineConnect_State_Left, int, ConnStateL)               \
+    X(int, isSameConnect_SiKou_LeftOfSelLine, setSelLineConnect_SiKou_Left, int, ConnSiKouL)               \
+    X(int, isSameConnect_SiKouOrther_LeftOfSelLine, setSelLineConnect_SiKouOrther_Left, int, ConnSiKouOrtherL) \
+    X(int, isSameConnect_DNOrther_LeftOfSelLine, setSelLineConnect_DNOrther_Left, float, ConnDNOrtherL)    \
+    X(int, isSameConnect_Style_RightOfSelLine, setSelLineConnect_Style_Right, unsigned, ConnStyleR)        \
+    X(int, isSameConnect_Len_RightOfSelLine, setSelLineConnect_Len_Right, int, ConnLenR)                   \
+    X(int, isSameConnect_State_RightOfSelLine, setSelLineConnect_State_Right, int, ConnStateR)             \
+    X(int, isSameConnect_SiKou_RightOfSelLine, setSelLineConnect_SiKou_Right, int, ConnSiKouR)             \
+    X(int, isSameConnect_SiKouOrther_RightOfSelLine, setSelLineConnect_SiKouOrther_Right, int, ConnSiKouOrtherR) \
+    X(int, isSameConnect_DNOrther_RightOfSelLine, setSelLineConnect_DNOrther_Right, float, ConnDNOrtherR)  \
+    X(int, isSameMidConnect_StyleOfSelLine, setSelLineMidConnect_Style, unsigned, MidStyle)     \
+    X(int, isSameMidConnect_NumOfSelLine, setSelLineMidConnect_Num, int, MidNum)                \
+    X(int, isSameMidConnect_StateOfSelLine, setSelLineMidConnect_State, int, MidState)          \
+    X(int, isSameMidConnect_DingChiOfSelLine, setSelLineMidConnect_DingChi, int, MidDingChi)    \
+    X(int, isSameMidConnect_AutoCalOfSelLine, setSelLineMidConnect_AutoCal, int, MidAutoCal)
+
+// Dialogs that table operations open (the design-parameters dialog, 4019, and later ones) live in
+// the view library, which installs the handler that runs them; Tabrix links no widgets. The
+// handler answers the dialog's result (IDOK, IDCANCEL); without one nothing opens and 0 comes back.
+class CVor_TableBase;
+typedef int (*VorTableDialogHandler)(int dialog, CVor_TableBase* table, void* arg);
+VorTableDialogHandler Vor_SetTableDialogHandler(VorTableDialogHandler handler);
+int Vor_RunTableDialog(int dialog, CVor_TableBase* table, void* arg = nullptr);
+constexpr int VOR_DLG_TABLE_EXVAR = 4019;
 
 class CVor_TableBase : public CVor_Template
 {
@@ -169,6 +233,55 @@ public:
     virtual void setSelLineStartMirrorHor() {}
     virtual void setSelLineSteelStartVarValue(CString, CString) {}
     virtual CString isSameVarStringOfSelLineSteelStart(CString) { return CString(); }
+
+    // ---- selected-line properties ----
+    // Queries answer the value every selected bar line shares, or the field's marker (-1; grade 0)
+    // when they differ or none answers. Setters write every selected, unlocked bar line and record
+    // one undo step when any line changed.
+#define VOR_SELLINE_DECLARE(R, query, setter, A, field)                                          \
+    R query() { return R(querySelField(VorSelField::field)); }                                   \
+    void setter(A value) { setSelField(VorSelField::field, double(value)); }
+    VOR_SELLINE_PAIRS(VOR_SELLINE_DECLARE)
+#undef VOR_SELLINE_DECLARE
+    int isSameChaochang_SelLine() { return int(querySelField(VorSelField::Chaochang)); }
+    // The common value of a field (the marker when the selected bars differ or none answers).
+    double querySelField(VorSelField field);
+    // Writes a field into the selected bars under the field's rules.
+    void setSelField(VorSelField field, double value);
+
+    CString isSameMidConnect_NumStringOfSelLine();
+    void setSelLineMidConnect_NumString(CString text);
+    // 1 when a selected bar is a bar group or has a shape of the sub-libraries 109 and 110.
+    int isSameMidConnect_HaveSteelGroupOfSelLine();
+    CSteelRecordId isSameSteelRecordOfSelLIne();
+    void setSelLineSteelRecord(CSteelRecordId id);
+    // "NOTSAME" when the texts differ or no bar is selected.
+    CString isSameVarStringOfSelLine(CString name);
+    // -2.22 when no bar is selected, -1.11 when values differ or a bar lacks the variable.
+    double isSameVarvalueOfSelLine(CString name);
+    double isSameVarvalueEOfSelLine(CString name);
+    void setSelLineVarValue(CString name, CString text);
+    void setSelLineVarValue(CString name, double value);
+    void setSelLineVarValueE(CString name, CString text);
+    void setSelLineVarValueE(CString name, double value);
+    // 1 left only, 2 right only, anything else both: a direction of 16 becomes 8, any other 16.
+    void setSelLineHookDirectFan(unsigned which);
+    // Rows of every selected unlocked line (of any kind); 0 or below does nothing.
+    void setSelLineHighNum(int rows);
+    void setSelLineModelMirrorHor();
+    void setSelLineModelMirrorVer();
+    void setSelLineTextBig();
+    void setSelLineTextSmall();
+    // Every selected line, locked or not, of any kind.
+    virtual void setSelLineTextColor(COLORREF color);
+    void setAllLineSteelTextHigh(int h);
+    virtual void lockRow();
+    virtual void unlockRow();
+    virtual void lockAllRow();
+    virtual void unlockAllRow();
+
+    // Opens the design-parameters dialog on the table (IDOK, IDCANCEL; 0 when none can open).
+    int editExVar();
     virtual unsigned getTableType() { return VOR_TABLE_BASE; }
     virtual void sortUp() {}
     virtual void sortDown() {}
@@ -200,6 +313,18 @@ public:
     int getSelectRow() const;
     int getSelectRowEnd() const;
     const std::vector<int>& getSelection() const { return m_select; }
+    int isSelected(int row) const;
+    // More than one row selected.
+    int isMultSelect() const;
+    // 1 for one row or one run of neighbouring rows; 0 for gaps, no selection or no table page.
+    int isContinueSelect() const;
+    // Moves every selected row by n (rows move with inserted or removed lines).
+    void selectAddOne(int n);
+    void selectAllofPage();
+    int isCurRowVisible() const;
+    // The line after (before) the given one in the whole table; null at the ends or when foreign.
+    CVor_TableBaseLine* nextLine(CVor_TableBaseLine* line) const;
+    CVor_TableBaseLine* prevLine(CVor_TableBaseLine* line) const;
     // 0 next row, 1 rows were skipped, 2 next page, 3 a page was added.
     int SelectNext();
     void SelectPrev();
@@ -254,7 +379,8 @@ public:
     int getCurRow() const { return m_curRow; }
     int getCurCol() const { return m_curCol; }
     void setCurRow(int row) { m_curRow = row; }
-    void setCurCol(int col) { m_curCol = col; }
+    // Leaving the shape column ends the shape-variable walk; entering it starts one.
+    void setCurCol(int col);
     int getCurPage() const { return m_curPage; }
     int getPages() const { return m_pages; }
     double getScale() const { return m_scale; }
@@ -305,6 +431,8 @@ protected:
     void updatePageStarts();
     void leaveShapeVarWalk();
     CString coverText(const CString& text) const;
+    // The three change flags and one undo step.
+    void selectionChanged();
 
     CRect m_paperRect;
     double m_scale = 1.0;
