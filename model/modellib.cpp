@@ -3,6 +3,7 @@
 #include "modellib.h"
 
 #include "afxarchive.h"
+#include "archivefile.h"
 #include "codec.h"
 #include "folders.h"
 #include "modeluse.h"
@@ -72,18 +73,10 @@ void deleteSubLibs(CVor_ModelRecordSubLibArray& array)
     array.RemoveAll();
 }
 
-bool writeLibraryFile(const CString& path, const std::function<void(CArchive&)>& body)
+bool writeLibraryFile(const CString& path, const Vor_ArchiveBody& body)
 {
-    const QFileInfo info(Vor_ToQString(path));
     // A read-only file (no write permission for its owner, whoever runs the program) stays.
-    if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
-        return false;
-    return Vor_SafeSave(path, [&](CFile& f) {
-        CArchive ar(&f, CArchive::store);
-        ar.m_strFileName = path;
-        body(ar);
-        ar.Close();
-    });
+    return Vor_StoreArchive(path, body, nullptr, VOR_ARCHIVE_KEEP_READONLY);
 }
 
 } // namespace
@@ -333,28 +326,12 @@ int CVor_ModelRecordMainLib::readPart(const CString& file, int part, bool replac
     }
     if (!info.isFile())
         return 0;
-    CFile f;
-    if (!f.Open(file, CFile::modeRead | CFile::typeBinary))
-        return 0;
     ++g_libraryReads;
     // Read into a scratch library: a damaged file changes nothing here.
     CVor_ModelRecordMainLib scratch;
     scratch.setVer(m_verMajor, m_verMinor, m_verBuild);
-    try {
-        if (f.GetLength() > 0) {
-            CArchive ar(&f, CArchive::load);
-            ar.m_strFileName = file;
-            scratch.Serialize(ar, part);
-            ar.Close();
-        }
-    } catch (CException&) {
-        f.Abort();
+    if (info.size() > 0 && !Vor_LoadArchive(file, [&](CArchive& ar) { scratch.Serialize(ar, part); }))
         return 0;
-    } catch (int) {
-        f.Abort();
-        return 0;
-    }
-    f.Abort();
     CVor_ModelRecordSubLibArray* target = partArray(part);
     CVor_ModelRecordSubLibArray* source = scratch.partArray(part);
     if (replace)
@@ -512,16 +489,8 @@ void CVor_ModelRecordMainLib::insertTrussSubLib()
     if (bytes.isEmpty())
         return;
     auto sub = std::make_unique<CVor_ModelRecordSubLib>();
-    try {
-        CMemFile mem(reinterpret_cast<BYTE*>(bytes.data()), UINT(bytes.size()));
-        CArchive ar(&mem, CArchive::load);
-        sub->Serialize(ar);
-        ar.Close();
-    } catch (CException&) {
+    if (!Vor_LoadArchiveBytes(bytes, "truss", [&](CArchive& ar) { sub->Serialize(ar); }))
         return;
-    } catch (int) {
-        return;
-    }
     CVor_ModelRecord* truss = sub->getModel(trussId);
     if (sub->m_mainId != 113 || !hasTrussVariables(truss))
         return;

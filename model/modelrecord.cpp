@@ -7,7 +7,7 @@
 #include "codec.h"
 #include "formula.h"
 #include "geomutil_p.h"
-#include "safesave.h"
+#include "archivefile.h"
 #include "steelgrade.h"
 
 #include <QFileInfo>
@@ -474,47 +474,31 @@ int CVor_ModelRecord::readFile(CString path)
 {
     if (path.GetLength() < 6)
         return 0;
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::typeBinary))
-        return 0;
-    try {
-        if (file.GetLength() == 0)
-            return 1;
-        // Read into a scratch record first: a damaged file leaves this one as it was.
-        CVor_ModelRecord scratch;
-        CArchive ar(&file, CArchive::load);
-        ar.m_strFileName = path;
-        scratch.Serialize(ar);
-        ar.Close();
-        const float dn = m_dn;
-        CVor_Connect* left = m_leftConnect;
-        CVor_Connect* right = m_rightConnect;
-        set(&scratch);
-        m_dn = dn;
-        m_leftConnect = left;
-        m_rightConnect = right;
+    const QFileInfo info(Vor_ToQString(path));
+    if (info.isFile() && info.size() == 0)
         return 1;
-    } catch (CException&) {
-    } catch (int) {
-    }
-    file.Abort();
-    return 0;
+    // Read into a scratch record first: a damaged file leaves this one as it was.
+    CVor_ModelRecord scratch;
+    return Vor_LoadFresh(path, scratch, [](CVor_ModelRecord& r, CArchive& ar) { r.Serialize(ar); },
+                         [this](CVor_ModelRecord& r) {
+                             const float dn = m_dn;
+                             CVor_Connect* left = m_leftConnect;
+                             CVor_Connect* right = m_rightConnect;
+                             set(&r);
+                             m_dn = dn;
+                             m_leftConnect = left;
+                             m_rightConnect = right;
+                         })
+               ? 1
+               : 0;
 }
 
 int CVor_ModelRecord::saveFile(CString path)
 {
     if (path.GetLength() < 6)
         return 0;
-    const QFileInfo info(Vor_ToQString(path));
     // A read-only file (no write permission for its owner, whoever runs the program) stays.
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner)))
-        return 0;
-    return Vor_SafeSave(path, [&](CFile& f) {
-        CArchive ar(&f, CArchive::store);
-        ar.m_strFileName = path;
-        Serialize(ar);
-        ar.Close();
-    }) ? 1 : 0;
+    return Vor_StoreArchive(path, [&](CArchive& ar) { Serialize(ar); }, nullptr, VOR_ARCHIVE_KEEP_READONLY) ? 1 : 0;
 }
 
 // --- Start-point sketches ---------------------------------------------------------------------------

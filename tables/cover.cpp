@@ -130,31 +130,16 @@ int CVor_TableCover::saveToFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
-    return Vor_SafeSave(path, [&](CFile& f) {
-        CArchive ar(&f, CArchive::store);
-        Serialize(ar);
-        ar.Close();
-    }) ? 1 : 0;
+    return Vor_StoreArchive(path, [&](CArchive& ar) { Serialize(ar); }) ? 1 : 0;
 }
 
 int CVor_TableCover::loadFromFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
-    CFile file;
-    if (!file.Open(path, CFile::modeRead))
-        return 0;
     CVor_TableCover loaded;
-    try {
-        CArchive ar(&file, CArchive::load);
-        ar.m_strFileName = path;
-        loaded.Serialize(ar);
-        ar.Close();
-    } catch (CException&) {
-        return 0;
-    } catch (int) {
-        return 0;
-    }
-    copy(&loaded);
-    return 1;
+    return Vor_LoadFresh(path, loaded, [](CVor_TableCover& c, CArchive& ar) { c.Serialize(ar); },
+                         [this](CVor_TableCover& c) { copy(&c); })
+               ? 1
+               : 0;
 }

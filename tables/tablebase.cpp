@@ -3,6 +3,8 @@
 #include "armix.h"
 
 #include <algorithm>
+#include <memory>
+#include <typeinfo>
 #include <climits>
 #include <cmath>
 
@@ -32,19 +34,34 @@ void CVor_TableBase::Serialize(CArchive& ar)
         linesChanged(0);
 }
 
+CVor_TableBase* CVor_TableBase::newEmptyTable() const
+{
+    std::unique_ptr<CObject> made(GetRuntimeClass()->CreateObject());
+    auto* table = dynamic_cast<CVor_TableBase*>(made.get());
+    // A kind without its own runtime class would come back as one of its bases.
+    if (!table || typeid(*table) != typeid(*this))
+        return nullptr;
+    made.release();
+    return table;
+}
+
 int CVor_TableBase::OpenFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
-    CFile file;
-    if (!file.Open(path, CFile::modeRead))
+    QByteArray bytes;
+    if (!Vor_ReadFileBytes(path, bytes))
         return 0;
-    try {
-        CArchive ar(&file, CArchive::load);
-        ar.m_strFileName = path;
-        Serialize(ar);
-        ar.Close();
-    } catch (CException&) {
+    // An empty table of the same kind reads the bytes first; only when that succeeded does this
+    // table read the same bytes, so a damaged file leaves it as it was.
+    std::unique_ptr<CVor_TableBase> fresh(newEmptyTable());
+    if (!fresh)
+        return 0;
+    if (!Vor_LoadArchiveBytes(bytes, path, [&](CArchive& ar) { fresh->Serialize(ar); }, nullptr,
+                              VOR_ARCHIVE_PASS_VERSION))
+        return 0;
+    fresh.reset();
+    if (!Vor_LoadArchiveBytes(bytes, path, [&](CArchive& ar) { Serialize(ar); }, nullptr, VOR_ARCHIVE_PASS_VERSION)) {
         linesChanged(0);
         return 0;
     }
@@ -55,12 +72,7 @@ int CVor_TableBase::SaveFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
-    return Vor_SafeSave(path, [&](CFile& f) {
-        CArchive ar(&f, CArchive::store);
-        ar.m_strFileName = path;
-        Serialize(ar);
-        ar.Close();
-    }) ? 1 : 0;
+    return Vor_StoreArchive(path, [&](CArchive& ar) { Serialize(ar); }) ? 1 : 0;
 }
 
 void CVor_TableBase::setModified(int on)

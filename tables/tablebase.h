@@ -176,9 +176,14 @@ public:
     virtual int loadTableCoverfromFile(const CString& path) { return m_cover.loadFromFile(path); }
     virtual void setPageToCover() {}
     // 1 when the file was read (written); 0 for an empty path, a missing file, a file or archive
-    // error. The int -100 of an unknown version reaches the caller.
+    // error. The int -100 of an unknown version reaches the caller. A file that cannot be read
+    // leaves the table as it was, and a failed save leaves the old file.
     virtual int OpenFile(const CString& path);
     virtual int SaveFile(const CString& path);
+    // A new, empty table of this kind (OpenFile reads into one first). Kinds declared with
+    // DECLARE_SERIAL get it from their runtime class; others override it. Null when it cannot
+    // make one of the same kind.
+    virtual CVor_TableBase* newEmptyTable() const;
     virtual void setReadOnly(int on) { m_readOnly = on; }
     virtual int isReadOnly() const { return m_readOnly; }
     virtual void setLanguage(unsigned lang) { m_language = lang; }

@@ -270,30 +270,16 @@ int CVor_Template::saveTemplateFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
-    return Vor_SafeSave(path, [&](CFile& f) {
-        CArchive ar(&f, CArchive::store);
-        ar.m_strFileName = path;
-        Serialize(ar);
-        ar.Close();
-    }) ? 1 : 0;
+    return Vor_StoreArchive(path, [&](CArchive& ar) { Serialize(ar); }) ? 1 : 0;
 }
 
 int CVor_Template::loadTemplateFromFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
-    CFile file;
-    if (!file.Open(path, CFile::modeRead))
-        return 0;
     CVor_Template loaded;
-    try {
-        CArchive ar(&file, CArchive::load);
-        ar.m_strFileName = path;
-        loaded.CVor_Template::Serialize(ar);
-        ar.Abort();
-    } catch (CException&) {
-        return 0;
-    }
-    loadTemplate(&loaded);
-    return 1;
+    return Vor_LoadFresh(path, loaded, [](CVor_Template& t, CArchive& ar) { t.CVor_Template::Serialize(ar); },
+                         [this](CVor_Template& t) { loadTemplate(&t); }, nullptr, VOR_ARCHIVE_PASS_VERSION)
+               ? 1
+               : 0;
 }

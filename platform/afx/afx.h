@@ -12,4 +12,5 @@
 #include "afxobarray.h"
 #include "folders.h"
 #include "safesave.h"
+#include "archivefile.h"
 #include "prompts.h"

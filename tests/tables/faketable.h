@@ -75,6 +75,8 @@ public:
     }
     CFakeLine* line(int index) const { return static_cast<CFakeLine*>(getLines()[size_t(index)]); }
 
+    CVor_TableBase* newEmptyTable() const override { return new CFakeTable; }
+
     void Serialize(CArchive& ar) override
     {
         CVor_TableBase::Serialize(ar);
