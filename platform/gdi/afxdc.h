@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <QPointF>
+#include <QRectF>
 
 class QPainter;
 class QPaintDevice;
@@ -305,6 +306,8 @@ private:
     void drawArcShape(int kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     void applyRop();
     QPointF dev(double lx, double ly) const;
+    // The device box of a closed figure, shrunk for an inside-frame pen.
+    QRectF figureBox(int l, int t, int r, int b) const;
     QPen makePen() const;
     QBrush makeBrush(const BrushDesc& b) const;
     bool drawTextRun(int x, int y, UINT options, LPCRECT rect, const char* text, int count, const int* dx);

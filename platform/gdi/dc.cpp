@@ -922,11 +922,26 @@ QRectF shapeBox(const QPointF& a, const QPointF& b)
 }
 }
 
+QRectF CDC::figureBox(int l, int t, int r, int b) const
+{
+    QRectF box = shapeBox(dev(l, t), dev(r, b));
+    // An inside-frame pen draws the figure shrunk so that the whole width of the pen stays inside
+    // the bounds.
+    const PenDesc& p = m_st.pen;
+    if ((p.style & PS_STYLE_MASK) == PS_INSIDEFRAME && p.width > 0) {
+        const double w = std::max(1.0, roundHalf(p.width * scaleX()));
+        const double d = std::min({(w - 1) / 2, box.width() / 2, box.height() / 2});
+        if (d > 0)
+            box.adjust(d, d, -d, -d);
+    }
+    return box;
+}
+
 BOOL CDC::Rectangle(int l, int t, int r, int b)
 {
     log("Rectangle(" + ints({l, t, r, b}) + ")");
     QPainterPath path;
-    path.addRect(shapeBox(dev(l, t), dev(r, b)));
+    path.addRect(figureBox(l, t, r, b));
     strokeFill(path, true);
     return TRUE;
 }
@@ -936,7 +951,7 @@ BOOL CDC::RoundRect(int l, int t, int r, int b, int ew, int eh)
     log("RoundRect(" + ints({l, t, r, b, ew, eh}) + ")");
     QPainterPath path;
     const double rx = std::fabs(ew * scaleX()) / 2, ry = std::fabs(eh * scaleY()) / 2;
-    path.addRoundedRect(shapeBox(dev(l, t), dev(r, b)), rx, ry);
+    path.addRoundedRect(figureBox(l, t, r, b), rx, ry);
     strokeFill(path, true);
     return TRUE;
 }
@@ -945,7 +960,7 @@ BOOL CDC::Ellipse(int l, int t, int r, int b)
 {
     log("Ellipse(" + ints({l, t, r, b}) + ")");
     QPainterPath path;
-    path.addEllipse(shapeBox(dev(l, t), dev(r, b)));
+    path.addEllipse(figureBox(l, t, r, b));
     strokeFill(path, true);
     return TRUE;
 }

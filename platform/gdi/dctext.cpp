@@ -504,3 +504,17 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format)
         return int(std::lround((top - box.top() + lineH) / scaleY()));
     return heightLog;
 }
+
+QFont gdiWidgetFont(const LOGFONT& lf)
+{
+    const QString face = gdiToQString(lf.lfFaceName, int(strnlen(lf.lfFaceName, LF_FACESIZE)));
+    QFont f;
+    f.setFamilies(familiesFor(face, lf.lfCharSet));
+    const int h = std::abs(int(lf.lfHeight));
+    // A cell height holds about 1.15 em of a CJK face.
+    f.setPixelSize(std::max(1, lf.lfHeight < 0 ? h : int(std::lround(h / 1.15))));
+    if (lf.lfWeight > 0)
+        f.setWeight(QFont::Weight(std::clamp(int(lf.lfWeight / 10 * 10), 100, 900)));
+    f.setItalic(lf.lfItalic != 0);
+    return f;
+}

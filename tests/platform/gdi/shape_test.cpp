@@ -274,3 +274,50 @@ TEST(GdiShapes, FrameRectIsOneLogicalUnitWide)
     EXPECT_EQ(gdiInkCount(img, QRect(15, 30, 10, 1)), 3);   // left edge, three pixels wide
     EXPECT_FALSE(gdiIsInk(img.pixel(45, 40)));
 }
+
+// An inside-frame pen keeps its whole width inside the figure's bounds; a solid pen of the same
+// width reaches half of it outside. The frame is still as wide as the pen.
+TEST(GdiPen, InsideFrameStaysWithinTheBounds)
+{
+    struct Case
+    {
+        const char* figure;
+        int style;
+        bool inside;
+    };
+    const Case cases[] = {{"rectangle", PS_INSIDEFRAME, true}, {"ellipse", PS_INSIDEFRAME, true},
+                          {"round", PS_INSIDEFRAME, true},     {"rectangle", PS_SOLID, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.figure) + (c.inside ? " inside" : " solid"));
+        CImageDC dc(200, 200);
+        CPen pen(c.style, 20, RGB(0, 0, 0));
+        dc.SelectObject(&pen);
+        dc.SelectStockObject(NULL_BRUSH);
+        const std::string f = c.figure;
+        if (f == "rectangle")
+            dc.Rectangle(50, 40, 150, 160);
+        else if (f == "ellipse")
+            dc.Ellipse(50, 40, 150, 160);
+        else
+            dc.RoundRect(50, 40, 150, 160, 30, 30);
+        const QImage img = dc.GetImage();
+        const QRect ink = gdiInkBox(img);
+        if (c.inside) {
+            // Within the bounds, and reaching them (curves to within a pixel).
+            const QRect bounds(QPoint(50, 40), QPoint(149, 159));
+            EXPECT_TRUE(bounds.contains(ink)) << ink.left() << "," << ink.top() << "," << ink.right() << ","
+                                              << ink.bottom();
+            EXPECT_LE(std::abs(ink.left() - 50) + std::abs(ink.top() - 40) + std::abs(ink.right() - 149)
+                          + std::abs(ink.bottom() - 159),
+                      f == "rectangle" ? 0 : 2);
+            // The frame is the pen's width: the band 0..19 from the left edge is inked at mid height,
+            // the centre is clear.
+            EXPECT_TRUE(gdiIsInk(img.pixel(51, 100)));
+            EXPECT_TRUE(gdiIsInk(img.pixel(68, 100)));
+            EXPECT_FALSE(gdiIsInk(img.pixel(72, 100)));
+        } else {
+            EXPECT_LE(ink.left(), 41);
+            EXPECT_GE(ink.right(), 158);
+        }
+    }
+}
