@@ -1,5 +1,6 @@
 #include "korvoapp.h"
 
+#include "editrecord.h"
 #include "qtprompts.h"
 
 #include <QApplication>
@@ -18,6 +19,9 @@ int korvoRun(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("维格算料"));
     QApplication::setApplicationName(QStringLiteral("维格算料表"));
 
+    // The table library reads the remembered cell entries of the last run.
+    Vor_TabrixStart();
+
     QMainWindow frame;
     frame.setWindowTitle(QStringLiteral("维格算料表"));
     frame.resize(1024, 768);
@@ -28,5 +32,9 @@ int korvoRun(int argc, char** argv)
     const int quitAfter = qEnvironmentVariableIntValue("KORVO_QUIT_AFTER_MS", &ok);
     if (ok && quitAfter >= 0)
         QTimer::singleShot(quitAfter, &frame, &QMainWindow::close);
-    return app.exec();
+    const int rc = app.exec();
+    // ... and keeps this run's for the next one.
+    if (!Vor_TabrixEnd())
+        qWarning("The remembered cell entries could not be saved.");
+    return rc;
 }
