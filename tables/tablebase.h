@@ -418,6 +418,13 @@ public:
     void getScollPosWhenPtOnCenter(CPoint point, CRect view, double unused, double zoom, float& posX,
                                    float& posY) const;
 
+    // A header or footer field as last drawn (device units of that draw), by VOR_FIELD_...; null
+    // when it was not drawn.
+    const CVor_Variable* getDrawnField(int index) const
+    {
+        return (index >= 0 && index < VOR_FIELD_COUNT && m_fieldDrawn[index]) ? &m_drawnFields[index] : nullptr;
+    }
+
     // Page space (0.1 mm) to device, as last drawn.
     CPoint pageToDevice(double x, double y) const;
 

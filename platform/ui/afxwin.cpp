@@ -303,6 +303,9 @@ QWidget* CWnd::createWidget(QWidget* parent)
 
 void CWnd::attachWidget(QWidget* w, bool owned)
 {
+    // A window destroyed before and waiting for its deletion is no longer this object's.
+    if (m_hook)
+        m_hook->m_wnd = nullptr;
     m_hWnd = w;
     m_owned = owned;
     w->setProperty(kWndProperty, QVariant::fromValue<void*>(this));
