@@ -535,6 +535,7 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
             if (!wnd)
                 return;
             MSG msg;
+            msg.hwnd = target.data();
             msg.message = message;
             msg.wParam = wParam;
             msg.lParam = lParam;
@@ -1536,11 +1537,6 @@ QWidget* CDialog::createWidget(QWidget* parent)
     const CRect r = MapDialogRect(0, 0, m_sizeDlu.cx, m_sizeDlu.cy);
     d->setFixedSize(r.Width(), r.Height());
     d->setWindowTitle(Vor_ToQString(m_caption));
-    QObject::connect(d, &QDialog::finished, d, [this](int result) {
-        if (!m_modal)
-            return;
-        (void)result;
-    });
     return d;
 }
 

@@ -1,5 +1,6 @@
 // Printing a table view to a PDF file through the printer: page ranges, copies in collated and
 // uncollated order, the cover page, and the page shown before coming back.
+#include "backends.h"
 #include "testsupport.h"
 #include "view_util.h"
 
@@ -166,4 +167,31 @@ TEST(TablePrint, RangeCoverAndCancel)
         EXPECT_FALSE(QFile::exists(answer.file));
         EXPECT_EQ(f.table.getCurPage(), 3);
     }
+}
+
+TEST(TablePrint, PreviewPathDrawsTheAskedPageInTenthsOfAMillimetre)
+{
+    ViewFixture f(40);
+    f.table.setPageTo(1, 1);
+    CPrintInfo info;
+    CPrintDialog::SetHook([](CPrintDialog&) -> INT_PTR { return IDOK; });
+    ASSERT_TRUE(f.view.OnPreparePrinting(&info));
+    CPrintDialog::SetHook(nullptr);
+    EXPECT_EQ(info.GetMinPage(), 1u);
+    EXPECT_EQ(info.GetMaxPage(), UINT(f.table.getPages()));
+    EXPECT_EQ(info.GetFromPage(), 1u);
+    info.m_nCurPage = 3;
+    CRecordDC dc(600.0, 4960, 7016);
+    dc.SetPrinting(TRUE);
+    f.view.OnPrint(&dc, &info);
+    EXPECT_EQ(f.table.getCurPage(), 3);
+    EXPECT_EQ(dc.GetMapMode(), MM_ANISOTROPIC);
+    EXPECT_EQ(dc.GetWindowExt(), CSize(254, 254));
+    EXPECT_EQ(dc.GetViewportExt(), CSize(600, 600));
+    EXPECT_FALSE(dc.RecordsOf({"TextOut"}).empty());
+    // A cancelled dialog cancels the preparation.
+    CPrintDialog::SetHook([](CPrintDialog&) -> INT_PTR { return IDCANCEL; });
+    CPrintInfo again;
+    EXPECT_FALSE(f.view.OnPreparePrinting(&again));
+    CPrintDialog::SetHook(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -23,13 +24,17 @@ std::vector<int> sorted(std::vector<int> v)
 // Restores the wheel settings after a test.
 struct WheelSettings
 {
-    WheelSettings() : plain(Info_UserCustomGunLun()), edit(Info_GetUserCustomTableEditMode()) {}
+    WheelSettings()
+        : plain(Info_UserCustomGunLun()), ctrl(Info_UserCustomCtrlGunLun()), edit(Info_GetUserCustomTableEditMode())
+    {
+    }
     ~WheelSettings()
     {
         Info_UserCustomSetGunLun(plain);
+        Info_UserCustomSetCtrlGunLun(ctrl);
         Info_SetUserCustomTableEditMode(edit);
     }
-    int plain, edit;
+    int plain, ctrl, edit;
 };
 } // namespace
 
@@ -101,6 +106,15 @@ TEST(TableView, WheelZoomsScrollsOrTurnsPagesAsSet)
     EXPECT_EQ(f.view.getVPos(), -2);
     wheel(-120);
     EXPECT_EQ(f.view.getVPos(), 3);
+
+    // A wheel turned by the user comes the same way: with Ctrl it takes the Ctrl setting.
+    Info_UserCustomSetCtrlGunLun(1);
+    f.table.setScale(2.0);
+    f.paint();
+    QWheelEvent turn(QPointF(450, 350), QPointF(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.view.widget(), &turn);
+    EXPECT_NEAR(f.table.getScale(), 2.4, 1e-9);
 
     // Paging: down is the next page, up the previous.
     Info_UserCustomSetGunLun(2);
