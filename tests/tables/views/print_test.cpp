@@ -157,6 +157,25 @@ TEST(TablePrint, RangeCoverAndCancel)
         f.table.setFengmian(0);
     }
     {
+        // A landscape table prints on landscape pages.
+        f.table.m_orientation = 2;
+        PrintAnswer answer;
+        answer.file = dir + QStringLiteral("/landscape.pdf");
+        answer.from = answer.to = 1;
+        answer.install();
+        f.view.OnFilePrint();
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {answer.file});
+        info.waitForFinished(30000);
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        const qsizetype at = out.indexOf(QStringLiteral("Page size:"));
+        ASSERT_GE(at, 0) << out.toStdString();
+        const QStringList size = out.mid(at + 10).trimmed().split(QLatin1Char(' '));
+        ASSERT_GE(size.size(), 3);
+        EXPECT_GT(size[0].toDouble(), size[2].toDouble());
+        f.table.m_orientation = 1;
+    }
+    {
         // Cancel prints nothing and changes nothing.
         PrintAnswer answer;
         answer.file = dir + QStringLiteral("/cancel.pdf");
