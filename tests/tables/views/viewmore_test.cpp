@@ -96,6 +96,17 @@ TEST(TableViewMore, DraggingPansWithinThePaper)
     EXPECT_EQ(f.view.GetCursorShape(), IDC_SIZEALL);
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(550, 450));
     EXPECT_EQ(f.view.getMouseState(), 0);
+
+    // A page that fits the window has no scroll units: a drag moves nothing.
+    f.table.setScale(1.0);
+    f.table.m_scrollUnitX = f.table.m_scrollUnitY = 0;
+    f.view.setScrollPositions(0, 0);
+    f.paint();
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(450, 350));
+    QApplication::sendEvent(w, &move);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(550, 450));
+    EXPECT_EQ(f.view.getHPos(), 0);
+    EXPECT_EQ(f.view.getVPos(), 0);
 }
 
 TEST(TableViewMore, NoticeGoesToTheThirdAncestorAtMost)
@@ -162,6 +173,13 @@ TEST(TableViewMore, CoverFieldsEditInPlaceOrInTheDialog)
     cover.m_curRow = 1;
     cover.m_curCol = 0;
     ASSERT_EQ(cover.getCurVar(), var);
+
+    // Text size of the current cover field: x 1.1 and x 0.9, truncated.
+    var->m_txtHigh = 55;
+    f.view.doTextbig();
+    EXPECT_EQ(var->m_txtHigh, 60);
+    f.view.doTextsmall();
+    EXPECT_EQ(var->m_txtHigh, 54);
 
     // In place: the editor holds the field's text; Enter stores it in the field.
     Info_SetUserCustomTableEditMode(1);
