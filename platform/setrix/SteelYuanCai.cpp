@@ -1,5 +1,7 @@
 // Raw-material records and libraries.
 #include "SteelYuanCai.h"
+
+#include "folders.h"
 #include "SetrixXml_p.h"
 
 #include "afxarchive.h"
@@ -149,4 +151,9 @@ void CVor_SteelYuanCaiDataLib::Serialize(CArchive& ar)
         read.AddData(d);
     }
     m_data.swap(read.m_data);
+}
+
+CString Setrix_YuanCaiFile()
+{
+    return Vor_UserDataPath() + "KUCUN.xml";
 }

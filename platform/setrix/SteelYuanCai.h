@@ -67,3 +67,7 @@ public:
 private:
     std::vector<CVor_SteelYuanCaiData*> m_data;
 };
+
+// The default raw-material price file "KUCUN.xml" in the per-user data folder: the file the
+// raw-material dialog edits when given no path, and the one every reader of the default prices uses.
+CString Setrix_YuanCaiFile();
