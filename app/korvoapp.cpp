@@ -1,5 +1,7 @@
 #include "korvoapp.h"
 
+#include "SetrixDialogs.h"
+#include "exvardlg.h"
 #include "editrecord.h"
 #include "qtprompts.h"
 
@@ -14,6 +16,9 @@ int korvoRun(int argc, char** argv)
     // Message boxes, questions and file dialogs of the program are Qt dialogs.
     static CVor_QtPromptHandler prompts;
     Vor_SetPromptHandler(&prompts);
+    // The setting dialogs behind Setrix's Info_ openers and the dialogs of the tables' operations.
+    Setrix_InstallDialogs();
+    Vor_InstallTableDialogs();
     // Numbers in files and texts never follow the user's locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QStringLiteral("维格算料"));
