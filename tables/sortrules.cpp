@@ -2,7 +2,7 @@
 
 #include "afx.h"
 #include "folders.h"
-#include "safesave.h"
+#include "archivefile.h"
 
 void CVor_SortRules::Serialize(CArchive& ar)
 {
@@ -58,34 +58,19 @@ int CVor_SortRules::passGrade(int grade) const
 
 int CVor_SortRules::readFromFile(const CString& path)
 {
-    if (path.IsEmpty())
-        return 0;
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::typeBinary))
-        return 0;
-    // Read into a copy: a record that cannot be read whole changes nothing.
-    CVor_SortRules read(*this);
-    try {
-        CArchive ar(&file, CArchive::load, 4096);
-        read.Serialize(ar);
-        ar.Close();
-    } catch (...) {
-        return 0;
-    }
-    *this = read;
-    return 1;
+    // A record that cannot be read whole (missing file, unknown version, early end) changes nothing.
+    CVor_SortRules fresh(*this);
+    return Vor_LoadFresh(
+               path, fresh, [](CVor_SortRules& r, CArchive& ar) { r.Serialize(ar); },
+               [this](CVor_SortRules& r) { *this = r; })
+               ? 1
+               : 0;
 }
 
 int CVor_SortRules::saveFile(const CString& path) const
 {
-    if (path.IsEmpty())
-        return 0;
     CVor_SortRules self(*this);
-    return Vor_SafeSave(path, [&](CFile& f) {
-        CArchive ar(&f, CArchive::store, 4096);
-        self.Serialize(ar);
-        ar.Close();
-    }) ? 1 : 0;
+    return Vor_StoreArchive(path, [&](CArchive& ar) { self.Serialize(ar); }) ? 1 : 0;
 }
 
 CString Vor_SortRulesFile()
