@@ -379,3 +379,42 @@ TEST(SelectedLines, SelectionHelpers)
     t.setPageTo(0, 0);
     EXPECT_EQ(t.isContinueSelect(), 0) << "on the cover";
 }
+
+TEST(SelectedLines, ShapeIdsBarGroupsAndSpliceFormulas)
+{
+    SetrixSettingsGuard guard;
+    Info_UserCustomSetContent(0);
+    SelTable t;
+    fill(t, 3, [](int r, CFakeSteelLine& l) {
+        l.withNum(4);
+        l.bar().setRemark("板");
+        if (r == 3)
+            l.null();
+    });
+    t.select({1, 2});
+    EXPECT_EQ(t.isSameSteelRecordOfSelLIne(), CSteelRecordId(-1, -1));
+    EXPECT_EQ(t.isSameMidConnect_HaveSteelGroupOfSelLine(), 0);
+    t.bar(2).m_steelGroup = 1;
+    EXPECT_EQ(t.isSameMidConnect_HaveSteelGroupOfSelLine(), 1);
+    t.bar(2).m_steelGroup = 0;
+
+    // The first splice's count formula: an empty one counts as none.
+    t.bar(1).getFirstMidConnect()->m_numString = "";
+    t.bar(2).getFirstMidConnect()->m_numString = "L/9000";
+    EXPECT_EQ(t.isSameMidConnect_NumStringOfSelLine(), CString("L/9000"));
+    t.setSelLineMidConnect_NumString("2");
+    EXPECT_EQ(t.bar(1).getFirstMidConnect()->m_numString, CString("2"));
+
+    // A new shape: the blank line keeps its new id and loses count and remark.
+    t.select({1, 3});
+    const CSteelRecordId id(109, 1);
+    t.setSelLineSteelRecord(id);
+    EXPECT_EQ(t.bar(1).getRecordId(), id);
+    EXPECT_EQ(t.bar(3).getRecordId(), id);
+    EXPECT_EQ(t.steel(3).isNull(), 0);
+    EXPECT_EQ(t.bar(3).getNum(), 0);
+    EXPECT_TRUE(t.bar(3).getRemark().IsEmpty());
+    EXPECT_EQ(t.bar(1).getNum(), 4);
+    EXPECT_EQ(t.isSameSteelRecordOfSelLIne(), id);
+    EXPECT_EQ(t.isSameMidConnect_HaveSteelGroupOfSelLine(), 1) << "sub-library 109 counts as a bar group";
+}
