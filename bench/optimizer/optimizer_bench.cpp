@@ -1,8 +1,12 @@
 // Phase-one benchmark: bars used by the optimiser against first-fit decreasing and two lower
 // bounds, and the time per solve, for every family and size of yard instance. The reference time
-// is first-fit decreasing on the same pieces, measured in the same run.
+// is first-fit decreasing on the same pieces, measured in the same run. Then the scaling of the
+// uniform family (time per piece), the cost of a kerf, the peak memory of a solve over 10000 kinds
+// and of one over a 1000000 mm stock (each in a child process of its own), and the time of that
+// long-stock solve.
 //
-//   optimizer_bench [--seed N] [--kerf MM] [--sizes 10,100,1000,5000]
+//   optimizer_bench [--seed N] [--kerf MM] [--sizes 10,100,1000,5000] [--scaling 1000,5000,20000]
+//                   [--only-table]
 #include "odl_api.h"
 #include "yard_generator.h"
 
@@ -16,6 +20,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,7 +44,7 @@ std::vector<std::int64_t> pieces(const std::vector<yard::Kind>& kinds)
 }
 
 // First-fit decreasing on the longest stock bar, with the kerf taken between pieces.
-std::int64_t firstFitDecreasing(std::vector<std::int64_t> p, std::int64_t kerf)
+std::int64_t firstFitDecreasing(std::vector<std::int64_t> p, std::int64_t kerf, std::int64_t barLength = kLargest)
 {
     std::sort(p.begin(), p.end(), std::greater<>());
     std::vector<std::int64_t> room; // space left in each open bar, kerf of the next cut included
@@ -49,7 +57,7 @@ std::int64_t firstFitDecreasing(std::vector<std::int64_t> p, std::int64_t kerf)
                 break;
             }
         if (!placed)
-            room.push_back(kLargest - len - kerf);
+            room.push_back(barLength - len - kerf);
     }
     return static_cast<std::int64_t>(room.size());
 }
@@ -129,6 +137,91 @@ double medianTime(F f, double minTotal, int maxRuns)
     return times[times.size() / 2];
 }
 
+std::string yardRequest(const std::vector<yard::Kind>& kinds, const nlohmann::json& stock, std::int64_t kerf)
+{
+    nlohmann::json demands = nlohmann::json::array();
+    for (const yard::Kind& k : kinds)
+        demands.push_back({{"itemId", k.itemId}, {"lengthMm", k.lengthMm}, {"quantity", k.quantity}});
+    const nlohmann::json request = {{"schemaVersion", "1.0"},
+                                    {"requestId", "bench"},
+                                    {"demands", demands},
+                                    {"newStockTypes", stock},
+                                    {"settings", {{"kerfMm", kerf}}}};
+    return request.dump();
+}
+
+nlohmann::json yardStock()
+{
+    return {{{"typeId", "9000"}, {"lengthMm", 9000}}, {{"typeId", "12000"}, {"lengthMm", 12000}}};
+}
+
+double ffdTime(const std::vector<std::int64_t>& p, std::int64_t kerf, std::int64_t barLength, std::int64_t& bars)
+{
+    return medianTime(
+        [&] {
+            const auto t0 = Clock::now();
+            bars = firstFitDecreasing(p, kerf, barLength);
+            return seconds(Clock::now() - t0);
+        },
+        0.05, 1000);
+}
+
+// Solves the request in a child process and returns the child's peak resident set in MiB, or -1.
+double childPeakMiB(const odl_api& api, const std::string& request)
+{
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        const Solve s = phaseOne(api, request);
+        _exit(s.bars >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The peak resident set of a child that only forks and exits: what every child starts with.
+double childBaselineMiB()
+{
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return -1;
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// 10000 kinds of one piece each, lengths as the uniform family spreads them.
+std::vector<yard::Kind> manyKinds(std::uint32_t seed)
+{
+    std::vector<yard::Kind> kinds = yard::generate(yard::Family::UniformMarks, 30000, seed);
+    kinds.resize(10000);
+    for (yard::Kind& k : kinds)
+        k.quantity = 1;
+    return kinds;
+}
+
+// A 1000000 mm stock and 1600 kinds, each of whose pieces together fill one bar exactly: kind i
+// has m pieces of 1000000 / m mm, m one of the divisors below, in turn.
+constexpr std::int64_t kLongStock = 1000000;
+std::vector<yard::Kind> longStockKinds()
+{
+    const std::int64_t parts[] = {1, 2, 4, 5, 8, 10, 16, 20, 25, 40};
+    std::vector<yard::Kind> kinds;
+    for (int i = 0; i < 1600; ++i) {
+        const std::int64_t m = parts[i % 10];
+        kinds.push_back({"L" + std::to_string(i + 1), kLongStock / m, m});
+    }
+    return kinds;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,19 +229,35 @@ int main(int argc, char** argv)
     std::uint32_t seed = 20261217;
     std::int64_t kerf = 0;
     std::vector<std::int64_t> sizes = {10, 100, 1000, 2000, 5000};
-    for (int i = 1; i + 1 < argc; i += 2) {
+    std::vector<std::int64_t> scaling = {1000, 5000, 20000};
+    bool onlyTable = false;
+    auto readList = [](const char* text) {
+        std::vector<std::int64_t> v;
+        for (char* s = const_cast<char*>(text); *s;) {
+            v.push_back(std::strtoll(s, &s, 10));
+            if (*s == ',')
+                ++s;
+            else if (*s)
+                break;
+        }
+        return v;
+    };
+    for (int i = 1; i < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--only-table")) {
+            onlyTable = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
         if (!std::strcmp(argv[i], "--seed"))
             seed = static_cast<std::uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (!std::strcmp(argv[i], "--kerf"))
             kerf = std::strtoll(argv[i + 1], nullptr, 10);
-        else if (!std::strcmp(argv[i], "--sizes")) {
-            sizes.clear();
-            for (char* s = argv[i + 1]; *s;) {
-                sizes.push_back(std::strtoll(s, &s, 10));
-                if (*s == ',')
-                    ++s;
-            }
-        }
+        else if (!std::strcmp(argv[i], "--sizes"))
+            sizes = readList(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--scaling"))
+            scaling = readList(argv[i + 1]);
     }
 
     odl_api api{};
@@ -162,35 +271,21 @@ int main(int argc, char** argv)
                 "ceil", "L2", "phase1 ms", "FFD ms", "ratio");
 
     const yard::Family families[] = {yard::Family::Uniform, yard::Family::ShortHeavy, yard::Family::LongHeavy,
-                                     yard::Family::FewKindsHighDemand};
+                                     yard::Family::FewKindsHighDemand, yard::Family::UniformMarks};
     std::map<std::int64_t, double> worst; // size -> slowest phase-one solve
     bool allSolved = true;
     for (yard::Family family : families) {
         for (std::int64_t size : sizes) {
             const std::vector<yard::Kind> kinds = yard::generate(family, size, seed);
-            nlohmann::json demands = nlohmann::json::array();
-            for (const yard::Kind& k : kinds)
-                demands.push_back({{"itemId", k.itemId}, {"lengthMm", k.lengthMm}, {"quantity", k.quantity}});
-            const nlohmann::json request = {
-                {"schemaVersion", "1.0"},
-                {"requestId", "bench"},
-                {"demands", demands},
-                {"newStockTypes", {{{"typeId", "9000"}, {"lengthMm", 9000}}, {{"typeId", "12000"}, {"lengthMm", 12000}}}},
-                {"settings", {{"kerfMm", kerf}}}};
-            const std::string text = request.dump();
+            const std::string text = yardRequest(kinds, yardStock(), kerf);
             const std::vector<std::int64_t> p = pieces(kinds);
 
             Solve first = phaseOne(api, text);
             allSolved = allSolved && first.bars >= 0;
-            const double t1 = medianTime([&] { return phaseOne(api, text).seconds; }, 0.5, 15);
+            const double t1 = first.seconds > 0.5 ? first.seconds
+                                                   : medianTime([&] { return phaseOne(api, text).seconds; }, 0.5, 15);
             std::int64_t ffdBars = 0;
-            const double tf = medianTime(
-                [&] {
-                    const auto t0 = Clock::now();
-                    ffdBars = firstFitDecreasing(p, kerf);
-                    return seconds(Clock::now() - t0);
-                },
-                0.05, 1000);
+            const double tf = ffdTime(p, kerf, kLargest, ffdBars);
             worst[size] = std::max(worst[size], t1);
             std::printf("%-12s %6lld %6zu | %8lld %6lld %7lld %5lld | %11.3f %9.3f %9.1f\n", yard::familyName(family),
                         static_cast<long long>(size), kinds.size(), static_cast<long long>(first.bars),
@@ -201,6 +296,86 @@ int main(int argc, char** argv)
     }
 
     bool ok = allSolved;
+    if (!onlyTable) {
+        // Scaling of the uniform families: time per piece against the smallest size.
+        for (yard::Family family : {yard::Family::Uniform, yard::Family::UniformMarks}) {
+            std::printf("\n%s scaling, kerf %lld mm\n%6s %6s | %11s %9s %9s | %12s %10s\n", yard::familyName(family),
+                        static_cast<long long>(kerf), "pieces", "kinds", "phase1 ms", "FFD ms", "ratio", "us per piece",
+                        "vs first");
+            double firstPerPiece = 0;
+            for (std::int64_t size : scaling) {
+                const std::vector<yard::Kind> kinds = yard::generate(family, size, seed);
+                const std::string text = yardRequest(kinds, yardStock(), kerf);
+                const Solve first = phaseOne(api, text);
+                allSolved = allSolved && first.bars >= 0;
+                const double t1 = first.seconds > 0.5
+                                      ? first.seconds
+                                      : medianTime([&] { return phaseOne(api, text).seconds; }, 0.5, 15);
+                std::int64_t ffdBars = 0;
+                const double tf = ffdTime(pieces(kinds), kerf, kLargest, ffdBars);
+                const double perPiece = t1 / static_cast<double>(size);
+                if (firstPerPiece == 0)
+                    firstPerPiece = perPiece;
+                std::printf("%6lld %6zu | %11.3f %9.3f %9.1f | %12.2f %10.2f\n", static_cast<long long>(size),
+                            kinds.size(), t1 * 1e3, tf * 1e3, tf > 0 ? t1 / tf : 0.0, perPiece * 1e6,
+                            perPiece / firstPerPiece);
+                std::fflush(stdout);
+            }
+        }
+
+        // The cost of a kerf: 5000 uniform pieces with kerf 0 and with kerf 5, 1 to 4 pieces per kind.
+        {
+            const std::vector<yard::Kind> kinds = yard::generate(yard::Family::UniformMarks, 5000, seed);
+            double t[2];
+            const std::int64_t kerfs[2] = {0, 5};
+            for (int i = 0; i < 2; ++i) {
+                const std::string text = yardRequest(kinds, yardStock(), kerfs[i]);
+                const Solve first = phaseOne(api, text);
+                allSolved = allSolved && first.bars >= 0;
+                t[i] = first.seconds > 0.5 ? first.seconds
+                                           : medianTime([&] { return phaseOne(api, text).seconds; }, 0.5, 15);
+            }
+            std::int64_t ffdBars = 0;
+            const double tf = ffdTime(pieces(kinds), 0, kLargest, ffdBars);
+            std::printf("\nuniform-marks 5000 pieces: kerf 0 %.3f ms (%.1f x FFD), kerf 5 %.3f ms (%.1f x FFD), kerf 5 / kerf 0 "
+                        "%.2f\n",
+                        t[0] * 1e3, t[0] / tf, t[1] * 1e3, t[1] / tf, t[1] / t[0]);
+        }
+
+        // A long stock: 1600 kinds that each fill a 1000000 mm bar alone.
+        {
+            const std::vector<yard::Kind> kinds = longStockKinds();
+            const std::string text =
+                yardRequest(kinds, nlohmann::json::array({{{"typeId", "L"}, {"lengthMm", kLongStock}}}), kerf);
+            const Solve first = phaseOne(api, text);
+            allSolved = allSolved && first.bars >= 0;
+            const double t1 = first.seconds > 0.5 ? first.seconds
+                                                   : medianTime([&] { return phaseOne(api, text).seconds; }, 0.5, 15);
+            std::int64_t ffdBars = 0;
+            const double tf = ffdTime(pieces(kinds), kerf, kLongStock, ffdBars);
+            std::printf("\nlong stock %lld mm, %zu kinds: %lld bars (FFD %lld), %.3f ms, FFD %.3f ms, ratio %.1f\n",
+                        static_cast<long long>(kLongStock), kinds.size(), static_cast<long long>(first.bars),
+                        static_cast<long long>(ffdBars), t1 * 1e3, tf * 1e3, tf > 0 ? t1 / tf : 0.0);
+            const double base = childBaselineMiB();
+            const double peak = childPeakMiB(api, text);
+            std::printf("long stock peak resident set %.1f MiB (a bare child %.1f MiB)\n", peak, base);
+        }
+
+        // Peak memory of a solve over 10000 kinds of one piece each.
+        {
+            const std::vector<yard::Kind> kinds = manyKinds(seed);
+            const std::string text = yardRequest(kinds, yardStock(), kerf);
+            const auto t0 = Clock::now();
+            const double peak = childPeakMiB(api, text);
+            const double t1 = seconds(Clock::now() - t0);
+            std::int64_t ffdBars = 0;
+            const double tf = ffdTime(pieces(kinds), kerf, kLargest, ffdBars);
+            std::printf("10000 kinds: peak resident set %.1f MiB (a bare child %.1f MiB), %.3f s, %.1f x FFD\n", peak,
+                        childBaselineMiB(), t1, tf > 0 ? t1 / tf : 0.0);
+            allSolved = allSolved && peak >= 0;
+        }
+        ok = allSolved;
+    }
     const std::pair<std::int64_t, double> limits[] = {{1000, 0.1}, {5000, 1.0}};
     for (const auto& [size, limit] : limits) {
         if (!worst.count(size))

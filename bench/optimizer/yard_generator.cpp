@@ -17,6 +17,8 @@ const char* familyName(Family f)
         return "long-heavy";
     case Family::FewKindsHighDemand:
         return "few-kinds";
+    case Family::UniformMarks:
+        return "uniform-marks";
     }
     return "?";
 }
@@ -37,6 +39,8 @@ std::vector<Kind> generate(Family family, std::int64_t pieceCount, std::uint32_t
     auto quantity = [&] {
         if (family == Family::FewKindsHighDemand)
             return std::uniform_int_distribution<std::int64_t>(100, 500)(rng);
+        if (family == Family::UniformMarks)
+            return std::uniform_int_distribution<std::int64_t>(1, 4)(rng);
         // Mostly small counts, now and then a large one, as bar marks come.
         const double u = unit(rng);
         return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::exp(u * std::log(500.0))), 1, 500);

@@ -7,7 +7,8 @@
 
 namespace yard {
 
-enum class Family { Uniform, ShortHeavy, LongHeavy, FewKindsHighDemand };
+// UniformMarks: uniform lengths, every bar mark 1 to 4 pieces (many kinds, as detailed lists come).
+enum class Family { Uniform, ShortHeavy, LongHeavy, FewKindsHighDemand, UniformMarks };
 
 const char* familyName(Family f);
 
