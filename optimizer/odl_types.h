@@ -64,23 +64,31 @@ struct Instance {
     std::optional<json> qualityRequirement;
 };
 
-// The fullest single-bar layout of one stock type.
+// The pieces of one demand in a layout: the demand's index in solving order and how many.
+struct PieceCount {
+    std::size_t demand = 0;
+    std::int64_t count = 0;
+    bool operator==(const PieceCount& o) const { return demand == o.demand && count == o.count; }
+};
+
+// The fullest single-bar layout of one stock type. Only the demands the layout takes are listed,
+// in solving order.
 struct Candidate {
     int stockIndex = -1;
     std::int64_t usedLengthMm = 0;
     std::int64_t residualLengthMm = 0;
     std::int64_t cutCount = 0;
-    std::vector<std::int64_t> pieceCounts;
+    std::vector<PieceCount> pieces;
 };
 
-// One applied layout and the number of bars cut to it.
+// One applied layout and the number of bars cut to it; pieces as in Candidate.
 struct Pattern {
     int stockIndex = -1;
     std::int64_t repeatCount = 0;
     std::int64_t usedLengthMm = 0;
     std::int64_t residualLengthMm = 0;
     std::int64_t cutCount = 0;
-    std::vector<std::int64_t> pieceCounts;
+    std::vector<PieceCount> pieces;
 };
 
 using ProgressReporter = std::function<void(int perMille, const std::string& stage)>;

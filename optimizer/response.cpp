@@ -57,11 +57,10 @@ json make_plan_response(const Instance& inst, const std::vector<Pattern>& patter
         typeCount = (typeCount.is_null() ? 0 : typeCount.get<std::int64_t>()) + r;
 
         json pieces = json::array();
-        for (std::size_t i = 0; i < inst.demands.size(); ++i)
-            if (p.pieceCounts[i] > 0)
-                pieces.push_back(json{{"itemId", inst.demands[i].itemId},
-                                      {"lengthMm", inst.demands[i].lengthMm},
-                                      {"quantityPerBar", p.pieceCounts[i]}});
+        for (const PieceCount& pc : p.pieces)
+            pieces.push_back(json{{"itemId", inst.demands[pc.demand].itemId},
+                                  {"lengthMm", inst.demands[pc.demand].lengthMm},
+                                  {"quantityPerBar", pc.count}});
         patternList.push_back(json{{"cutCountPerBar", p.cutCount},
                                    {"patternId", "P" + std::to_string(n + 1)},
                                    {"pieces", std::move(pieces)},

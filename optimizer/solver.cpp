@@ -1,197 +1,627 @@
 #include "solver.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <type_traits>
 
 namespace odl {
+
+// How the search works.
+//
+// The layout rules run a bounded knapsack over fill levels, one chunk of 1, 2, 4, ... pieces of a
+// demand after the other, and rebuild the layout from the cell of the fullest level through the
+// chunk that last improved each cell. The same answer is had with far less work:
+//
+// - Demands of one length follow each other in solving order and form a group. After any leading
+//   part of a group's chunks the counts reachable for that length are exactly 0..K (K the pieces of
+//   those chunks), so the cells after a whole group depend only on the group's open total. A group
+//   is applied as one binary split of its total.
+// - A cell's content is the smallest number of pieces that fills that level exactly (the value
+//   the rules keep is the level less one kerf per piece). Without a kerf only whether a level can be
+//   filled matters, and the cells are a bit set shifted a word at a time.
+// - The states after the groups are kept per stock length from step to step. A step changes the
+//   open counts of a few groups only; the states are recomputed from the first changed group, and
+//   the recomputation stops as soon as a state comes out as it was and no later group changed.
+//   When the states of all groups do not fit the memory budget, every s-th one is kept and the
+//   others are recomputed from the last one kept when needed.
+// - The layout is rebuilt from the kept states: the chunk that last improved a cell, as the tables
+//   stood before the chunk of the cell above it in the chain, is found by a search over the groups
+//   and, inside the group, by the count of pieces of that length the cell needs.
 
 namespace {
 
 constexpr std::int64_t kMaxUsableMm = 1000000;
+// The kept states of all stock lengths of one solve together.
+constexpr std::size_t kStateBudgetBytes = std::size_t{24} << 20;
+// Progress is reported at least this often while a step runs long.
+constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
-// One chunk of the open pieces of a demand: k pieces placed together.
-struct Chunk {
-    int demand;
-    std::int64_t weight; // k x (length + kerf)
-    std::int64_t value;  // k x length
+using Clock = std::chrono::steady_clock;
+
+// Demands of one length, consecutive in solving order.
+struct Group {
+    std::int64_t lengthMm = 0;
+    std::size_t first = 0; // demands [first, last)
+    std::size_t last = 0;
+    std::int64_t open = 0; // open pieces of the group
 };
 
-// The knapsack tables of one search, indexed by fill level; kept between searches of one solve so
-// the memory is taken once.
-struct Tables {
-    std::vector<std::int64_t> best;  // best value, -1 when the fill level cannot be reached
-    std::vector<std::int32_t> pred;  // predecessor fill level, -1 for none
-    std::vector<std::int32_t> chunk; // chunk of the last improvement, -1 for none
-    std::vector<std::uint64_t> reach; // fill levels reached (kerf 0 only)
+// Cancel and progress while the search runs.
+class Ticker {
+public:
+    Ticker(const SolveControl& control, int perMille) : control_(control), perMille_(perMille), last_(Clock::now()) {}
 
-    void reset(std::int64_t capacity)
+    // False when the cancel flag is set; reports progress when the last report is long ago.
+    bool tick()
     {
-        const std::size_t n = static_cast<std::size_t>(capacity) + 1;
-        best.assign(n, -1);
-        pred.assign(n, -1);
-        chunk.assign(n, -1);
-        best[0] = 0;
+        if (control_.cancelRequested())
+            return false;
+        if (++calls_ % 16 == 0 && Clock::now() - last_ >= kProgressInterval) {
+            control_.progress(perMille_, "phase-one heuristic progress");
+            last_ = Clock::now();
+        }
+        return true;
+    }
+
+    void reported(int perMille)
+    {
+        perMille_ = perMille;
+        last_ = Clock::now();
+    }
+
+private:
+    const SolveControl& control_;
+    int perMille_;
+    Clock::time_point last_;
+    unsigned calls_ = 0;
+};
+
+// The pieces of a count of one length: 1, 2, 4, ... and the rest, as the chunks split it.
+template <typename F>
+void for_each_chunk(std::int64_t count, F f)
+{
+    for (std::int64_t k = 1, left = count; left > 0; k *= 2) {
+        const std::int64_t take = std::min(k, left);
+        left -= take;
+        f(take);
+    }
+}
+
+// Without a kerf: the fill levels that can be reached, one bit each.
+struct BitCells {
+    using Cell = std::uint64_t;
+    std::int64_t capacity = 0;
+    std::size_t size = 0; // words
+    std::uint64_t lastMask = 0;
+
+    explicit BitCells(std::int64_t cap) : capacity(cap)
+    {
+        const std::size_t nbits = static_cast<std::size_t>(cap) + 1;
+        size = (nbits + 63) / 64;
+        lastMask = (nbits % 64) ? ((std::uint64_t{1} << (nbits % 64)) - 1) : ~std::uint64_t{0};
+    }
+
+    void init(Cell* s) const
+    {
+        std::fill(s, s + size, 0);
+        s[0] = 1;
+    }
+
+    // Adds 0..count pieces of one step to every reached level.
+    void apply(Cell* s, std::int64_t step, std::int64_t count) const
+    {
+        for_each_chunk(count, [&](std::int64_t k) {
+            const std::int64_t w = k * step;
+            if (w > capacity)
+                return;
+            const std::size_t wordShift = static_cast<std::size_t>(w) / 64;
+            const unsigned bitShift = static_cast<unsigned>(w % 64);
+            if (bitShift == 0) {
+                for (std::size_t i = size; i-- > wordShift;)
+                    s[i] |= s[i - wordShift];
+            } else {
+                for (std::size_t i = size; i-- > wordShift;) {
+                    const std::size_t from = i - wordShift;
+                    std::uint64_t shifted = s[from] << bitShift;
+                    if (from > 0)
+                        shifted |= s[from - 1] >> (64 - bitShift);
+                    s[i] |= shifted;
+                }
+            }
+            s[size - 1] &= lastMask;
+        });
+    }
+
+    // The highest reached level.
+    std::int64_t highest(const Cell* s) const
+    {
+        for (std::size_t i = size; i-- > 0;)
+            if (s[i])
+                return static_cast<std::int64_t>(i * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(s[i])));
+        return 0;
+    }
+
+    static bool reached(const Cell* s, std::int64_t c)
+    {
+        return (s[static_cast<std::size_t>(c) / 64] >> (c % 64)) & 1;
+    }
+
+    static std::int64_t get(const Cell* s, std::int64_t c) { return reached(s, c) ? 1 : 0; }
+
+    static void set(Cell* s, std::int64_t c, std::int64_t v)
+    {
+        const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+        Cell& w = s[static_cast<std::size_t>(c) / 64];
+        w = v ? (w | bit) : (w & ~bit);
+    }
+
+    // One level after adding 0..count pieces of one step, from the levels before.
+    static std::int64_t eval(const Cell* in, std::int64_t c, std::int64_t step, std::int64_t count)
+    {
+        for (std::int64_t m = 0; m <= count && m * step <= c; ++m)
+            if (reached(in, c - m * step))
+                return 1;
+        return 0;
+    }
+
+    // How many levels a and b differ at; the levels themselves, ascending, when at most limit.
+    std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<std::int64_t>& out) const
+    {
+        out.clear();
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            n += static_cast<std::size_t>(__builtin_popcountll(a[i] ^ b[i]));
+        if (n > limit)
+            return n;
+        for (std::size_t i = 0; i < size; ++i)
+            for (std::uint64_t x = a[i] ^ b[i]; x; x &= x - 1)
+                out.push_back(static_cast<std::int64_t>(i * 64 + static_cast<std::size_t>(__builtin_ctzll(x))));
+        return n;
+    }
+
+    // Pieces of the fullest level: only reachability counts, so any reached level is "0 pieces".
+    static std::int64_t pieces(const Cell* s, std::int64_t c) { return reached(s, c) ? 0 : -1; }
+};
+
+// With a kerf: the fewest pieces that fill each level exactly; Cell's largest value for none.
+template <typename CellT>
+struct CountCells {
+    using Cell = CellT;
+    static constexpr Cell kNone = std::numeric_limits<Cell>::max();
+    std::int64_t capacity = 0;
+    std::size_t size = 0;
+
+    explicit CountCells(std::int64_t cap) : capacity(cap), size(static_cast<std::size_t>(cap) + 1) {}
+
+    void init(Cell* s) const
+    {
+        std::fill(s, s + size, kNone);
+        s[0] = 0;
+    }
+
+    void apply(Cell* s, std::int64_t step, std::int64_t count) const
+    {
+        for_each_chunk(count, [&](std::int64_t k) {
+            const std::int64_t w = k * step;
+            if (w > capacity)
+                return;
+            // From the top down, so that every source cell still holds its state before this chunk.
+            // The counts stay below kNone: a reachable level holds at most capacity / step pieces.
+            const std::uint64_t add = static_cast<std::uint64_t>(k);
+            std::int64_t c = capacity;
+            constexpr std::int64_t kBlock = 64;
+            if (w >= kBlock) {
+                for (; c - kBlock + 1 >= w; c -= kBlock) {
+                    Cell* __restrict dst = s + (c - kBlock + 1);
+                    const Cell* __restrict src = s + (c - kBlock + 1 - w);
+                    for (std::int64_t i = 0; i < kBlock; ++i) {
+                        const std::uint64_t v = std::min<std::uint64_t>(std::uint64_t{src[i]} + add, kNone);
+                        dst[i] = static_cast<Cell>(std::min<std::uint64_t>(dst[i], v));
+                    }
+                }
+            }
+            for (; c >= w; --c) {
+                const std::uint64_t v = std::min<std::uint64_t>(std::uint64_t{s[c - w]} + add, kNone);
+                s[c] = static_cast<Cell>(std::min<std::uint64_t>(s[c], v));
+            }
+        });
+    }
+
+    static std::int64_t pieces(const Cell* s, std::int64_t c)
+    {
+        return s[c] == kNone ? -1 : static_cast<std::int64_t>(s[c]);
+    }
+
+    static std::int64_t get(const Cell* s, std::int64_t c) { return s[c]; }
+    static void set(Cell* s, std::int64_t c, std::int64_t v) { s[c] = static_cast<Cell>(v); }
+
+    static std::int64_t eval(const Cell* in, std::int64_t c, std::int64_t step, std::int64_t count)
+    {
+        std::int64_t best = kNone;
+        for (std::int64_t m = 0; m <= count && m * step <= c; ++m) {
+            const Cell n = in[c - m * step];
+            if (n != kNone)
+                best = std::min<std::int64_t>(best, n + m);
+        }
+        return std::min<std::int64_t>(best, kNone);
+    }
+
+    std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<std::int64_t>& out) const
+    {
+        out.clear();
+        constexpr std::size_t kBlock = 256;
+        for (std::size_t i = 0; i < size; i += kBlock) {
+            const std::size_t n = std::min(kBlock, size - i);
+            if (std::memcmp(a + i, b + i, n * sizeof(Cell)) == 0)
+                continue;
+            for (std::size_t j = i; j < i + n; ++j)
+                if (a[j] != b[j]) {
+                    if (out.size() == limit) {
+                        out.push_back(-1); // more than limit: the caller takes the state as changed all over
+                        return out.size();
+                    }
+                    out.push_back(static_cast<std::int64_t>(j));
+                }
+        }
+        return out.size();
     }
 };
 
-// Runs chunks [0, end) over fresh tables. Returns false when the cancel flag was seen.
-bool fill_tables(Tables& t, const std::vector<Chunk>& chunks, std::size_t end, std::int64_t capacity,
-                 const SolveControl& control)
-{
-    t.reset(capacity);
-    std::int64_t high = 0; // no fill level above this one is reachable yet
-    for (std::size_t j = 0; j < end; ++j) {
-        if (control.cancelRequested())
-            return false;
-        const Chunk& ch = chunks[j];
-        if (ch.weight > capacity)
-            continue;
-        const std::int64_t top = std::min(capacity, high + ch.weight);
-        std::int64_t* best = t.best.data();
-        for (std::int64_t c = top; c >= ch.weight; --c) {
-            const std::int64_t from = best[c - ch.weight];
-            if (from >= 0 && from + ch.value > best[c]) {
-                best[c] = from + ch.value;
-                t.pred[c] = static_cast<std::int32_t>(c - ch.weight);
-                t.chunk[c] = static_cast<std::int32_t>(j);
-            }
-        }
-        high = top;
-    }
-    return true;
-}
+// The kept states of one stock length across the steps of a solve.
+class LengthSearch {
+public:
+    virtual ~LengthSearch() = default;
+    // The fullest layout for the open counts; counts empty when nothing fits. False when cancelled.
+    virtual bool layout(const std::vector<Group>& groups, const std::vector<Demand>& demands, Ticker& ticker,
+                        std::vector<PieceCount>& counts) = 0;
+};
 
-// The same search when no kerf is lost: the value of a fill level is the fill level itself, so a
-// level is set once, by the first chunk that reaches it, and never improved afterwards. The
-// reached levels are kept as a bit set and shifted a word at a time.
-bool fill_tables_no_kerf(Tables& t, const std::vector<Chunk>& chunks, std::int64_t capacity,
-                         const SolveControl& control)
-{
-    t.reset(capacity);
-    const std::size_t nbits = static_cast<std::size_t>(capacity) + 1;
-    const std::size_t nwords = (nbits + 63) / 64;
-    t.reach.assign(nwords, 0);
-    t.reach[0] = 1;
-    const std::uint64_t lastMask = (nbits % 64) ? ((std::uint64_t{1} << (nbits % 64)) - 1) : ~std::uint64_t{0};
-    std::uint64_t* reach = t.reach.data();
-    for (std::size_t j = 0; j < chunks.size(); ++j) {
-        if (control.cancelRequested())
+template <typename Cells>
+class StateSearch final : public LengthSearch {
+    using Cell = typename Cells::Cell;
+
+public:
+    StateSearch(std::int64_t capacity, std::int64_t kerf, std::size_t groupCount, std::size_t budgetBytes)
+        : cells_(capacity), kerf_(kerf), groups_(groupCount), doneOpen_(groupCount, -1)
+    {
+        const std::size_t stateBytes = cells_.size * sizeof(Cell);
+        const std::size_t fit = std::max<std::size_t>(1, budgetBytes / stateBytes);
+        stride_ = std::max<std::size_t>(1, (groups_ + fit - 1) / fit);
+        blocks_ = (groups_ + stride_ - 1) / stride_;
+        store_.resize(blocks_ * cells_.size);
+        initial_.resize(cells_.size);
+        cells_.init(initial_.data());
+    }
+
+    bool layout(const std::vector<Group>& groups, const std::vector<Demand>& demands, Ticker& ticker,
+                std::vector<PieceCount>& counts) override
+    {
+        counts.clear();
+        if (!update(groups, ticker))
             return false;
-        const Chunk& ch = chunks[j];
-        if (ch.weight > capacity)
-            continue;
-        const std::size_t wordShift = static_cast<std::size_t>(ch.weight) / 64;
-        const unsigned bitShift = static_cast<unsigned>(ch.weight % 64);
-        // From the top word down, so that every source word still holds its state before this chunk.
-        for (std::size_t i = nwords; i-- > wordShift;) {
-            const std::size_t s = i - wordShift;
-            std::uint64_t shifted = reach[s] << bitShift;
-            if (bitShift && s > 0)
-                shifted |= reach[s - 1] >> (64 - bitShift);
-            std::uint64_t fresh = shifted & ~reach[i];
-            if (i == nwords - 1)
-                fresh &= lastMask;
-            if (!fresh)
+        const Cell* final = blocks_ ? block(blocks_ - 1) : initial_.data();
+        const std::int64_t chosen = fullest(final);
+        if (chosen == 0)
+            return true;
+        return rebuild(groups, demands, chosen, ticker, counts);
+    }
+
+private:
+    Cell* block(std::size_t b) { return store_.data() + b * cells_.size; }
+    std::size_t blockEnd(std::size_t b) const { return std::min(groups_, (b + 1) * stride_); } // one past its last group
+
+    // Brings the kept states up to date with the open counts.
+    bool update(const std::vector<Group>& groups, Ticker& ticker)
+    {
+        std::size_t g0 = firstChanged(groups, 0);
+        if (g0 == groups_)
+            return true;
+        if (stride_ == 1)
+            return updateEach(groups, ticker, g0);
+        std::vector<Cell> work(cells_.size);
+        std::size_t b = g0 / stride_;
+        std::copy_n(b ? block(b - 1) : initial_.data(), cells_.size, work.data());
+        while (b < blocks_) {
+            for (std::size_t g = b * stride_; g < blockEnd(b); ++g) {
+                if (!ticker.tick())
+                    return invalidate();
+                cells_.apply(work.data(), groups[g].lengthMm + kerf_, groups[g].open);
+                doneOpen_[g] = groups[g].open;
+            }
+            Cell* kept = block(b);
+            if (!std::equal(work.begin(), work.end(), kept)) {
+                std::copy(work.begin(), work.end(), kept);
+                ++b; // every later state may change
                 continue;
-            reach[i] |= fresh;
-            while (fresh) {
-                const int b = __builtin_ctzll(fresh);
-                fresh &= fresh - 1;
-                const std::int64_t c = static_cast<std::int64_t>(i * 64 + static_cast<std::size_t>(b));
-                t.best[c] = c;
-                t.pred[c] = static_cast<std::int32_t>(c - ch.weight);
-                t.chunk[c] = static_cast<std::int32_t>(j);
+            }
+            // This state is as it was: the next ones are too, up to the next changed group.
+            const std::size_t next = firstChanged(groups, blockEnd(b));
+            if (next == groups_)
+                break;
+            b = next / stride_;
+            std::copy_n(block(b - 1), cells_.size, work.data());
+        }
+        return true;
+    }
+
+    // Every state kept: a group whose open count changed is applied whole; after it only the
+    // levels that differ from the kept state travel on, and a later group that did not change
+    // recomputes only the levels they reach, as long as they are few.
+    bool updateEach(const std::vector<Group>& groups, Ticker& ticker, std::size_t g)
+    {
+        std::vector<std::int64_t>& changed = changed_;
+        std::vector<std::int64_t>& next = next_;
+        changed.clear();
+        bool dense = false; // the state before g differs from the kept one at too many levels to list
+        if (work_.size() != cells_.size)
+            work_.resize(cells_.size);
+        if (mark_.size() != static_cast<std::size_t>(cells_.capacity) / 64 + 1)
+            mark_.assign(static_cast<std::size_t>(cells_.capacity) / 64 + 1, 0);
+        const std::size_t levels = static_cast<std::size_t>(cells_.capacity) + 1;
+        const std::size_t listLimit = levels / 64;
+        for (; g < groups_; ++g) {
+            const Group& group = groups[g];
+            const bool own = doneOpen_[g] != group.open;
+            if (!own && !dense && changed.empty()) {
+                g = firstChanged(groups, g);
+                if (g == groups_)
+                    break;
+                --g; // the loop steps onto it
+                continue;
+            }
+            if (!ticker.tick())
+                return invalidate();
+            const Cell* in = g ? block(g - 1) : initial_.data();
+            Cell* out = block(g);
+            const std::int64_t step = group.lengthMm + kerf_;
+            // Levels one change reaches: itself and up to `open` steps above it.
+            const std::int64_t reach = std::min<std::int64_t>(group.open, cells_.capacity / step) + 1;
+            const bool sparse = !own && !dense &&
+                                static_cast<std::size_t>(reach * reach) * changed.size() * 8 < cells_.size * 64 / cellsPerWord();
+            if (sparse) {
+                next.clear();
+                for (std::int64_t c0 : changed)
+                    for (std::int64_t c = c0, m = 0; m < reach && c <= cells_.capacity; ++m, c += step) {
+                        std::uint64_t& w = mark_[static_cast<std::size_t>(c) / 64];
+                        const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+                        if (w & bit)
+                            continue;
+                        w |= bit;
+                        const std::int64_t v = Cells::eval(in, c, step, group.open);
+                        if (v != Cells::get(out, c)) {
+                            Cells::set(out, c, v);
+                            next.push_back(c);
+                        }
+                    }
+                for (std::int64_t c0 : changed)
+                    for (std::int64_t c = c0, m = 0; m < reach && c <= cells_.capacity; ++m, c += step)
+                        mark_[static_cast<std::size_t>(c) / 64] = 0;
+                dense = false;
+            } else {
+                std::copy_n(in, cells_.size, work_.data());
+                cells_.apply(work_.data(), step, group.open);
+                const std::size_t n = cells_.diff(work_.data(), out, listLimit, next);
+                dense = n > listLimit;
+                if (n)
+                    std::copy_n(work_.data(), cells_.size, out);
+                if (dense)
+                    next.clear();
+            }
+            doneOpen_[g] = group.open;
+            changed.swap(next);
+        }
+        return true;
+    }
+
+    static constexpr std::int64_t cellsPerWord() { return std::is_same_v<Cells, BitCells> ? 64 : 1; }
+
+    bool invalidate()
+    {
+        std::fill(doneOpen_.begin(), doneOpen_.end(), -1);
+        return false;
+    }
+
+    std::size_t firstChanged(const std::vector<Group>& groups, std::size_t from) const
+    {
+        for (std::size_t g = from; g < groups_; ++g)
+            if (doneOpen_[g] != groups[g].open)
+                return g;
+        return groups_;
+    }
+
+    // The state after groups [0, g] (g = -1: before any group); kept or recomputed into scratch.
+    const Cell* after(const std::vector<Group>& groups, std::ptrdiff_t g, std::vector<Cell>& scratch)
+    {
+        if (g < 0)
+            return initial_.data();
+        const std::size_t ug = static_cast<std::size_t>(g);
+        const std::size_t b = ug / stride_;
+        if (ug + 1 == blockEnd(b))
+            return block(b);
+        std::copy_n(b ? block(b - 1) : initial_.data(), cells_.size, scratch.data());
+        for (std::size_t k = b * stride_; k <= ug; ++k)
+            cells_.apply(scratch.data(), groups[k].lengthMm + kerf_, groups[k].open);
+        return scratch.data();
+    }
+
+    // The fullest level: the largest value (level less one kerf per piece), the highest level on
+    // equal values.
+    std::int64_t fullest(const Cell* s) const
+    {
+        if constexpr (std::is_same_v<Cells, BitCells>)
+            return cells_.highest(s);
+        std::int64_t chosen = 0;
+        std::int64_t bestValue = 0;
+        for (std::int64_t c = cells_.capacity; c > 0; --c) {
+            const std::int64_t n = Cells::pieces(s, c);
+            if (n < 0)
+                continue;
+            const std::int64_t v = c - kerf_ * n;
+            if (v > bestValue) {
+                bestValue = v;
+                chosen = c;
             }
         }
+        return chosen;
     }
-    return true;
+
+    // The chunks of group g: demand index and pieces, in the order the rules run them.
+    static void chunksOf(const Group& group, const std::vector<Demand>& demands,
+                         std::vector<std::pair<std::size_t, std::int64_t>>& out)
+    {
+        out.clear();
+        for (std::size_t d = group.first; d < group.last; ++d)
+            for_each_chunk(demands[d].remainingQuantity, [&](std::int64_t k) { out.emplace_back(d, k); });
+    }
+
+    // Walks the chain of chunks that built the chosen level. A step of the walk stands at cell c
+    // with a limit: the tables as they stood after chunk t_lim of group g_lim (t_lim -1: after the
+    // whole group). The chunk that last improved c under that limit is the first one after which c
+    // holds the count it holds under the limit.
+    bool rebuild(const std::vector<Group>& groups, const std::vector<Demand>& demands, std::int64_t chosen,
+                 Ticker& ticker, std::vector<PieceCount>& counts)
+    {
+        std::vector<std::pair<std::size_t, std::int64_t>> chunks;
+        std::vector<Cell> scratchA(stride_ > 1 ? cells_.size : 0), scratchB(stride_ > 1 ? cells_.size : 0);
+        std::map<std::size_t, std::int64_t> taken;
+
+        std::int64_t c = chosen;
+        std::ptrdiff_t gLim = static_cast<std::ptrdiff_t>(groups_) - 1;
+        std::ptrdiff_t tLim = -1;
+        std::int64_t want = Cells::pieces(after(groups, gLim, scratchA), c);
+        for (;;) {
+            if (!ticker.tick())
+                return false;
+            // The first group after which c holds `want`; counts only fall from group to group.
+            std::ptrdiff_t lo = 0, hi = gLim; // the answer lies in [lo, hi]
+            while (lo < hi) {
+                const std::ptrdiff_t mid = lo + (hi - lo) / 2;
+                const std::int64_t n = Cells::pieces(after(groups, mid, scratchA), c);
+                if (n >= 0 && n <= want)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            const std::ptrdiff_t g = lo;
+            const Group& group = groups[static_cast<std::size_t>(g)];
+            const std::int64_t step = group.lengthMm + kerf_;
+            chunksOf(group, demands, chunks);
+            std::size_t tEnd = chunks.size();
+            if (g == gLim && tLim >= 0)
+                tEnd = static_cast<std::size_t>(tLim) + 1;
+            std::int64_t kMax = 0;
+            for (std::size_t t = 0; t < tEnd; ++t)
+                kMax += chunks[t].second;
+
+            // The fewest pieces of this length with which c holds `want`.
+            const Cell* before = after(groups, g - 1, scratchB);
+            std::int64_t m = 0;
+            for (; m <= kMax && m * step <= c; ++m) {
+                const std::int64_t n = Cells::pieces(before, c - m * step);
+                if (n >= 0 && (kerf_ == 0 || n + m == want))
+                    break;
+            }
+            if (m == 0 || m > kMax || m * step > c)
+                throw std::invalid_argument("internal DP reconstruction failure");
+            // The first chunk after which m pieces of this length are available.
+            std::size_t t = 0;
+            for (std::int64_t k = chunks[0].second; k < m; k += chunks[++t].second) {
+            }
+            const std::size_t d = chunks[t].first;
+            const std::int64_t k = chunks[t].second;
+            taken[d] += k;
+            const std::int64_t p = c - k * step;
+            if (p <= 0)
+                break;
+            // The next cell as the tables stood before this chunk.
+            if (t > 0) {
+                gLim = g;
+                tLim = static_cast<std::ptrdiff_t>(t) - 1;
+                if (kerf_ == 0) {
+                    want = 0;
+                } else {
+                    std::int64_t kPrev = 0;
+                    for (std::size_t u = 0; u < t; ++u)
+                        kPrev += chunks[u].second;
+                    want = -1;
+                    for (std::int64_t mm = 0; mm <= kPrev && mm * step <= p; ++mm) {
+                        const std::int64_t n = Cells::pieces(before, p - mm * step);
+                        if (n >= 0 && (want < 0 || n + mm < want))
+                            want = n + mm;
+                    }
+                }
+            } else {
+                gLim = g - 1;
+                tLim = -1;
+                want = Cells::pieces(before, p);
+            }
+            if (want < 0 || gLim < 0)
+                throw std::invalid_argument("internal DP reconstruction failure");
+            c = p;
+        }
+        for (const auto& [d, n] : taken)
+            counts.push_back({d, n});
+        return true;
+    }
+
+    Cells cells_;
+    std::int64_t kerf_;
+    std::size_t groups_;
+    std::size_t stride_ = 1;
+    std::size_t blocks_ = 0;
+    std::vector<std::int64_t> doneOpen_; // the open count of each group when its state was computed
+    std::vector<Cell> store_;             // the state after the last group of each block
+    std::vector<Cell> initial_;
+    std::vector<Cell> work_;
+    std::vector<std::uint64_t> mark_;
+    std::vector<std::int64_t> changed_, next_;
+};
+
+std::unique_ptr<LengthSearch> make_search(std::int64_t capacity, std::int64_t kerf, std::int64_t shortestStep,
+                                          std::size_t groupCount, std::size_t budgetBytes)
+{
+    if (kerf == 0)
+        return std::make_unique<StateSearch<BitCells>>(capacity, kerf, groupCount, budgetBytes);
+    const std::int64_t mostPieces = capacity / shortestStep;
+    if (mostPieces < 255)
+        return std::make_unique<StateSearch<CountCells<std::uint8_t>>>(capacity, kerf, groupCount, budgetBytes);
+    if (mostPieces < 65535)
+        return std::make_unique<StateSearch<CountCells<std::uint16_t>>>(capacity, kerf, groupCount, budgetBytes);
+    return std::make_unique<StateSearch<CountCells<std::uint32_t>>>(capacity, kerf, groupCount, budgetBytes);
 }
 
-} // namespace
-
-bool is_better_candidate(const Candidate& a, const Candidate& b, const std::vector<StockType>& stockTypes)
+std::vector<Group> make_groups(const std::vector<Demand>& demands)
 {
-    if (a.usedLengthMm != b.usedLengthMm)
-        return a.usedLengthMm > b.usedLengthMm;
-    if (a.residualLengthMm != b.residualLengthMm)
-        return a.residualLengthMm < b.residualLengthMm;
-    return stockTypes[static_cast<std::size_t>(a.stockIndex)].typeId <
-           stockTypes[static_cast<std::size_t>(b.stockIndex)].typeId;
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < demands.size(); ++i) {
+        if (groups.empty() || groups.back().lengthMm != demands[i].lengthMm)
+            groups.push_back({demands[i].lengthMm, i, i, 0});
+        groups.back().last = i + 1;
+        groups.back().open += demands[i].remainingQuantity;
+    }
+    return groups;
 }
 
-namespace {
-
-Candidate search_stock(Tables& t, const StockType& stock, int stockIndex, const std::vector<Demand>& demands,
-                       const Settings& settings, const SolveControl& control, bool& cancelled)
+// The candidate of a stock type from the counts of its layout.
+Candidate make_candidate(const StockType& stock, int stockIndex, const std::vector<Demand>& demands,
+                         const Settings& settings, std::vector<PieceCount> counts)
 {
-    cancelled = false;
     Candidate cand;
     cand.stockIndex = stockIndex;
     cand.residualLengthMm = stock.lengthMm;
-    cand.pieceCounts.assign(demands.size(), 0);
-
+    if (counts.empty())
+        return cand;
     const std::int64_t usable = stock.lengthMm - settings.headTrimMm - settings.tailTrimMm;
-    if (usable <= 0)
-        return cand;
     const std::int64_t kerf = settings.kerfMm;
-    const std::int64_t capacity = usable + kerf;
-    require(usable <= kMaxUsableMm, "stock length exceeds phase-one dynamic-programming limit");
-
-    // Open counts split into chunks of 1, 2, 4, ... pieces, the last chunk taking the rest.
-    std::vector<Chunk> chunks;
-    for (std::size_t i = 0; i < demands.size(); ++i) {
-        std::int64_t left = demands[i].remainingQuantity;
-        for (std::int64_t k = 1; left > 0; k *= 2) {
-            const std::int64_t take = std::min(k, left);
-            left -= take;
-            chunks.push_back({static_cast<int>(i), take * (demands[i].lengthMm + kerf), take * demands[i].lengthMm});
-        }
-    }
-
-    const bool filled = kerf == 0 ? fill_tables_no_kerf(t, chunks, capacity, control)
-                                  : fill_tables(t, chunks, chunks.size(), capacity, control);
-    if (!filled) {
-        cancelled = true;
-        return cand;
-    }
-
-    // The fullest fill level; among equal values the highest level.
-    std::int64_t chosen = 0;
-    for (std::int64_t c = 1; c <= capacity; ++c)
-        if (t.best[c] >= t.best[chosen])
-            chosen = c;
-    if (chosen == 0)
-        return cand;
-
-    // Walk the chain of chunks that built the chosen level. A cell keeps only its last
-    // improvement: when a predecessor was improved again at or after the chunk that used it, the
-    // tables are rebuilt as they stood before that chunk, so the walk follows exactly the chain
-    // the search found (this only happens when a kerf is lost).
-    std::int64_t c = chosen;
-    for (;;) {
-        const std::int32_t j = t.chunk[c];
-        const std::int32_t p = t.pred[c];
-        if (j < 0 || p < 0)
-            throw std::invalid_argument("internal DP reconstruction failure");
-        const Demand& d = demands[static_cast<std::size_t>(chunks[static_cast<std::size_t>(j)].demand)];
-        const std::int64_t step = d.lengthMm + kerf;
-        if ((c - p) % step != 0)
-            throw std::invalid_argument("internal DP quantity reconstruction failure");
-        cand.pieceCounts[static_cast<std::size_t>(chunks[static_cast<std::size_t>(j)].demand)] += (c - p) / step;
-        if (p <= 0)
-            break;
-        if (t.chunk[p] >= j && !fill_tables(t, chunks, static_cast<std::size_t>(j), capacity, control)) {
-            cancelled = true;
-            cand.pieceCounts.assign(demands.size(), 0);
-            return cand;
-        }
-        c = p;
-    }
-
     std::int64_t n = 0;
     std::int64_t used = 0;
-    for (std::size_t i = 0; i < demands.size(); ++i) {
-        n += cand.pieceCounts[i];
-        used += cand.pieceCounts[i] * demands[i].lengthMm;
+    for (const PieceCount& pc : counts) {
+        n += pc.count;
+        used += pc.count * demands[pc.demand].lengthMm;
     }
     std::int64_t residual = usable - kerf * n - used;
     std::int64_t cuts = n;
@@ -206,16 +636,90 @@ Candidate search_stock(Tables& t, const StockType& stock, int stockIndex, const 
     cand.usedLengthMm = used;
     cand.residualLengthMm = residual;
     cand.cutCount = cuts;
+    cand.pieces = std::move(counts);
     return cand;
 }
 
+// The searches of one solve, one per usable length, made when first needed.
+class Searches {
+public:
+    Searches(const Instance& inst) : settings_(inst.settings)
+    {
+        std::vector<std::int64_t> lengths;
+        for (const StockType& s : inst.stockTypes) {
+            const std::int64_t usable = s.lengthMm - settings_.headTrimMm - settings_.tailTrimMm;
+            if (usable > 0 && std::find(lengths.begin(), lengths.end(), usable) == lengths.end())
+                lengths.push_back(usable);
+        }
+        budget_ = kStateBudgetBytes / std::max<std::size_t>(1, lengths.size());
+        shortestStep_ = settings_.kerfMm + 1;
+        if (!inst.demands.empty())
+            shortestStep_ = inst.demands.back().lengthMm + settings_.kerfMm;
+    }
+
+    // The layout of one usable length; the same length is searched once per step.
+    bool layout(std::int64_t usable, const std::vector<Group>& groups, const std::vector<Demand>& demands,
+                Ticker& ticker, std::size_t stepNo, std::vector<PieceCount>& counts)
+    {
+        Entry& e = entries_[usable];
+        if (e.step == stepNo) {
+            counts = e.counts;
+            return true;
+        }
+        if (!e.search) {
+            require(usable <= kMaxUsableMm, "stock length exceeds phase-one dynamic-programming limit");
+            e.search = make_search(usable + settings_.kerfMm, settings_.kerfMm, shortestStep_, groups.size(), budget_);
+        }
+        if (!e.search->layout(groups, demands, ticker, counts))
+            return false;
+        e.step = stepNo;
+        e.counts = counts;
+        return true;
+    }
+
+private:
+    struct Entry {
+        std::unique_ptr<LengthSearch> search;
+        std::size_t step = static_cast<std::size_t>(-1);
+        std::vector<PieceCount> counts;
+    };
+    const Settings& settings_;
+    std::size_t budget_ = kStateBudgetBytes;
+    std::int64_t shortestStep_ = 1;
+    std::map<std::int64_t, Entry> entries_;
+};
+
 } // namespace
+
+bool is_better_candidate(const Candidate& a, const Candidate& b, const std::vector<StockType>& stockTypes)
+{
+    if (a.usedLengthMm != b.usedLengthMm)
+        return a.usedLengthMm > b.usedLengthMm;
+    if (a.residualLengthMm != b.residualLengthMm)
+        return a.residualLengthMm < b.residualLengthMm;
+    return stockTypes[static_cast<std::size_t>(a.stockIndex)].typeId <
+           stockTypes[static_cast<std::size_t>(b.stockIndex)].typeId;
+}
 
 Candidate best_pattern_for_stock(const StockType& stock, int stockIndex, const std::vector<Demand>& demands,
                                  const Settings& settings, const SolveControl& control, bool& cancelled)
 {
-    Tables t;
-    return search_stock(t, stock, stockIndex, demands, settings, control, cancelled);
+    cancelled = false;
+    const std::int64_t usable = stock.lengthMm - settings.headTrimMm - settings.tailTrimMm;
+    if (usable <= 0)
+        return make_candidate(stock, stockIndex, demands, settings, {});
+    Instance inst;
+    inst.demands = demands;
+    inst.stockTypes = {stock};
+    inst.settings = settings;
+    Searches searches(inst);
+    Ticker ticker(control, 0);
+    std::vector<PieceCount> counts;
+    if (!searches.layout(usable, make_groups(demands), demands, ticker, 0, counts)) {
+        cancelled = true;
+        return make_candidate(stock, stockIndex, demands, settings, {});
+    }
+    return make_candidate(stock, stockIndex, demands, settings, std::move(counts));
 }
 
 std::vector<Pattern> run_phase_one(const Instance& inst, const SolveControl& control)
@@ -223,12 +727,19 @@ std::vector<Pattern> run_phase_one(const Instance& inst, const SolveControl& con
     // The open counts and the stock left fall as patterns are applied; the instance stays as read.
     std::vector<Demand> demands = inst.demands;
     std::vector<StockType> stockTypes = inst.stockTypes;
+    std::vector<Group> groups = make_groups(demands);
+    std::vector<std::size_t> groupOf(demands.size());
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (std::size_t d = groups[g].first; d < groups[g].last; ++d)
+            groupOf[d] = g;
     std::vector<Pattern> patterns;
-    Tables tables;
+    Searches searches(inst);
     const std::int64_t total = inst.demandPieceCount;
     std::int64_t open = total;
     control.progress(0, "phase-one heuristic started");
-    while (open > 0) {
+    Ticker ticker(control, 0);
+    std::vector<PieceCount> counts;
+    for (std::size_t stepNo = 0; open > 0; ++stepNo) {
         if (control.cancelRequested())
             throw Cancelled{};
         Candidate best;
@@ -237,11 +748,12 @@ std::vector<Pattern> run_phase_one(const Instance& inst, const SolveControl& con
             const StockType& stock = stockTypes[s];
             if (stock.availableCount <= 0)
                 continue;
-            bool cancelled = false;
-            Candidate cand = search_stock(tables, stock, static_cast<int>(s), demands, inst.settings, control,
-                                          cancelled);
-            if (cancelled)
+            const std::int64_t usable = stock.lengthMm - inst.settings.headTrimMm - inst.settings.tailTrimMm;
+            if (usable <= 0)
+                continue;
+            if (!searches.layout(usable, groups, demands, ticker, stepNo, counts))
                 throw Cancelled{};
+            Candidate cand = make_candidate(stock, static_cast<int>(s), demands, inst.settings, counts);
             if (cand.usedLengthMm <= 0)
                 continue;
             if (!have || is_better_candidate(cand, best, stockTypes)) {
@@ -254,20 +766,22 @@ std::vector<Pattern> run_phase_one(const Instance& inst, const SolveControl& con
 
         StockType& stock = stockTypes[static_cast<std::size_t>(best.stockIndex)];
         std::int64_t repeat = stock.availableCount;
-        for (std::size_t i = 0; i < demands.size(); ++i)
-            if (best.pieceCounts[i] > 0)
-                repeat = std::min(repeat, demands[i].remainingQuantity / best.pieceCounts[i]);
+        for (const PieceCount& pc : best.pieces)
+            repeat = std::min(repeat, demands[pc.demand].remainingQuantity / pc.count);
         require(repeat > 0, "internal zero-repeat pattern");
 
-        for (std::size_t i = 0; i < demands.size(); ++i) {
-            demands[i].remainingQuantity -= repeat * best.pieceCounts[i];
-            open -= repeat * best.pieceCounts[i];
+        for (const PieceCount& pc : best.pieces) {
+            demands[pc.demand].remainingQuantity -= repeat * pc.count;
+            groups[groupOf[pc.demand]].open -= repeat * pc.count;
+            open -= repeat * pc.count;
         }
         if (!stock.isUnlimited)
             stock.availableCount -= repeat;
         patterns.push_back(
-            {best.stockIndex, repeat, best.usedLengthMm, best.residualLengthMm, best.cutCount, std::move(best.pieceCounts)});
-        control.progress(static_cast<int>((total - open) * 1000 / total), "phase-one heuristic progress");
+            {best.stockIndex, repeat, best.usedLengthMm, best.residualLengthMm, best.cutCount, std::move(best.pieces)});
+        const int perMille = static_cast<int>((total - open) * 1000 / total);
+        control.progress(perMille, "phase-one heuristic progress");
+        ticker.reported(perMille);
     }
     return patterns;
 }

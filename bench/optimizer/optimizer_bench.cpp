@@ -267,13 +267,28 @@ int main(int argc, char** argv)
     }
     std::printf("%s, seed %u, kerf %lld mm, stock 9000 and 12000 mm\n", api.get_version(), seed,
                 static_cast<long long>(kerf));
-    std::printf("%-12s %6s %6s | %8s %6s %7s %5s | %11s %9s %9s\n", "family", "pieces", "kinds", "phase1", "FFD",
-                "ceil", "L2", "phase1 ms", "FFD ms", "ratio");
-
-    const yard::Family families[] = {yard::Family::Uniform, yard::Family::ShortHeavy, yard::Family::LongHeavy,
-                                     yard::Family::FewKindsHighDemand, yard::Family::UniformMarks};
     std::map<std::int64_t, double> worst; // size -> slowest phase-one solve
     bool allSolved = true;
+
+    // Peak memory first, while this process is still small: every child starts from its parent's pages.
+    if (!onlyTable) {
+        const double base = childBaselineMiB();
+        const std::string many = yardRequest(manyKinds(seed), yardStock(), kerf);
+        const auto t0 = Clock::now();
+        const double peakMany = childPeakMiB(api, many);
+        const double tMany = seconds(Clock::now() - t0);
+        const std::vector<yard::Kind> longKinds = longStockKinds();
+        const std::string longText =
+            yardRequest(longKinds, nlohmann::json::array({{{"typeId", "L"}, {"lengthMm", kLongStock}}}), kerf);
+        const double peakLong = childPeakMiB(api, longText);
+        std::printf("peak resident set: a bare child %.1f MiB, 10000 kinds %.1f MiB (%.3f s), long stock %.1f MiB\n\n",
+                    base, peakMany, tMany, peakLong);
+        allSolved = allSolved && peakMany >= 0 && peakLong >= 0;
+    }
+    std::printf("%-12s %6s %6s | %8s %6s %7s %5s | %11s %9s %9s\n", "family", "pieces", "kinds", "phase1", "FFD",
+                "ceil", "L2", "phase1 ms", "FFD ms", "ratio");
+    const yard::Family families[] = {yard::Family::Uniform, yard::Family::ShortHeavy, yard::Family::LongHeavy,
+                                     yard::Family::FewKindsHighDemand, yard::Family::UniformMarks};
     for (yard::Family family : families) {
         for (std::int64_t size : sizes) {
             const std::vector<yard::Kind> kinds = yard::generate(family, size, seed);
@@ -356,24 +371,8 @@ int main(int argc, char** argv)
             std::printf("\nlong stock %lld mm, %zu kinds: %lld bars (FFD %lld), %.3f ms, FFD %.3f ms, ratio %.1f\n",
                         static_cast<long long>(kLongStock), kinds.size(), static_cast<long long>(first.bars),
                         static_cast<long long>(ffdBars), t1 * 1e3, tf * 1e3, tf > 0 ? t1 / tf : 0.0);
-            const double base = childBaselineMiB();
-            const double peak = childPeakMiB(api, text);
-            std::printf("long stock peak resident set %.1f MiB (a bare child %.1f MiB)\n", peak, base);
         }
 
-        // Peak memory of a solve over 10000 kinds of one piece each.
-        {
-            const std::vector<yard::Kind> kinds = manyKinds(seed);
-            const std::string text = yardRequest(kinds, yardStock(), kerf);
-            const auto t0 = Clock::now();
-            const double peak = childPeakMiB(api, text);
-            const double t1 = seconds(Clock::now() - t0);
-            std::int64_t ffdBars = 0;
-            const double tf = ffdTime(pieces(kinds), kerf, kLargest, ffdBars);
-            std::printf("10000 kinds: peak resident set %.1f MiB (a bare child %.1f MiB), %.3f s, %.1f x FFD\n", peak,
-                        childBaselineMiB(), t1, tf > 0 ? t1 / tf : 0.0);
-            allSolved = allSolved && peak >= 0;
-        }
         ok = allSolved;
     }
     const std::pair<std::int64_t, double> limits[] = {{1000, 0.1}, {5000, 1.0}};
