@@ -91,6 +91,12 @@ void for_each_chunk(std::int64_t count, F f)
     }
 }
 
+// A level whose content differs from the kept state, and the content it had there.
+struct Change {
+    std::int64_t level;
+    std::int64_t was;
+};
+
 // Without a kerf: the fill levels that can be reached, one bit each.
 struct BitCells {
     using Cell = std::uint64_t;
@@ -168,8 +174,9 @@ struct BitCells {
         return 0;
     }
 
-    // How many levels a and b differ at; the levels themselves, ascending, when at most limit.
-    std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<std::int64_t>& out) const
+    // How many levels the new state a and the kept state b differ at; the levels with their kept
+    // values, ascending, when at most limit.
+    std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<Change>& out) const
     {
         out.clear();
         std::size_t n = 0;
@@ -178,9 +185,18 @@ struct BitCells {
         if (n > limit)
             return n;
         for (std::size_t i = 0; i < size; ++i)
-            for (std::uint64_t x = a[i] ^ b[i]; x; x &= x - 1)
-                out.push_back(static_cast<std::int64_t>(i * 64 + static_cast<std::size_t>(__builtin_ctzll(x))));
+            for (std::uint64_t x = a[i] ^ b[i]; x; x &= x - 1) {
+                const auto c = static_cast<std::int64_t>(i * 64 + static_cast<std::size_t>(__builtin_ctzll(x)));
+                out.push_back({c, get(b, c)});
+            }
         return n;
+    }
+
+    // Whether a level m steps above a changed level can change: it lost its only source, or the
+    // new source reaches it where nothing did.
+    static bool affects(std::int64_t was, std::int64_t now, std::int64_t /*m*/, std::int64_t above)
+    {
+        return now < was ? above == 1 : above == 0;
     }
 
     // Pieces of the fullest level: only reachability counts, so any reached level is "0 pieces".
@@ -250,7 +266,7 @@ struct CountCells {
         return std::min<std::int64_t>(best, kNone);
     }
 
-    std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<std::int64_t>& out) const
+    std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<Change>& out) const
     {
         out.clear();
         constexpr std::size_t kBlock = 256;
@@ -261,13 +277,20 @@ struct CountCells {
             for (std::size_t j = i; j < i + n; ++j)
                 if (a[j] != b[j]) {
                     if (out.size() == limit) {
-                        out.push_back(-1); // more than limit: the caller takes the state as changed all over
+                        out.push_back({-1, 0}); // more than limit: the caller takes the state as changed all over
                         return out.size();
                     }
-                    out.push_back(static_cast<std::int64_t>(j));
+                    out.push_back({static_cast<std::int64_t>(j), b[j]});
                 }
         }
         return out.size();
+    }
+
+    // Whether the level m steps above a changed level can change: its fewest pieces came through
+    // the changed level, which now holds more, or the changed level now gives it fewer.
+    static bool affects(std::int64_t was, std::int64_t now, std::int64_t m, std::int64_t above)
+    {
+        return now > was ? (was != kNone && above == was + m) : now + m < above;
     }
 };
 
@@ -353,8 +376,8 @@ private:
     // recomputes only the levels they reach, as long as they are few.
     bool updateEach(const std::vector<Group>& groups, Ticker& ticker, std::size_t g)
     {
-        std::vector<std::int64_t>& changed = changed_;
-        std::vector<std::int64_t>& next = next_;
+        std::vector<Change>& changed = changed_;
+        std::vector<Change>& next = next_;
         changed.clear();
         bool dense = false; // the state before g differs from the kept one at too many levels to list
         if (work_.size() != cells_.size)
@@ -384,21 +407,26 @@ private:
                                 static_cast<std::size_t>(reach * reach) * changed.size() * 8 < cells_.size * 64 / cellsPerWord();
             if (sparse) {
                 next.clear();
-                for (std::int64_t c0 : changed)
-                    for (std::int64_t c = c0, m = 0; m < reach && c <= cells_.capacity; ++m, c += step) {
+                for (const Change& ch : changed) {
+                    const std::int64_t now = Cells::get(in, ch.level);
+                    for (std::int64_t c = ch.level, m = 0; m < reach && c <= cells_.capacity; ++m, c += step) {
                         std::uint64_t& w = mark_[static_cast<std::size_t>(c) / 64];
                         const std::uint64_t bit = std::uint64_t{1} << (c % 64);
                         if (w & bit)
                             continue;
+                        const std::int64_t above = Cells::get(out, c);
+                        if (!Cells::affects(ch.was, now, m, above))
+                            continue;
                         w |= bit;
                         const std::int64_t v = Cells::eval(in, c, step, group.open);
-                        if (v != Cells::get(out, c)) {
+                        if (v != above) {
                             Cells::set(out, c, v);
-                            next.push_back(c);
+                            next.push_back({c, above});
                         }
                     }
-                for (std::int64_t c0 : changed)
-                    for (std::int64_t c = c0, m = 0; m < reach && c <= cells_.capacity; ++m, c += step)
+                }
+                for (const Change& ch : changed)
+                    for (std::int64_t c = ch.level, m = 0; m < reach && c <= cells_.capacity; ++m, c += step)
                         mark_[static_cast<std::size_t>(c) / 64] = 0;
                 dense = false;
             } else {
@@ -578,7 +606,7 @@ private:
     std::vector<Cell> initial_;
     std::vector<Cell> work_;
     std::vector<std::uint64_t> mark_;
-    std::vector<std::int64_t> changed_, next_;
+    std::vector<Change> changed_, next_;
 };
 
 std::unique_ptr<LengthSearch> make_search(std::int64_t capacity, std::int64_t kerf, std::int64_t shortestStep,

@@ -5,8 +5,8 @@
 // in tests/data/optimizer/same_plans.txt.gz, one line per request: the result code, a tab and the
 // response text.
 //
-// KORVO_WRITE_SAME_PLANS=<file> writes the answers of the library at hand to <file> (uncompressed)
-// instead of comparing.
+// KORVO_WRITE_SAME_PLANS=<file> writes the answers of the library at hand to <file>.<first index>
+// (uncompressed), one file per test, instead of comparing.
 #include "odl_client.h"
 
 #include <gtest/gtest.h>
@@ -260,21 +260,20 @@ std::string answerLine(const odl_test::Reply& r)
     return std::to_string(r.rc) + "\t" + r.text;
 }
 
-} // namespace
-
-TEST(OdlSamePlans, EveryAnswerAsBefore)
+// The requests [from, to) of the set against their expected answers.
+void compareSlice(std::size_t from, std::size_t to)
 {
-    const std::vector<std::string> requests = allRequests();
+    static const std::vector<std::string> requests = allRequests();
     if (const char* out = std::getenv("KORVO_WRITE_SAME_PLANS")) {
-        std::ofstream f(out, std::ios::binary);
-        for (const std::string& req : requests)
-            f << answerLine(odl_test::solve(req)) << '\n';
-        GTEST_SKIP() << "answers written to " << out;
+        std::ofstream f(std::string(out) + "." + std::to_string(from), std::ios::binary);
+        for (std::size_t i = from; i < std::min(to, requests.size()); ++i)
+            f << answerLine(odl_test::solve(requests[i])) << '\n';
+        GTEST_SKIP() << "answers written to " << out << "." << from;
     }
-    const std::vector<std::string> expected = readExpected(KORVO_TEST_DATA "/optimizer/same_plans.txt.gz");
+    static const std::vector<std::string> expected = readExpected(KORVO_TEST_DATA "/optimizer/same_plans.txt.gz");
     ASSERT_EQ(expected.size(), requests.size());
     int faults = 0;
-    for (std::size_t i = 0; i < requests.size() && faults < 5; ++i) {
+    for (std::size_t i = from; i < std::min(to, requests.size()) && faults < 5; ++i) {
         const std::string got = answerLine(odl_test::solve(requests[i]));
         if (got == expected[i])
             continue;
@@ -286,4 +285,27 @@ TEST(OdlSamePlans, EveryAnswerAsBefore)
                       << "\nexpected: " << expected[i].substr(at > 80 ? at - 80 : 0, 240)
                       << "\ngot:      " << got.substr(at > 80 ? at - 80 : 0, 240);
     }
+}
+
+} // namespace
+
+// Four slices, so that the test pass can run them side by side.
+TEST(OdlSamePlans, YardsFirstQuarter)
+{
+    compareSlice(0, kYardRequests / 4);
+}
+
+TEST(OdlSamePlans, YardsSecondQuarter)
+{
+    compareSlice(kYardRequests / 4, kYardRequests / 2);
+}
+
+TEST(OdlSamePlans, YardsSecondHalf)
+{
+    compareSlice(kYardRequests / 2, kYardRequests);
+}
+
+TEST(OdlSamePlans, SmallYardsAndFailedChecks)
+{
+    compareSlice(kYardRequests, std::size_t(-1));
 }
