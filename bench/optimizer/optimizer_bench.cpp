@@ -3,7 +3,7 @@
 // is first-fit decreasing on the same pieces, measured in the same run. Then the scaling of the
 // uniform family (time per piece), the cost of a kerf, the peak memory of a solve over 10000 kinds
 // and of one over a 1000000 mm stock (each in a child process of its own), and the time of that
-// long-stock solve.
+// long-stock solve. Times are processor time of the solving thread.
 //
 //   optimizer_bench [--seed N] [--kerf MM] [--sizes 10,100,1000,5000] [--scaling 1000,5000,20000]
 //                   [--only-table]
@@ -22,12 +22,24 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Times are the processor time of this thread, so that other work on a shared machine does not
+// count; both the solve and the reference run on this thread.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point(duration(std::int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec));
+    }
+};
 constexpr std::int64_t kLargest = 12000;
 
 double seconds(Clock::duration d)
@@ -274,9 +286,9 @@ int main(int argc, char** argv)
     if (!onlyTable) {
         const double base = childBaselineMiB();
         const std::string many = yardRequest(manyKinds(seed), yardStock(), kerf);
-        const auto t0 = Clock::now();
+        const auto t0 = std::chrono::steady_clock::now();
         const double peakMany = childPeakMiB(api, many);
-        const double tMany = seconds(Clock::now() - t0);
+        const double tMany = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const std::vector<yard::Kind> longKinds = longStockKinds();
         const std::string longText =
             yardRequest(longKinds, nlohmann::json::array({{{"typeId", "L"}, {"lengthMm", kLongStock}}}), kerf);
