@@ -157,6 +157,7 @@ struct BitCells {
     }
 
     static std::int64_t get(const Cell* s, std::int64_t c) { return reached(s, c) ? 1 : 0; }
+    static std::size_t index(std::int64_t c) { return static_cast<std::size_t>(c) / 64; }
 
     static void set(Cell* s, std::int64_t c, std::int64_t v)
     {
@@ -253,6 +254,7 @@ struct CountCells {
     }
 
     static std::int64_t get(const Cell* s, std::int64_t c) { return s[c]; }
+    static std::size_t index(std::int64_t c) { return static_cast<std::size_t>(c); }
     static void set(Cell* s, std::int64_t c, std::int64_t v) { s[c] = static_cast<Cell>(v); }
 
     static std::int64_t eval(const Cell* in, std::int64_t c, std::int64_t step, std::int64_t count)
@@ -345,6 +347,7 @@ private:
             return true;
         if (stride_ == 1)
             return updateEach(groups, ticker, g0);
+        finalAll_ = true;
         std::vector<Cell> work(cells_.size);
         std::size_t b = g0 / stride_;
         std::copy_n(b ? block(b - 1) : initial_.data(), cells_.size, work.data());
@@ -406,6 +409,16 @@ private:
             const bool sparse = !own && !dense &&
                                 static_cast<std::size_t>(reach * reach) * changed.size() * 8 < cells_.size * 64 / cellsPerWord();
             if (sparse) {
+                // The levels that travel on are mostly the same ones: fetch them for a later group.
+                if (g + 2 < groups_) {
+                    const Cell* later = block(g + 2);
+                    const std::int64_t laterStep = groups[g + 2].lengthMm + kerf_;
+                    for (const Change& ch : changed) {
+                        __builtin_prefetch(later + Cells::index(ch.level));
+                        if (ch.level + laterStep <= cells_.capacity)
+                            __builtin_prefetch(later + Cells::index(ch.level + laterStep));
+                    }
+                }
                 next.clear();
                 for (const Change& ch : changed) {
                     const std::int64_t now = Cells::get(in, ch.level);
@@ -440,6 +453,13 @@ private:
                     next.clear();
             }
             doneOpen_[g] = group.open;
+            if (g + 1 == groups_) {
+                if (dense)
+                    finalAll_ = true;
+                else
+                    for (const Change& ch : next)
+                        finalLevels_.push_back(ch.level);
+            }
             changed.swap(next);
         }
         return true;
@@ -477,24 +497,41 @@ private:
     }
 
     // The fullest level: the largest value (level less one kerf per piece), the highest level on
-    // equal values.
-    std::int64_t fullest(const Cell* s) const
+    // equal values. With a kerf the best of every 64 levels is kept and only the runs of levels the
+    // last update changed are looked at again.
+    std::int64_t fullest(const Cell* s)
     {
-        if constexpr (std::is_same_v<Cells, BitCells>)
+        if constexpr (std::is_same_v<Cells, BitCells>) {
             return cells_.highest(s);
-        std::int64_t chosen = 0;
-        std::int64_t bestValue = 0;
-        for (std::int64_t c = cells_.capacity; c > 0; --c) {
-            const std::int64_t n = Cells::pieces(s, c);
-            if (n < 0)
-                continue;
-            const std::int64_t v = c - kerf_ * n;
-            if (v > bestValue) {
-                bestValue = v;
-                chosen = c;
+        } else {
+            const std::int64_t levels = cells_.capacity + 1;
+            const std::size_t runs = static_cast<std::size_t>(levels + 63) / 64;
+            if (runBest_.size() != runs) {
+                runBest_.assign(runs, 0);
+                finalAll_ = true;
             }
+            auto refresh = [&](std::size_t r) {
+                std::int64_t key = 0; // value x levels + level; 0 for none
+                const std::int64_t end = std::min<std::int64_t>(levels, static_cast<std::int64_t>(r + 1) * 64);
+                for (std::int64_t c = std::max<std::int64_t>(1, static_cast<std::int64_t>(r) * 64); c < end; ++c) {
+                    const std::int64_t n = Cells::pieces(s, c);
+                    if (n >= 0)
+                        key = std::max(key, (c - kerf_ * n) * levels + c);
+                }
+                runBest_[r] = key;
+            };
+            if (finalAll_) {
+                for (std::size_t r = 0; r < runs; ++r)
+                    refresh(r);
+                finalAll_ = false;
+            } else {
+                for (std::int64_t c : finalLevels_)
+                    refresh(static_cast<std::size_t>(c) / 64);
+            }
+            finalLevels_.clear();
+            const std::int64_t best = *std::max_element(runBest_.begin(), runBest_.end());
+            return best % levels;
         }
-        return chosen;
     }
 
     // The chunks of group g: demand index and pieces, in the order the rules run them.
@@ -607,6 +644,9 @@ private:
     std::vector<Cell> work_;
     std::vector<std::uint64_t> mark_;
     std::vector<Change> changed_, next_;
+    std::vector<std::int64_t> runBest_;     // with a kerf: the best level of every 64 of the last state
+    std::vector<std::int64_t> finalLevels_; // levels of the last state changed since runBest_ was made
+    bool finalAll_ = true;
 };
 
 std::unique_ptr<LengthSearch> make_search(std::int64_t capacity, std::int64_t kerf, std::int64_t shortestStep,
