@@ -175,21 +175,24 @@ struct BitCells {
         return 0;
     }
 
-    // How many levels the new state a and the kept state b differ at; the levels with their kept
-    // values, ascending, when at most limit.
+    // How many levels the new state a and the kept state b differ at (counted up to limit + 1);
+    // the levels with their kept values, ascending, when at most limit.
     std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<Change>& out) const
     {
         out.clear();
         std::size_t n = 0;
-        for (std::size_t i = 0; i < size; ++i)
-            n += static_cast<std::size_t>(__builtin_popcountll(a[i] ^ b[i]));
-        if (n > limit)
-            return n;
-        for (std::size_t i = 0; i < size; ++i)
+        for (std::size_t i = 0; i < size; ++i) {
+            if (a[i] == b[i])
+                continue;
             for (std::uint64_t x = a[i] ^ b[i]; x; x &= x - 1) {
+                if (++n > limit) {
+                    out.clear(); // too many to list: the caller takes the state as changed all over
+                    return n;
+                }
                 const auto c = static_cast<std::int64_t>(i * 64 + static_cast<std::size_t>(__builtin_ctzll(x)));
                 out.push_back({c, get(b, c)});
             }
+        }
         return n;
     }
 
