@@ -17,6 +17,7 @@
 
 class CDC;
 class CVor_Armix;
+class CVor_Worksheet;
 
 // Table types (getTableType).
 enum
@@ -311,6 +312,16 @@ public:
     }
     virtual std::vector<CVor_TableBaseLine*> searchAllLine(CString, unsigned, unsigned, int, int) { return {}; }
     virtual int isFindLine(CVor_TableBaseLine*, CString, unsigned) { return 0; }
+    // The spreadsheet export of the table: a worksheet laid out like the table's template, filled
+    // by fillExcel and saved as a workbook; the lists with a workbook of their own replace it.
+    virtual void exportExcel();
+    // Writes the table's rows into the worksheet from row 6 on and answers the number of data
+    // rows for the borders; the base writes nothing and answers 1.
+    virtual int fillExcel(CVor_Worksheet* sheet)
+    {
+        (void)sheet;
+        return 1;
+    }
 
     // ---- selection and navigation ----
     void AddSelect(int row, int newSelection);

@@ -1,0 +1,5 @@
+#include "tablebase.h"
+
+void CVor_TableBase::exportExcel()
+{
+}
