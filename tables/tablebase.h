@@ -471,7 +471,7 @@ protected:
     int m_curPage = -1;
     int m_shapeVarPos = -1;
     CPoint m_paperO;
-    CPoint m_printOffset; // (60, 50) while printing, else (0, 0)
+    CPoint m_printOffset; // (60, 50) while printing on a printer, else (0, 0)
     bool m_printing = false;
     std::vector<int> m_select;
     std::vector<CVor_TableBaseLine*> m_lines;     // owned

@@ -128,7 +128,9 @@ void CVor_TableBase::Draw(CDC* dc, CRect& client)
     if (m_printing) {
         m_unitsPer01 = 1.0;
         m_paperO = CPoint(0, 0);
-        m_printOffset = CPoint(60, 50);
+        // A printer draws from the corner of its printable area, 6 mm and 5 mm into the paper; a
+        // page image (PDF export) covers the whole paper and takes no shift.
+        m_printOffset = dc->GetDeviceCaps(TECHNOLOGY) == DT_RASPRINTER ? CPoint(60, 50) : CPoint(0, 0);
     } else {
         m_printOffset = CPoint(0, 0);
         m_unitsPer01 = 0;

@@ -26,6 +26,12 @@ public:
     // The entries whose call name is one of the names given ("LineTo", "TextOut", ...).
     std::vector<std::string> RecordsOf(std::initializer_list<const char*> names) const;
     void SetPrinting(BOOL printing) { m_bPrinting = printing; }
+    // Answers GetDeviceCaps(TECHNOLOGY) as a printer does (DT_RASPRINTER) and prints.
+    void SetPrinterDevice()
+    {
+        m_dev.technology = DT_RASPRINTER;
+        m_bPrinting = TRUE;
+    }
 
 private:
     std::vector<std::string> m_records;
@@ -40,6 +46,8 @@ public:
     ~CImageDC() override;
     // A copy of the image as drawn so far.
     QImage GetImage() const;
+    // The image itself (32 bits per pixel, 0xFFRRGGBB), for reading it without a copy.
+    const QImage& Image() const { return *m_image; }
     BOOL IsValid() const { return !m_image->isNull(); }
 
 private:

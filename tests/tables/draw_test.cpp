@@ -150,7 +150,8 @@ TEST(TableDraw, RowsPerPageAreTheSameOnScreenAtAnyZoomAndOnThePrinter)
     for (const View& v : {View{800, 1100, 1.0, false}, View{333, 517, 1.0, false}, View{1200, 900, 2.5, false},
                           View{0, 0, 1.0, true}}) {
         CRecordDC dc(v.printing ? 254 : 96, 2000, 3000);
-        dc.SetPrinting(v.printing);
+        if (v.printing)
+            dc.SetPrinterDevice();
         ASSERT_EQ(t.setScale(v.zoom), 1);
         CRect client(0, 0, v.w, v.h);
         t.setPageTo(1, 1);
@@ -162,6 +163,14 @@ TEST(TableDraw, RowsPerPageAreTheSameOnScreenAtAnyZoomAndOnThePrinter)
     // The printer works in 0.1 mm less the 6 mm and 5 mm the printer cannot reach.
     EXPECT_EQ(t.getUnitsPer01mm(), 1.0);
     EXPECT_EQ(t.pageToDevice(600, 500), CPoint(540, 450));
+    // A page image drawn in the printed form covers the whole paper: no shift.
+    {
+        CRecordDC image(254, 2000, 3000);
+        image.SetPrinting(TRUE);
+        CRect client(0, 0, 0, 0);
+        t.Draw(&image, client);
+        EXPECT_EQ(t.pageToDevice(600, 500), CPoint(600, 500));
+    }
     // From the paper alone: A4 less the margins, the title, the footer band and the caption row.
     const int grid = 2970 - 150 - 150 - (80 + 40) - 40 - 120;
     EXPECT_EQ(rows.front(), grid / 100);
