@@ -227,6 +227,7 @@ inline Book readBook(const std::string& path)
                 sh.rowHeights[std::stoi(row->attr("r"))] = std::stod(row->attr("ht"));
         for (const Node* ps : doc->all("pageSetup")) {
             sh.landscape = ps->attr("orientation") == "landscape";
+            sh.fitWidth = sh.fitHeight = 1; // the defaults of the format
             if (!ps->attr("fitToWidth").empty())
                 sh.fitWidth = std::stoi(ps->attr("fitToWidth"));
             if (!ps->attr("fitToHeight").empty())

@@ -1,5 +1,6 @@
 // The PDF export: the bytes of the file, its check by qpdf and poppler, the page images, the
 // failures that must leave the target alone, and the default names of both exports.
+#include "codec.h"
 #include "exportcommon.h"
 #include "faketable.h"
 #include "pdfexport.h"
@@ -21,7 +22,7 @@ namespace {
 
 CString local(const QString& p)
 {
-    return CString(QFile::encodeName(p).constData());
+    return Vor_FromQString(p);
 }
 
 // Runs a tool and answers its exit code, with its output in *out.
