@@ -14,6 +14,7 @@
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,50 @@ const char* unitText(int code)
 }
 
 } // namespace
+
+namespace {
+void putBe32(QByteArray& out, quint32 v)
+{
+    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+}
+
+void putChunk(QByteArray& out, const char* type, const QByteArray& data)
+{
+    putBe32(out, quint32(data.size()));
+    const int at = out.size();
+    out.append(type, 4).append(data);
+    putBe32(out, quint32(crc32(0, reinterpret_cast<const Bytef*>(out.constData() + at), uInt(out.size() - at))));
+}
+} // namespace
+
+QByteArray Vor_EncodePng(const QImage& image)
+{
+    const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull())
+        return QByteArray();
+    const int w = rgb.width(), h = rgb.height();
+    QByteArray raw;
+    raw.reserve(h * (3 * w + 1));
+    for (int y = 0; y < h; ++y) {
+        raw.append('\0'); // no filter: line drawings on white deflate well as they are
+        raw.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), 3 * w);
+    }
+    uLongf n = compressBound(uLong(raw.size()));
+    QByteArray idat(int(n), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(idat.data()), &n, reinterpret_cast<const Bytef*>(raw.constData()),
+                  uLong(raw.size()), Z_BEST_SPEED) != Z_OK)
+        return QByteArray();
+    idat.truncate(int(n));
+    QByteArray ihdr;
+    putBe32(ihdr, quint32(w));
+    putBe32(ihdr, quint32(h));
+    ihdr.append(char(8)).append(char(2)).append(char(0)).append(char(0)).append(char(0)); // 8-bit RGB
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    putChunk(png, "IHDR", ihdr);
+    putChunk(png, "IDAT", idat);
+    putChunk(png, "IEND", QByteArray());
+    return png;
+}
 
 CString Vor_XlsxCellText(const CString& text)
 {
@@ -227,14 +272,12 @@ bool CVor_XlsxExport::insertImage(lxw_worksheet* sheet, int row, int col, const 
     const QByteArray key = digest.result();
     auto it = m_png.find(key);
     if (it == m_png.end()) {
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        if (!rgb.save(&buf, "PNG")) {
+        const QByteArray png = Vor_EncodePng(rgb);
+        if (png.isEmpty()) {
             ++m_failedDrawings;
             return false;
         }
-        it = m_png.insert(key, Vor_PngAt96Dpi(png));
+        it = m_png.insert(key, png);
     }
     const QByteArray& bytes = it.value();
     lxw_image_options o = {};

@@ -99,6 +99,10 @@ private:
     std::vector<QByteArray> m_kept;      // image bytes until the workbook is closed
 };
 
+// PNG bytes of an image: 8-bit RGB, unfiltered rows deflated for speed, no resolution
+// (shown at 96 dpi); empty when the image is null.
+QByteArray Vor_EncodePng(const QImage& image);
+
 // The cell-text rule: "\r\n" and a lone "\r" become "\n", table-font grade codes their
 // spreadsheet form.
 CString Vor_XlsxCellText(const CString& text);
