@@ -132,6 +132,8 @@ bool CVor_XlsxSheet::flush()
     };
     if (m_landscape)
         worksheet_set_landscape(m_sheet);
+    if (m_fitWidth)
+        worksheet_fit_to_pages(m_sheet, 1, 0);
     for (const auto& [c, px] : m_colPixels)
         check(worksheet_set_column_pixels(m_sheet, lxw_col_t(c - 1), lxw_col_t(c - 1), uint32_t(px), nullptr));
     for (const auto& [r, px] : m_rowPixels)

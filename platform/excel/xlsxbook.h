@@ -71,6 +71,8 @@ public:
     void SetRowPixels(int row, int pixels);
     void Merge(const CVor_CellArea& area);
     void SetLandscape(bool on) { m_landscape = on; }
+    // Prints one page wide and as many pages tall as needed.
+    void SetFitToWidth(bool on) { m_fitWidth = on; }
 
 private:
     friend class CVor_XlsxWorkbook;
@@ -106,6 +108,7 @@ private:
     bool m_hasSelection = false;
     bool m_active = false;
     bool m_landscape = false;
+    bool m_fitWidth = false;
 };
 
 class CVor_XlsxWorkbook

@@ -47,6 +47,7 @@ bool Vor_ExcelTemplateOf(unsigned type, CString& sheetName, CString& templateNam
 void Vor_LayOutExcelTemplate(const CVor_TableBase& table, CVor_XlsxSheet& sheet, char lastColumn)
 {
     const int columns = lastColumn - 'A' + 1;
+    sheet.SetFitToWidth(true);
     for (int c = 1; c <= columns; ++c) {
         const int width = c - 1 < int(table.m_widths.GetSize()) ? table.m_widths[c - 1] : 0;
         sheet.SetColumnPixels(c, Vor_XlsxColumnPixels(width > 0 ? std::clamp(width * 0.82, 6.0, 40.0) : 11));

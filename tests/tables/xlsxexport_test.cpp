@@ -191,6 +191,8 @@ TEST(ExcelExport, WritesTheFilledSheetAndOpensIt)
     EXPECT_TRUE(s.cells.count("J7")); // bordered to the last column and row
     EXPECT_FALSE(s.cells.count("K7"));
     EXPECT_EQ(s.merges, std::vector<std::string>{"A1:J1"});
+    EXPECT_EQ(s.fitWidth, 1); // printed one page wide
+    EXPECT_EQ(s.fitHeight, 0);
     EXPECT_EQ(s.activeCell, "A6");
     EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("加工.xlsx")});
 }
