@@ -484,19 +484,54 @@ private:
         return groups_;
     }
 
-    // The state after groups [0, g] (g = -1: before any group); kept or recomputed into scratch.
-    const Cell* after(const std::vector<Group>& groups, std::ptrdiff_t g, std::vector<Cell>& scratch)
+    // The first group g <= gLim after which level c holds at most `want` pieces (gLim itself is
+    // taken without a look), and the state before it. Counts only fall from group to group. -1
+    // when the cancel flag was seen.
+    std::ptrdiff_t findGroup(const std::vector<Group>& groups, std::int64_t c, std::int64_t want, std::ptrdiff_t gLim,
+                             Ticker& ticker, const Cell*& before)
     {
-        if (g < 0)
-            return initial_.data();
-        const std::size_t ug = static_cast<std::size_t>(g);
-        const std::size_t b = ug / stride_;
-        if (ug + 1 == blockEnd(b))
-            return block(b);
-        std::copy_n(b ? block(b - 1) : initial_.data(), cells_.size, scratch.data());
-        for (std::size_t k = b * stride_; k <= ug; ++k)
-            cells_.apply(scratch.data(), groups[k].lengthMm + kerf_, groups[k].open);
-        return scratch.data();
+        auto holds = [&](const Cell* s) {
+            const std::int64_t n = Cells::pieces(s, c);
+            return n >= 0 && n <= want;
+        };
+        if (stride_ == 1) {
+            std::ptrdiff_t lo = 0, hi = gLim;
+            while (lo < hi) {
+                const std::ptrdiff_t mid = lo + (hi - lo) / 2;
+                if (holds(block(static_cast<std::size_t>(mid))))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            before = lo ? block(static_cast<std::size_t>(lo) - 1) : initial_.data();
+            return lo;
+        }
+        // The first kept block whose last state holds it, then group by group inside that block.
+        const std::size_t bLim = static_cast<std::size_t>(gLim) / stride_;
+        std::size_t lo = 0, hi = bLim;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (holds(block(mid)))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        scratchA_.resize(cells_.size);
+        scratchB_.resize(cells_.size);
+        std::copy_n(lo ? block(lo - 1) : initial_.data(), cells_.size, scratchB_.data());
+        std::ptrdiff_t g = static_cast<std::ptrdiff_t>(lo * stride_);
+        for (; g < gLim; ++g) {
+            if (!ticker.tick())
+                return -1;
+            std::copy(scratchB_.begin(), scratchB_.end(), scratchA_.begin());
+            const Group& group = groups[static_cast<std::size_t>(g)];
+            cells_.apply(scratchA_.data(), group.lengthMm + kerf_, group.open);
+            if (holds(scratchA_.data()))
+                break;
+            scratchA_.swap(scratchB_);
+        }
+        before = scratchB_.data();
+        return g;
     }
 
     // The fullest level: the largest value (level less one kerf per piece), the highest level on
@@ -554,27 +589,19 @@ private:
                  Ticker& ticker, std::vector<PieceCount>& counts)
     {
         std::vector<std::pair<std::size_t, std::int64_t>> chunks;
-        std::vector<Cell> scratchA(stride_ > 1 ? cells_.size : 0), scratchB(stride_ > 1 ? cells_.size : 0);
         std::map<std::size_t, std::int64_t> taken;
 
         std::int64_t c = chosen;
         std::ptrdiff_t gLim = static_cast<std::ptrdiff_t>(groups_) - 1;
         std::ptrdiff_t tLim = -1;
-        std::int64_t want = Cells::pieces(after(groups, gLim, scratchA), c);
+        std::int64_t want = Cells::pieces(block(blocks_ - 1), c);
         for (;;) {
             if (!ticker.tick())
                 return false;
-            // The first group after which c holds `want`; counts only fall from group to group.
-            std::ptrdiff_t lo = 0, hi = gLim; // the answer lies in [lo, hi]
-            while (lo < hi) {
-                const std::ptrdiff_t mid = lo + (hi - lo) / 2;
-                const std::int64_t n = Cells::pieces(after(groups, mid, scratchA), c);
-                if (n >= 0 && n <= want)
-                    hi = mid;
-                else
-                    lo = mid + 1;
-            }
-            const std::ptrdiff_t g = lo;
+            const Cell* before = nullptr;
+            const std::ptrdiff_t g = findGroup(groups, c, want, gLim, ticker, before);
+            if (g < 0)
+                return false;
             const Group& group = groups[static_cast<std::size_t>(g)];
             const std::int64_t step = group.lengthMm + kerf_;
             chunksOf(group, demands, chunks);
@@ -586,7 +613,6 @@ private:
                 kMax += chunks[t].second;
 
             // The fewest pieces of this length with which c holds `want`.
-            const Cell* before = after(groups, g - 1, scratchB);
             std::int64_t m = 0;
             for (; m <= kMax && m * step <= c; ++m) {
                 const std::int64_t n = Cells::pieces(before, c - m * step);
@@ -647,6 +673,7 @@ private:
     std::vector<Cell> work_;
     std::vector<std::uint64_t> mark_;
     std::vector<Change> changed_, next_;
+    std::vector<Cell> scratchA_, scratchB_; // states recomputed inside a kept block
     std::vector<std::int64_t> runBest_;     // with a kerf: the best level of every 64 of the last state
     std::vector<std::int64_t> finalLevels_; // levels of the last state changed since runBest_ was made
     bool finalAll_ = true;

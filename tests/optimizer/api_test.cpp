@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -255,7 +256,65 @@ TEST(OdlApi, CancelDuringASearch)
     EXPECT_EQ(rc, ODL_CANCELLED);
     ASSERT_NE(out, nullptr);
     EXPECT_NE(std::string(out, length).find(R"("status":"CANCELLED")"), std::string::npos);
-    EXPECT_EQ(gate.perMille, std::vector<int>{0});
+    // No pattern was applied: only the start, and the same per mille again if the step ran long.
+    ASSERT_FALSE(gate.perMille.empty());
+    for (int p : gate.perMille)
+        EXPECT_EQ(p, 0);
+    api().free_buffer(ctx, out);
+    EXPECT_EQ(api().destroy_context(ctx), ODL_OK);
+}
+
+namespace {
+
+struct Watch {
+    std::mutex mutex;
+    std::vector<int> perMille;
+    std::vector<std::string> stages;
+    std::atomic<int> count{0};
+};
+
+void watch(void* user, const odl_progress_event* e)
+{
+    auto* w = static_cast<Watch*>(user);
+    std::lock_guard<std::mutex> lock(w->mutex);
+    w->perMille.push_back(e->progressPerMille);
+    w->stages.emplace_back(e->stageText, e->stageTextLength);
+    ++w->count;
+}
+
+} // namespace
+
+TEST(OdlApi, ALongStepReportsProgressWhileItRuns)
+{
+    // A thousand lengths of a thousand pieces on long bars with a kerf: the first step runs far
+    // longer than the progress interval, and the solver says so while it runs.
+    nlohmann::json demands = nlohmann::json::array();
+    for (int i = 0; i < 1000; ++i)
+        demands.push_back({{"itemId", "D" + std::to_string(i)}, {"lengthMm", 1000 + 7 * i}, {"quantity", 1000}});
+    const std::string text =
+        odl_test::request(demands, {{{"typeId", "L1"}, {"lengthMm", 1000000}}, {{"typeId", "L2"}, {"lengthMm", 999999}}},
+                          {{"kerfMm", 1}})
+            .dump();
+    odl_context* ctx = api().create_context();
+    Watch w;
+    ASSERT_EQ(api().set_progress_callback(ctx, &watch, &w), ODL_OK);
+    int rc = -1;
+    char* out = nullptr;
+    size_t length = 0;
+    std::thread worker([&] { rc = api().solve_json(ctx, text.data(), text.size(), &out, &length); });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (w.count < 3 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(api().cancel(ctx), ODL_OK);
+    worker.join();
+    EXPECT_EQ(rc, ODL_CANCELLED);
+    std::lock_guard<std::mutex> lock(w.mutex);
+    ASSERT_GE(w.perMille.size(), 3u);
+    EXPECT_EQ(w.stages[0], "phase-one heuristic started");
+    for (std::size_t i = 1; i < w.stages.size(); ++i) {
+        EXPECT_EQ(w.stages[i], "phase-one heuristic progress");
+        EXPECT_EQ(w.perMille[i], 0); // no pattern yet
+    }
     api().free_buffer(ctx, out);
     EXPECT_EQ(api().destroy_context(ctx), ODL_OK);
 }

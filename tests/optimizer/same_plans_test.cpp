@@ -74,7 +74,7 @@ json yardRequest(Rng& rng, int index)
     const Family family = static_cast<Family>(index % FamilyCount);
     // Mostly small lists, some of a few hundred pieces and a few of thousands.
     const long long r = rng.pick(0, 99);
-    long long pieces = r < 70 ? rng.pick(10, 150) : r < 97 ? rng.pick(150, 800) : rng.pick(800, 5000);
+    long long pieces = r < 75 ? rng.pick(10, 150) : r < 98 ? rng.pick(150, 600) : rng.pick(600, 5000);
     if (family == UniformMarks && pieces > 2000)
         pieces = rng.pick(800, 2000);
     json settings = json::object();
