@@ -24,13 +24,18 @@ namespace odl {
 //   the rules keep is the level less one kerf per piece). Without a kerf only whether a level can be
 //   filled matters, and the cells are a bit set shifted a word at a time.
 // - The states after the groups are kept per stock length from step to step. A step changes the
-//   open counts of a few groups only; the states are recomputed from the first changed group, and
-//   the recomputation stops as soon as a state comes out as it was and no later group changed.
-//   When the states of all groups do not fit the memory budget, every s-th one is kept and the
-//   others are recomputed from the last one kept when needed.
+//   open counts of a few groups only. A changed group is applied whole to the state before it;
+//   the levels at which its result differs from the kept one travel on, and every later group
+//   recomputes only the levels those reach, until no difference is left. When the states of all
+//   groups do not fit the memory budget, every s-th one is kept, the others are recomputed from
+//   the last one kept when needed, and the recomputation stops at a kept state that comes out as
+//   it was.
 // - The layout is rebuilt from the kept states: the chunk that last improved a cell, as the tables
 //   stood before the chunk of the cell above it in the chain, is found by a search over the groups
 //   and, inside the group, by the count of pieces of that length the cell needs.
+// - The stock types are searched longest first; a stock type whose usable length is below the
+//   length the best layout so far uses cannot win and is not searched in that step. The winner
+//   does not depend on the order, since no two stock types compare equal.
 
 namespace {
 
@@ -50,19 +55,24 @@ struct Group {
     std::int64_t open = 0; // open pieces of the group
 };
 
-// Cancel and progress while the search runs.
+// Cancel and progress while the search runs. The clock is read after every so much work (in
+// cells or words touched), not on every call.
 class Ticker {
 public:
     Ticker(const SolveControl& control, int perMille) : control_(control), perMille_(perMille), last_(Clock::now()) {}
 
     // False when the cancel flag is set; reports progress when the last report is long ago.
-    bool tick()
+    bool tick(std::size_t work = 1)
     {
         if (control_.cancelRequested())
             return false;
-        if (++calls_ % 16 == 0 && Clock::now() - last_ >= kProgressInterval) {
-            control_.progress(perMille_, "phase-one heuristic progress");
-            last_ = Clock::now();
+        work_ += work;
+        if (work_ >= kWorkPerClockRead) {
+            work_ = 0;
+            if (Clock::now() - last_ >= kProgressInterval) {
+                control_.progress(perMille_, "phase-one heuristic progress");
+                last_ = Clock::now();
+            }
         }
         return true;
     }
@@ -74,10 +84,11 @@ public:
     }
 
 private:
+    static constexpr std::size_t kWorkPerClockRead = std::size_t{1} << 16;
     const SolveControl& control_;
     int perMille_;
     Clock::time_point last_;
-    unsigned calls_ = 0;
+    std::size_t work_ = 0;
 };
 
 // The pieces of a count of one length: 1, 2, 4, ... and the rest, as the chunks split it.
@@ -231,7 +242,12 @@ struct CountCells {
                 return;
             // From the top down, so that every source cell still holds its state before this chunk.
             // The counts stay below kNone: a reachable level holds at most capacity / step pieces.
-            const std::uint64_t add = static_cast<std::uint64_t>(k);
+            // k < kNone: a chunk of kNone pieces or more never fits (see make_search).
+            const Cell add = static_cast<Cell>(k);
+            auto plus = [add](Cell from) {
+                const Cell v = static_cast<Cell>(from + add);
+                return v < from ? kNone : v; // saturating, so that kNone stays kNone
+            };
             std::int64_t c = capacity;
             constexpr std::int64_t kBlock = 64;
             if (w >= kBlock) {
@@ -239,14 +255,14 @@ struct CountCells {
                     Cell* __restrict dst = s + (c - kBlock + 1);
                     const Cell* __restrict src = s + (c - kBlock + 1 - w);
                     for (std::int64_t i = 0; i < kBlock; ++i) {
-                        const std::uint64_t v = std::min<std::uint64_t>(std::uint64_t{src[i]} + add, kNone);
-                        dst[i] = static_cast<Cell>(std::min<std::uint64_t>(dst[i], v));
+                        const Cell v = plus(src[i]);
+                        dst[i] = dst[i] < v ? dst[i] : v;
                     }
                 }
             }
             for (; c >= w; --c) {
-                const std::uint64_t v = std::min<std::uint64_t>(std::uint64_t{s[c - w]} + add, kNone);
-                s[c] = static_cast<Cell>(std::min<std::uint64_t>(s[c], v));
+                const Cell v = plus(s[c - w]);
+                s[c] = s[c] < v ? s[c] : v;
             }
         });
     }
@@ -356,7 +372,7 @@ private:
         std::copy_n(b ? block(b - 1) : initial_.data(), cells_.size, work.data());
         while (b < blocks_) {
             for (std::size_t g = b * stride_; g < blockEnd(b); ++g) {
-                if (!ticker.tick())
+                if (!ticker.tick(cells_.size))
                     return invalidate();
                 cells_.apply(work.data(), groups[g].lengthMm + kerf_, groups[g].open);
                 doneOpen_[g] = groups[g].open;
@@ -402,7 +418,7 @@ private:
                 --g; // the loop steps onto it
                 continue;
             }
-            if (!ticker.tick())
+            if (!ticker.tick(own || dense ? cells_.size : 16 * changed.size()))
                 return invalidate();
             const Cell* in = g ? block(g - 1) : initial_.data();
             Cell* out = block(g);
@@ -521,7 +537,7 @@ private:
         std::copy_n(lo ? block(lo - 1) : initial_.data(), cells_.size, scratchB_.data());
         std::ptrdiff_t g = static_cast<std::ptrdiff_t>(lo * stride_);
         for (; g < gLim; ++g) {
-            if (!ticker.tick())
+            if (!ticker.tick(cells_.size))
                 return -1;
             std::copy(scratchB_.begin(), scratchB_.end(), scratchA_.begin());
             const Group& group = groups[static_cast<std::size_t>(g)];
@@ -832,6 +848,12 @@ std::vector<Pattern> run_phase_one(const Instance& inst, const SolveControl& con
             groupOf[d] = g;
     std::vector<Pattern> patterns;
     Searches searches(inst);
+    // Stock types longest first, so that shorter ones that cannot win need no search.
+    std::vector<std::size_t> byLength(stockTypes.size());
+    for (std::size_t s = 0; s < byLength.size(); ++s)
+        byLength[s] = s;
+    std::stable_sort(byLength.begin(), byLength.end(),
+                     [&](std::size_t a, std::size_t b) { return stockTypes[a].lengthMm > stockTypes[b].lengthMm; });
     const std::int64_t total = inst.demandPieceCount;
     std::int64_t open = total;
     control.progress(0, "phase-one heuristic started");
@@ -842,12 +864,16 @@ std::vector<Pattern> run_phase_one(const Instance& inst, const SolveControl& con
             throw Cancelled{};
         Candidate best;
         bool have = false;
-        for (std::size_t s = 0; s < stockTypes.size(); ++s) {
+        for (std::size_t s : byLength) {
             const StockType& stock = stockTypes[s];
             if (stock.availableCount <= 0)
                 continue;
             const std::int64_t usable = stock.lengthMm - inst.settings.headTrimMm - inst.settings.tailTrimMm;
             if (usable <= 0)
+                continue;
+            // A layout never uses more than the usable length: a shorter stock cannot beat one that
+            // already uses more. The order of the searches does not change the winner.
+            if (have && best.usedLengthMm > usable)
                 continue;
             if (!searches.layout(usable, groups, demands, ticker, stepNo, counts))
                 throw Cancelled{};
