@@ -287,6 +287,9 @@ protected:
     void setDevice(const Device& d);
     void attachPainter(QPainter* p, bool own);
     void detachPainter();
+    // Draws straight through another context: its device, state, painter (not owned), printing flag
+    // and call list, for a context that stands in for it (a memory context while printing).
+    void shareOutputOf(const CDC& other);
     // Device description of a paint device.
     static Device describe(QPaintDevice* device);
     // The recording context lists calls here.

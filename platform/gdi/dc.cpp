@@ -165,6 +165,20 @@ void CDC::detachPainter()
     m_ownPainter = false;
 }
 
+void CDC::shareOutputOf(const CDC& other)
+{
+    detachPainter();
+    setDevice(other.m_dev);
+    m_st = other.m_st;
+    m_selPen = other.m_selPen;
+    m_selBrush = other.m_selBrush;
+    m_selFont = other.m_selFont;
+    m_bPrinting = other.m_bPrinting;
+    m_log = other.m_log;
+    m_painter = other.m_painter;
+    m_ownPainter = false;
+}
+
 BOOL CDC::CreateCompatibleDC(CDC* dc)
 {
     detachPainter();

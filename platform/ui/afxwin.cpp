@@ -1044,6 +1044,30 @@ void CWnd::GetScrollRange(int bar, int* minPos, int* maxPos) const
 
 // --- View, device contexts -------------------------------------------------------------------------------
 
+CView::~CView()
+{
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+}
+
+void CView::SetDocument(CDocument* document)
+{
+    if (m_pDocument == document)
+        return;
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
+    m_pDocument = document;
+    if (m_pDocument)
+        m_pDocument->AddView(this);
+}
+
+BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return m_pDocument && m_pDocument->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 QWidget* CView::createWidget(QWidget* parent)
 {
     auto* w = new QWidget(parent);

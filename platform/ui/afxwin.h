@@ -16,7 +16,9 @@
 // When the widget goes (DestroyWindow, WM_CLOSE, its parent deleted), the object forgets it and
 // PostNcDestroy runs; self-deleting windows (in-place editors) delete themselves there.
 #include "afx.h"
+#include "afxcmd.h"
 #include "afxdc.h"
+#include "afxdoc.h"
 #include "prompts.h"
 #include "winmsg.h"
 
@@ -51,7 +53,8 @@ int GetSystemMetrics(int index);
 #define SM_CXVSCROLL 2
 #define SM_CYHSCROLL 3
 
-class CWnd
+// A window is a command target: views take commands before their documents and frames.
+class CWnd : public CCmdTarget
 {
 public:
     CWnd();
@@ -178,24 +181,6 @@ private:
     bool m_deferDefault = false;
 };
 
-// The document of a view; the application's documents derive from it.
-class CDocument
-{
-public:
-    virtual ~CDocument() = default;
-    virtual void SetModifiedFlag(BOOL modified = TRUE) { m_modified = modified; }
-    virtual BOOL IsModified() { return m_modified; }
-    const CString& GetTitle() const { return m_title; }
-    virtual void SetTitle(LPCTSTR title) { m_title = title; }
-    const CString& GetPathName() const { return m_path; }
-    virtual void SetPathName(LPCTSTR path) { m_path = path; }
-
-protected:
-    BOOL m_modified = FALSE;
-    CString m_title;
-    CString m_path;
-};
-
 // Print dialog data (the fields of PRINTDLG the program uses).
 #define PD_ALLPAGES 0x00000000
 #define PD_SELECTION 0x00000001
@@ -274,10 +259,13 @@ class CView : public CWnd
 {
 public:
     CView() = default;
-    ~CView() override = default;
+    ~CView() override;
 
     CDocument* GetDocument() const { return m_pDocument; }
-    void SetDocument(CDocument* document) { m_pDocument = document; }
+    // Shows the document: the view joins the document's views (and leaves those of the one before).
+    void SetDocument(CDocument* document);
+    // Commands go to the view's own handlers, then to its document.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     virtual void OnDraw(CDC* dc) = 0;
     virtual void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr);

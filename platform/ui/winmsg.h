@@ -2,6 +2,7 @@
 // Window message numbers, key codes, mouse flags, scroll codes and window styles of the interface
 // the views are written against. Messages keep their numbers; the stand-ins of afxwin.h translate
 // Qt's events into them and back.
+#include "afxgeo.h"
 #include "afxtypes.h"
 
 class QWidget;

@@ -1,0 +1,49 @@
+#pragma once
+// What the main frame's table commands need of the current table view. The document frames answer
+// it for the view of their selected tab (CVEXADocFrame::activeTable); null when the active view is
+// no table view (the start page, an empty frame, a tab without a table).
+#include "afxtypes.h"
+
+class CVor_ActiveTable
+{
+public:
+    virtual ~CVor_ActiveTable() = default;
+
+    // Enabling rules.
+    virtual bool canCopy() = 0;
+    virtual bool canPaste() = 0;
+    virtual bool canUndo() = 0;
+    virtual bool canRedo() = 0;
+    // 1 for the bar-list view.
+    virtual int getViewType() = 0;
+    // The table shows its cover (current page 0).
+    virtual bool showsCover() = 0;
+    virtual bool hasTable() = 0;
+
+    // The view's handlers.
+    virtual void OnDeleteRow() = 0;
+    virtual void OnCopy() = 0;
+    virtual void OnCutRow() = 0;
+    virtual void OnPaste() = 0;
+    virtual void OnUndo() = 0;
+    virtual void OnRedo() = 0;
+    virtual void SearchAndReplace(int mode) = 0;
+    virtual void doTextbig() = 0;
+    virtual void doTextsmall() = 0;
+    virtual void setSelLineTextColor(COLORREF color) = 0;
+    virtual void setSelLineHighNum(int rows) = 0;
+    virtual void repaint() = 0;
+    // The view's private messages (WM_USER+n).
+    virtual LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) = 0;
+    virtual void PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) = 0;
+
+    // Pages and zoom.
+    virtual int getPages() = 0;
+    virtual int getCurPage() = 0;
+    virtual void pageTo(int page) = 0;
+    virtual void ZoomScale(double factor) = 0;
+    // The weight of the selected lines.
+    virtual double getsellineWeight() = 0;
+    // Shows or hides the view's floating editing dialog.
+    virtual void showDlg(int show) = 0;
+};

@@ -1,0 +1,120 @@
+#pragma once
+// CMainFrame: the program's main window. A menu bar that follows the active document's kind, the
+// toolbar "工具栏", a status bar with the weight of the selected lines and the version, the tabbed
+// documents, and the project pane 4000 on the left. Commands that act on the current table land here
+// when the active view did not take them; the frame calls the view's handlers or sends it its
+// private messages.
+#include "activetable.h"
+#include "afxframe.h"
+#include "paneview.h"
+
+#include <QPointer>
+
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class CVEXADocFrame;
+
+// The project pane; its tree comes with the projects.
+class CVEXAProjectView : public CPaneView
+{
+    Q_OBJECT
+public:
+    void setProjectPath(const CString& folder);
+    const CString& projectPath() const { return m_projectPath; }
+    // New project, open project and the two summaries (32886, 32887, 33781, 32966); the project
+    // module fills them in.
+    virtual void onCommand(UINT) {}
+    // A file was saved under a new name: re-list the files of the projects.
+    virtual void onFileSaved() {}
+
+private:
+    CString m_projectPath;
+};
+
+class CMainFrame : public CMDIFrameWnd
+{
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds bars, panes and timers; FALSE when a bar cannot be made.
+    BOOL OnCreate();
+
+    // The table view the frame's commands act on (through the active document frame), or null.
+    virtual CVor_ActiveTable* getActiveTableView() const;
+
+    // Opens a project by folder for the start page: 0 when the folder does not exist.
+    int openRecentProjectPath(const CString& path);
+    // Starts an update check (interactive for the menu command); the check comes with its module.
+    virtual void startUpdateCheck(BOOL interactive);
+
+    // Parts for tests and for the modules that come later.
+    QToolBar* toolBar() const { return m_toolBar; }
+    QComboBox* zoomBox() const { return m_zoomBox; }
+    QComboBox* pageBox() const { return m_pageBox; }
+    QLabel* weightPane() const { return m_weightPane; }
+    QLabel* versionPane() const { return m_versionPane; }
+    QDockWidget* projectPane() const { return m_projectDock; }
+    CVEXAProjectView* projectView() { return &m_projectView; }
+    QTimer* updateCheckTimer() const { return m_updateTimer; }
+    // The command ids of the toolbar from left to right; 0 for a separator.
+    std::vector<UINT> toolBarIds() const;
+    QAction* toolAction(UINT id) const;
+
+    // The page box and the zoom box when executed (Enter or a chosen entry).
+    void OnPageBox();
+    void OnZoomBox();
+    // A document was saved under a new name (WM_USER+200).
+    LRESULT OnFileSaved()
+    {
+        m_projectView.onFileSaved();
+        emit fileSaved();
+        return 0;
+    }
+    // Saves the layout of bars and panes in the profile.
+    void saveBarState();
+
+signals:
+    // A document was saved under a new name: the project pane re-reads its tree.
+    void fileSaved();
+
+protected:
+    void loadMenu(QMenuBar* bar, UINT nIDResource) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void createStatusBar();
+    void createToolBar();
+    void createPanes();
+    void registerCommands();
+    QAction* addTool(UINT id, const QString& caption, const QString& glyph, const QColor& color);
+    QToolButton* addPopup(UINT id, const QString& caption, const std::vector<UINT>& items);
+    void onRecentProject(UINT id);
+    void tableCommand(UINT id);
+    void pasteCommand();
+    void onUpdatePageBox(CCmdUI* ui);
+
+    QToolBar* m_toolBar = nullptr;
+    QComboBox* m_zoomBox = nullptr;
+    QComboBox* m_pageBox = nullptr;
+    QLabel* m_infoPane = nullptr;
+    QLabel* m_weightPane = nullptr;
+    QLabel* m_versionPane = nullptr;
+    QDockWidget* m_projectDock = nullptr;
+    CVEXAProjectView m_projectView;
+    QTimer* m_updateTimer = nullptr;
+    bool m_pagePending = false;
+    bool m_zoomPending = false;
+    std::map<UINT, QAction*> m_actions;
+};
+
+// The tool icons: a glyph on a rounded tile, drawn for the toolbar.
+QIcon Vor_ToolIcon(const QString& glyph, const QColor& color, int size = 24);

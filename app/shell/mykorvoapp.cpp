@@ -1,0 +1,186 @@
+#include "mykorvoapp.h"
+
+#include "aboutdlg.h"
+#include "agentbridge.h"
+#include "appnames.h"
+#include "codec.h"
+#include "docframes.h"
+#include "folders.h"
+#include "mainframe.h"
+#include "prompts.h"
+#include "shellids.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+const char* const kTemplateSection = "模板";
+const char* const kTemplateBarList = "配料单";
+const char* const kTemplateProcessList = "加工单";
+const char* const kTemplateQuantity = "算量单";
+
+namespace {
+CString gbk(const char16_t* s)
+{
+    return Vor_FromQString(QString::fromUtf16(s));
+}
+}
+
+CMykorvoApp::CMykorvoApp() : CWinApp(nullptr)
+{
+    m_pszAppName = gbk(KORVO_APP_TITLE);
+    m_pszProfileName = m_pszAppName;
+    m_pszExeName = gbk(KORVO_INSTANCE_NAME);
+    Vor_SetPromptCaption(m_pszAppName);
+    ON_COMMAND(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    ON_COMMAND(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+    ON_COMMAND(ID_APP_EXIT, [this] {
+        if (m_pMainWnd)
+            m_pMainWnd->close();
+    });
+}
+
+CMykorvoApp::~CMykorvoApp()
+{
+    CloseAllDocuments(TRUE);
+    delete m_frame;
+    m_frame = nullptr;
+    delete recentProjects;
+    delete m_printer;
+}
+
+CMykorvoApp* CMykorvoApp::instance()
+{
+    return dynamic_cast<CMykorvoApp*>(AfxGetApp());
+}
+
+void CMykorvoApp::registerTemplates()
+{
+    auto pendingView = [](const QString& kind) {
+        return [kind](CDocument* doc, CMDIChildWnd* frame) {
+            Q_UNUSED(doc);
+            QWidget* v = Vor_NewPlaceholderView(frame, kind, QStringLiteral("这类文件的表格视图尚在制作中。"));
+            frame->SetActiveView(v, nullptr);
+        };
+    };
+    auto docFrame = [] { return static_cast<CMDIChildWnd*>(new CVEXADocFrame); };
+    setUpTemplate = new CDocTemplate(
+        129, gbk(u"\n翻样任务\n翻样任务\n钢筋配料单 (*.pld)\n.pld\nvexa.pld\n柯沃配料单文件"),
+        [] { return new CVEXAPendingDoc; }, docFrame, pendingView(QStringLiteral("钢筋配料单")));
+    processTemplate = new CDocTemplate(
+        131, gbk(u"\n加工任务\n加工任务\n钢筋加工单 (*.jgd)\n.jgd\nvexa.jgd\n柯沃加工单文件"),
+        [] { return new CVEXAPendingDoc; }, docFrame, pendingView(QStringLiteral("钢筋加工单")));
+    slTemplate = new CDocTemplate(
+        132, gbk(u"\n汇总对量\n汇总对量\n钢筋用量表 (*.ylb)\n.ylb\nvexa.ylb\n柯沃用量表文件"),
+        [] { return new CVEXAPendingDoc; }, docFrame, pendingView(QStringLiteral("钢筋用量表")));
+    startTemplate = new CDocTemplate(
+        128, gbk(u"柯沃算料表\n开始"), [] { return new CVEXAStartDoc; },
+        [] { return static_cast<CMDIChildWnd*>(new CChildFrame); },
+        [](CDocument*, CMDIChildWnd* frame) {
+            QWidget* v = Vor_NewPlaceholderView(frame, QStringLiteral("开始"),
+                                                QStringLiteral("新建文件：Ctrl+N　　打开文件：Ctrl+O"));
+            frame->SetActiveView(v, nullptr);
+        });
+    AddDocTemplate(setUpTemplate);
+    AddDocTemplate(processTemplate);
+    AddDocTemplate(slTemplate);
+    AddDocTemplate(startTemplate);
+}
+
+BOOL CMykorvoApp::InitInstance(const QStringList& files)
+{
+    SetRegistryKey(gbk(KORVO_REGISTRY_KEY));
+    LoadStdProfileSettings(4);
+    registerTemplates();
+
+    m_frame = new CMainFrame;
+    m_pMainWnd = m_frame;
+    if (!m_frame->OnCreate()) {
+        delete m_frame;
+        m_frame = nullptr;
+        m_pMainWnd = nullptr;
+        return FALSE;
+    }
+    m_frame->setWindowTitle(korvoAppTitle());
+
+    if (files.isEmpty()) {
+        // The start page; start-up goes on without it when it cannot be made.
+        if (CDocument* start = startTemplate->OpenDocumentFile(nullptr))
+            start->SetTitle("开始");
+    } else {
+        bool any = false;
+        for (const QString& f : files)
+            if (OpenDocumentFile(Vor_FromQString(QFileInfo(f).absoluteFilePath())))
+                any = true;
+        if (!any)
+            return FALSE;
+    }
+    m_frame->showMaximized();
+    m_frame->OnUpdateFrameTitle();
+
+    startAgentBridge();
+
+    recentProjects = new CRecentFileList(0, "Recent Project List", "Project%d", 10, 30);
+    recentProjects->ReadList();
+    return TRUE;
+}
+
+int CMykorvoApp::ExitInstance()
+{
+    stopAgentBridge();
+    if (recentProjects)
+        recentProjects->WriteList();
+    return CWinApp::ExitInstance();
+}
+
+void CMykorvoApp::openFromShell(const QStringList& files)
+{
+    for (const QString& f : files)
+        OpenDocumentFile(Vor_FromQString(f));
+    if (m_frame) {
+        if (m_frame->isMinimized())
+            m_frame->showMaximized();
+        m_frame->raise();
+        m_frame->activateWindow();
+        // A modal dialog open in the program comes to the front too.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
+        }
+    }
+}
+
+void CMykorvoApp::addRecentProject(LPCTSTR folder)
+{
+    if (!recentProjects)
+        return;
+    recentProjects->Add(folder);
+    recentProjects->WriteList();
+}
+
+CString CMykorvoApp::getAppDataFolder()
+{
+    return Vor_UserDataPath();
+}
+
+void CMykorvoApp::OnFileNew()
+{
+    // Always a bar list: no chooser of document kinds.
+    if (setUpTemplate)
+        setUpTemplate->OpenDocumentFile(nullptr);
+}
+
+void CMykorvoApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_frame);
+    dlg.DoModal();
+}
+
+void CMykorvoApp::OnFilePrintSetup()
+{
+    if (!m_printer)
+        m_printer = new QPrinter(QPrinter::HighResolution);
+    QPageSetupDialog dlg(m_printer, m_frame);
+    dlg.exec();
+}
