@@ -2,9 +2,36 @@
 
 #include "afxfile.h"
 #include "prompts.h"
+#include "tableview.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
+
+CVEXADocFrame::CVEXADocFrame(QWidget* parent) : CMDIChildWnd(parent)
+{
+    m_wnd.Attach(this);
+    // A view changed its rows, selection or page: the bars and panes follow.
+    m_wnd.OnMessage(VOR_WM_TABLENOTICE, [](WPARAM, LPARAM) -> LRESULT {
+        Vor_RequestCommandUpdate();
+        return 0;
+    });
+}
+
+CVEXADocFrame::~CVEXADocFrame()
+{
+    m_wnd.Detach();
+}
+
+CVor_TableViewBase* CVEXADocFrame::activeTableView()
+{
+    return dynamic_cast<CVor_TableViewBase*>(GetActiveView());
+}
+
+CVor_ActiveTable* CVEXADocFrame::activeTable()
+{
+    m_target.view = activeTableView();
+    return m_target.view ? &m_target : nullptr;
+}
 
 BOOL CVEXAPendingDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {

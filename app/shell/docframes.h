@@ -3,16 +3,29 @@
 // frames: it answers the table view its frame's commands act on. CChildFrame is the start page's.
 #include "activetable.h"
 #include "afxframe.h"
+#include "afxwin.h"
+#include "tabletarget.h"
 
 class QLabel;
+class CVor_TableViewBase;
 
 class CVEXADocFrame : public CMDIChildWnd
 {
     Q_OBJECT
 public:
-    using CMDIChildWnd::CMDIChildWnd;
-    // The table view of the selected tab, or null.
-    virtual CVor_ActiveTable* activeTable() { return nullptr; }
+    explicit CVEXADocFrame(QWidget* parent = nullptr);
+    ~CVEXADocFrame() override;
+    // The table view the frame's commands act on: the active view when it is a table view; the
+    // tabbed views answer the view of their selected tab.
+    virtual CVor_TableViewBase* activeTableView();
+    // The same behind the main frame's interface, or null.
+    virtual CVor_ActiveTable* activeTable();
+    // The frame as a window of the framework: its views send it their notices (WM_USER+42).
+    CWnd* wnd() { return &m_wnd; }
+
+private:
+    CWnd m_wnd;
+    CVEXATableTarget m_target;
 };
 
 // The start page's frame: a plain child frame.

@@ -373,7 +373,13 @@ QAction* CMainFrame::toolAction(UINT id) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
-CVor_ActiveTable* CMainFrame::getActiveTableView() const
+CVor_TableViewBase* CMainFrame::getActiveTableView() const
+{
+    auto* frame = qobject_cast<CVEXADocFrame*>(MDIGetActive());
+    return frame ? frame->activeTableView() : nullptr;
+}
+
+CVor_ActiveTable* CMainFrame::activeTable() const
 {
     auto* frame = qobject_cast<CVEXADocFrame*>(MDIGetActive());
     return frame ? frame->activeTable() : nullptr;
@@ -381,7 +387,7 @@ CVor_ActiveTable* CMainFrame::getActiveTableView() const
 
 void CMainFrame::registerCommands()
 {
-    auto V = [this] { return getActiveTableView(); };
+    auto V = [this] { return activeTable(); };
     auto enableIf = [V](std::function<bool(CVor_ActiveTable*)> rule) {
         return [V, rule](CCmdUI* ui) {
             CVor_ActiveTable* v = V();
@@ -488,7 +494,7 @@ void CMainFrame::registerCommands()
 
 void CMainFrame::tableCommand(UINT id)
 {
-    CVor_ActiveTable* v = getActiveTableView();
+    CVor_ActiveTable* v = activeTable();
     if (!v)
         return;
     switch (id) {
@@ -544,13 +550,13 @@ void CMainFrame::pasteCommand()
         return e->paste();
     if (auto* e = qobject_cast<QPlainTextEdit*>(focus))
         return e->paste();
-    if (CVor_ActiveTable* v = getActiveTableView())
+    if (CVor_ActiveTable* v = activeTable())
         v->OnPaste();
 }
 
 void CMainFrame::OnPageBox()
 {
-    CVor_ActiveTable* v = getActiveTableView();
+    CVor_ActiveTable* v = activeTable();
     if (!v || !v->hasTable())
         return;
     const int pages = v->getPages();
@@ -567,7 +573,7 @@ void CMainFrame::OnPageBox()
 
 void CMainFrame::onUpdatePageBox(CCmdUI* ui)
 {
-    CVor_ActiveTable* v = getActiveTableView();
+    CVor_ActiveTable* v = activeTable();
     const bool on = v && v->hasTable();
     ui->Enable(on);
     // Settings a loaded layout may have lost.
@@ -596,7 +602,7 @@ void CMainFrame::OnZoomBox()
     const QString text = m_zoomBox->currentText();
     if (!Vor_ParseZoomBox(text, &percent))
         return;
-    if (CVor_ActiveTable* v = getActiveTableView())
+    if (CVor_ActiveTable* v = activeTable())
         v->ZoomScale(percent / 100.0);
     if (!text.endsWith(QLatin1Char('%')))
         m_zoomBox->setEditText(text + QLatin1Char('%'));
@@ -758,7 +764,7 @@ void CMainFrame::changeEvent(QEvent* event)
     CMDIFrameWnd::changeEvent(event);
     // The floating editing dialog of the current view leaves and returns with the application.
     if (event->type() == QEvent::ActivationChange)
-        if (CVor_ActiveTable* v = getActiveTableView())
+        if (CVor_ActiveTable* v = activeTable())
             v->showDlg(isActiveWindow() ? 1 : 0);
 }
 

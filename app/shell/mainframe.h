@@ -17,6 +17,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class CVEXADocFrame;
+class CVor_TableViewBase;
 
 // The project pane; its tree comes with the projects.
 class CVEXAProjectView : public CPaneView
@@ -46,7 +47,9 @@ public:
     BOOL OnCreate();
 
     // The table view the frame's commands act on (through the active document frame), or null.
-    virtual CVor_ActiveTable* getActiveTableView() const;
+    CVor_TableViewBase* getActiveTableView() const;
+    // The same behind the interface the commands use (tests put their own tables behind it).
+    CVor_ActiveTable* activeTable() const;
 
     // Opens a project by folder for the start page: 0 when the folder does not exist.
     int openRecentProjectPath(const CString& path);

@@ -429,18 +429,3 @@ TEST_F(Shell, BarLayoutIsSavedAtCloseAndRestored)
     again.show();
     EXPECT_FALSE(again.projectPane()->isVisible());
 }
-
-TEST_F(Shell, MainWindowPicture)
-{
-    ASSERT_TRUE(app.InitInstance({}));
-    TableFrame* tf = openTableFrame();
-    Q_UNUSED(tf);
-    frame()->setWindowState(Qt::WindowNoState);
-    frame()->resize(1280, 760);
-    Vor_RequestCommandUpdate();
-    QApplication::processEvents();
-    const QImage image = frame()->grab().toImage();
-    const QString out = QStringLiteral(KORVO_BINARY_DIR "/test-output/mainframe.png");
-    QDir().mkpath(QFileInfo(out).absolutePath());
-    EXPECT_TRUE(image.save(out));
-}
