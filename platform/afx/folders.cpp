@@ -1,6 +1,7 @@
 #include "folders.h"
 
 #include "afxpath_p.h"
+#include "programname.h"
 #include "prompts.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@ CString GetVEXAFilePath()
 CString Vor_UserDataPath()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                        QStringLiteral("/korvo");
+                        QLatin1Char('/') + Vor_ProgramFolderName();
     QDir().mkpath(dir);
     return withSlash(dir);
 }

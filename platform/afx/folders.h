@@ -3,7 +3,7 @@
 // folder these functions answer ends in '/'.
 //
 // Nothing is written beside the program: what the original kept in its program folder and its
-// "userdata" folder lives in the per-user data folder ($XDG_DATA_HOME/korvo/). Read-only resources
+// "userdata" folder lives in the per-user data folder ($XDG_DATA_HOME/柯沃算料/). Read-only resources
 // are looked for in data/ beside the program first, then in the per-user data folder.
 #include "CString.h"
 

@@ -1,6 +1,7 @@
 #include "prompts.h"
 
 #include "afxpath_p.h"
+#include "programname.h"
 
 #include <cstdio>
 
@@ -15,7 +16,7 @@ std::string u8(const CString& s)
 
 CString& promptCaption()
 {
-    static CString caption("维格算料表");
+    static CString caption(Vor_ProgramTitleText());
     return caption;
 }
 

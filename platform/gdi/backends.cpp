@@ -1,6 +1,7 @@
 #include "backends.h"
 
 #include "gditext.h"
+#include "programname.h"
 
 #include <QFile>
 #include <QPageSize>
@@ -71,7 +72,7 @@ CPdfDC::CPdfDC(const QString& path, double widthMm, double heightMm, int dpi)
     m_writer->setResolution(dpi);
     m_writer->setPageSize(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter));
     m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
-    m_writer->setCreator(QStringLiteral("korvo"));
+    m_writer->setCreator(Vor_ProgramTitle());
     Device d;
     d.dpiX = d.dpiY = dpi;
     d.width = d.physWidth = int(std::lround(widthMm / 25.4 * dpi));

@@ -3,6 +3,8 @@
 // file never stops the program.
 #include "SetrixSettings.h"
 
+#include "programname.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -267,7 +269,7 @@ SetrixSettings load()
 QString Setrix_SettingsFile()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return base + QStringLiteral("/维格算料/Setrix.ini");
+    return base + QLatin1Char('/') + Vor_ProgramFolderName() + QStringLiteral("/Setrix.ini");
 }
 
 SetrixSettings& Setrix_Settings()

@@ -39,11 +39,11 @@ TEST(Folders, UserDataLivesUnderTheXdgDataFolder)
 {
     const QString xdg = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const CString data = Vor_UserDataPath();
-    EXPECT_EQ(q(data), xdg + QStringLiteral("/korvo/"));
+    EXPECT_EQ(q(data), xdg + QStringLiteral("/柯沃算料/"));
     EXPECT_TRUE(QFileInfo(q(data)).isDir());
 
     const CString user = Vor_UserDataSubPath("userdata");
-    EXPECT_EQ(q(user), xdg + QStringLiteral("/korvo/userdata/"));
+    EXPECT_EQ(q(user), xdg + QStringLiteral("/柯沃算料/userdata/"));
     EXPECT_TRUE(QFileInfo(q(user)).isDir());
     // Nothing goes into the program folder.
     EXPECT_FALSE(q(data).startsWith(q(GetVEXAFilePath())));

@@ -210,7 +210,7 @@ TEST_F(SetrixTest, ChangesSurviveARestart)
     Setrix_Settings().calc[0].hookAdd[SETRIX_FAMILY_HPB300][2] = 6.5;
     Setrix_Settings().diameters.push_back(SetrixDiameterRow{60.0f, 22.2f, 3});
     ASSERT_TRUE(Setrix_Store());
-    EXPECT_TRUE(QFileInfo::exists(m_dir + QStringLiteral("/维格算料/Setrix.ini")));
+    EXPECT_TRUE(QFileInfo::exists(m_dir + QStringLiteral("/柯沃算料/Setrix.ini")));
 
     Setrix_Reload(); // as a new start of the program over the same settings folder
     EXPECT_EQ(Info_GetUserCustomTableEditMode(), 0);
