@@ -678,8 +678,12 @@ float CVor_Armix::computeGroupLength(CVor_ModelRecord* record, CArray<float, flo
 
 float CVor_Armix::getLength(unsigned int which, double scale)
 {
-    if (!m_autoLength)
-        return m_length;
+    if (!m_autoLength) {
+        // A typed length stays what the user typed, but a bar that may not be bent as drawn has
+        // no length (and so no weight) while it is refused.
+        calculateLength(which, scale);
+        return m_refused ? 0.0f : m_length;
+    }
     CArray<float, float> lengths;
     CArray<int, int> counts;
     return calculateGroupLength(lengths, counts, which, scale);

@@ -83,7 +83,8 @@ public:
     static unsigned int getSort() { return m_sort; }
 
     // 1 when the last length computation refused the bar (a high-strength grade that may not be
-    // bent with the bend diameters of the settings). A manual length is kept, not wiped.
+    // bent with the bend diameters of the settings). A manual length is kept, not wiped, but
+    // getLength answers 0 for a refused bar, so it weighs nothing while it is refused.
     int isRefused() const { return m_refused; }
 
     // Lengths; `which`: 1 upper values of a multi-value bar, 2 value plus step, else the values.

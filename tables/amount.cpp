@@ -23,7 +23,7 @@ bool isCoupler(int style)
     return style == 7 || style == 8;
 }
 
-// Whether the record counts the joint of this end. The far-side diameter is kept in whole mm.
+// Whether the record counts the joint of this end.
 bool matches(const CVor_AmoutConnect& rec, const CVor_AmoutBar& bar, const CVor_Connect& end, bool rightEnd)
 {
     if (rec.m_style != end.m_style)
@@ -31,11 +31,11 @@ bool matches(const CVor_AmoutConnect& rec, const CVor_AmoutBar& bar, const CVor_
     if (!isCoupler(end.m_style))
         return bar.dn == rec.m_dn;
     const bool same = end.m_siKou == rec.m_siKou && end.m_siKouOrther == rec.m_siKouOrther &&
-                      int(end.m_dnOrther) == rec.m_dnOrther && bar.dn == rec.m_dn;
+                      end.m_dnOrther == rec.m_dnOrther && bar.dn == rec.m_dn;
     if (same)
         return true;
     bool reversed = end.m_siKou == rec.m_siKouOrther && end.m_siKouOrther == rec.m_siKou &&
-                    end.m_dnOrther == rec.m_dn && int(bar.dn) == rec.m_dnOrther;
+                    end.m_dnOrther == rec.m_dn && bar.dn == rec.m_dnOrther;
     if (rightEnd)
         reversed = reversed && bar.dn == rec.m_dn;
     return reversed;
@@ -50,11 +50,11 @@ CVor_AmoutConnect recordOf(const CVor_AmoutBar& bar, const CVor_Connect& end, in
     if (isCoupler(end.m_style)) {
         rec.m_siKou = end.m_siKou;
         rec.m_siKouOrther = end.m_siKouOrther;
-        rec.m_dnOrther = int(end.m_dnOrther);
+        rec.m_dnOrther = end.m_dnOrther;
     } else {
         rec.m_siKou = 1;
         rec.m_siKouOrther = 1;
-        rec.m_dnOrther = int(bar.dn);
+        rec.m_dnOrther = bar.dn;
     }
     return rec;
 }
@@ -122,7 +122,7 @@ void CVor_AmoutGroup::addMidConnect(const CVor_AmoutBar& bar, const std::vector<
             if (rec.m_style != sp.m_style || bar.dn != rec.m_dn)
                 continue;
             if (isCoupler(sp.m_style)) {
-                if (int(bar.dn) != rec.m_dnOrther)
+                if (bar.dn != rec.m_dnOrther)
                     continue;
                 const bool equalThreads = rec.m_siKou == rec.m_siKouOrther;
                 if ((sp.m_siKou != 0) != equalThreads)
@@ -139,7 +139,7 @@ void CVor_AmoutGroup::addMidConnect(const CVor_AmoutBar& bar, const std::vector<
             rec.m_num = k;
             rec.m_siKou = sp.m_style > 6 ? sp.m_siKou : 1;
             rec.m_siKouOrther = 1;
-            rec.m_dnOrther = int(bar.dn);
+            rec.m_dnOrther = bar.dn;
             list.push_back(rec);
         }
     }

@@ -30,7 +30,7 @@ public:
     int m_style = 0;        // connection type 1 to 8
     int m_siKou = 1;        // thread of this side: 1 forward, 0 reverse
     int m_siKouOrther = 1;  // thread of the other side
-    int m_dnOrther = 0;     // whole mm on the far side of the joint
+    float m_dnOrther = 0;   // mm, the diameter on the far side of the joint (6.5 stays 6.5)
 };
 
 // What the records read of a bar: its grade, diameter and kind.

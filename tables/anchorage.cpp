@@ -3,6 +3,8 @@
 #include "SetrixInfo.h"
 #include "tablebase.h"
 
+#include <cmath>
+
 namespace {
 CVor_AnchorageSource g_setrixSource;
 CVor_AnchorageSource* g_source = nullptr;
@@ -123,50 +125,57 @@ int lapPercent(int code)
 {
     return code < 1 ? 25 : (code < 2 ? 50 : 100);
 }
+
+// The custom anchorage: the whole multiple of the grade's level key times the real diameter.
+int customAnchorage(const CVor_TableBase& t, int grade, float d)
+{
+    const double v = double(int(t.getExVarVal(kLevelKeys[Vor_SteelLevelOfGrade(grade) - 1]))) * double(d);
+    return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? int(v) : 0;
+}
 } // namespace
 
-int CVor_TableBase::getLaeByKanzhen(int grade, int d, int steelType, int seismicClass)
+int CVor_TableBase::getLaeByKanzhen(int grade, float d, int steelType, int seismicClass)
 {
     if (noLength(grade))
         return 0;
     const DesignParams p = readParams(*this);
     if (p.custom)
-        return int(getExVarVal(kLevelKeys[Vor_SteelLevelOfGrade(grade) - 1])) * d;
-    return Vor_AnchorageSource()->GetSteelLle(p.edition, seismicClass, p.concrete, grade, float(d), steelType,
+        return customAnchorage(*this, grade, d);
+    return Vor_AnchorageSource()->GetSteelLle(p.edition, seismicClass, p.concrete, grade, d, steelType,
                                               p.disturbance, 1.0);
 }
 
-int CVor_TableBase::getLa(int grade, int d, int steelType)
+int CVor_TableBase::getLa(int grade, float d, int steelType)
 {
     return getLaeByKanzhen(grade, d, steelType, 4);
 }
 
-int CVor_TableBase::getMaoguBeishu(int grade, int d, int steelType)
+int CVor_TableBase::getMaoguBeishu(int grade, float d, int steelType)
 {
     return getLaeByKanzhen(grade, d, steelType, readParams(*this).seismic);
 }
 
-int CVor_TableBase::getLle(int grade, int d, int steelType)
+int CVor_TableBase::getLle(int grade, float d, int steelType)
 {
     if (noLength(grade))
         return 0;
     const DesignParams p = readParams(*this);
     const double f = lapFactor(p.lapCode);
     if (p.custom) {
-        int m = int(getExVarVal(kLevelKeys[Vor_SteelLevelOfGrade(grade) - 1])) * d;
+        int m = customAnchorage(*this, grade, d);
         if (p.disturbance > 0)
             m = int(m * 1.1);
         return int(m * f);
     }
     if (p.edition == 3)
-        return Vor_AnchorageSource()->GetSteelJointLength(3, 0, p.seismic, p.concrete, grade, float(d), steelType,
-                                                          grade, float(d), steelType, p.disturbance, 0,
+        return Vor_AnchorageSource()->GetSteelJointLength(3, 0, p.seismic, p.concrete, grade, d, steelType,
+                                                          grade, d, steelType, p.disturbance, 0,
                                                           lapPercent(p.lapCode));
-    return Vor_AnchorageSource()->GetSteelLle(p.edition, p.seismic, p.concrete, grade, float(d), steelType,
+    return Vor_AnchorageSource()->GetSteelLle(p.edition, p.seismic, p.concrete, grade, d, steelType,
                                               p.disturbance, f);
 }
 
-int CVor_TableBase::getConnectLen(unsigned type, int grade, int d, int steelType)
+int CVor_TableBase::getConnectLen(unsigned type, int grade, float d, int steelType)
 {
     if (noLength(grade))
         return 0;
@@ -174,8 +183,8 @@ int CVor_TableBase::getConnectLen(unsigned type, int grade, int d, int steelType
         return getLle(grade, d, steelType);
     if (type == 2) {
         const DesignParams p = readParams(*this);
-        return Vor_AnchorageSource()->GetSteelJointLength(p.edition, 2, 0, 0, grade, float(d), steelType, grade,
-                                                          float(d), steelType, 0, 0, 0);
+        return Vor_AnchorageSource()->GetSteelJointLength(p.edition, 2, 0, 0, grade, d, steelType, grade, d,
+                                                          steelType, 0, 0, 0);
     }
     return 0;
 }

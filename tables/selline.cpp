@@ -279,8 +279,8 @@ void CVor_TableBase::setSelField(VorSelField field, double value)
                     }
                     return false;
                 }
-                lap = isLeft ? getConnectLen(1, grade, int(bar.getDN()), bar.getSteelType())
-                             : getLle(grade, int(bar.getDN()), bar.getSteelType());
+                lap = isLeft ? getConnectLen(1, grade, bar.getDN(), bar.getSteelType())
+                             : getLle(grade, bar.getDN(), bar.getSteelType());
                 if (strict && lap <= 0) {
                     ++uncovered;
                     return false;

@@ -385,11 +385,24 @@ public:
     void setExVarVal(const CString& name, const CString& text);
     void setExVarVal(const CString& name, double value);
     const std::vector<CVor_Variable*>& getExVars() const { return m_exVars; }
-    int getLaeByKanzhen(int grade, int d, int steelType, int seismicClass);
-    int getLa(int grade, int d, int steelType);
-    int getMaoguBeishu(int grade, int d, int steelType);
-    int getLle(int grade, int d, int steelType);
-    int getConnectLen(unsigned type, int grade, int d, int steelType);
+    // Anchorage and lap lengths in mm. The forms with a float take the bar's real diameter (6.5 mm
+    // stays 6.5); the int forms are for callers that hold whole millimetres.
+    int getLaeByKanzhen(int grade, float d, int steelType, int seismicClass);
+    int getLa(int grade, float d, int steelType);
+    int getMaoguBeishu(int grade, float d, int steelType);
+    int getLle(int grade, float d, int steelType);
+    int getConnectLen(unsigned type, int grade, float d, int steelType);
+    int getLaeByKanzhen(int grade, int d, int steelType, int seismicClass)
+    {
+        return getLaeByKanzhen(grade, float(d), steelType, seismicClass);
+    }
+    int getLa(int grade, int d, int steelType) { return getLa(grade, float(d), steelType); }
+    int getMaoguBeishu(int grade, int d, int steelType) { return getMaoguBeishu(grade, float(d), steelType); }
+    int getLle(int grade, int d, int steelType) { return getLle(grade, float(d), steelType); }
+    int getConnectLen(unsigned type, int grade, int d, int steelType)
+    {
+        return getConnectLen(type, grade, float(d), steelType);
+    }
 
     // ---- state ----
     int getCurRow() const { return m_curRow; }

@@ -405,6 +405,30 @@ TEST_F(ArmixLengthTest, HighStrengthRefusal)
             EXPECT_GT(len, 0);
         }
     }
+    // A typed length of a refused bar is kept but counts for nothing: the bar answers length 0 and
+    // weighs 0 kg while it is refused, and the typed 2345 mm come back (2.345 m x 15.42 kg/m =
+    // 36.16 kg) once it may be bent.
+    {
+        CVor_Steel typed;
+        typed.setRecordId(id(LBAR));
+        typed.setSteel(55, 50, 0);
+        typed.setAutoLength(0);
+        typed.setLength(2345);
+        EXPECT_EQ(typed.getLength(0, 1.0), 0.0f);
+        EXPECT_TRUE(typed.isRefused());
+        EXPECT_EQ(typed.getLength(0, 1.0) / 1000.0 * Steel_UnitWeight(55, 50), 0.0);
+        EXPECT_EQ(typed.m_length, 2345.0f);
+        typed.m_ownFactors = 1;
+        EXPECT_EQ(typed.getLength(0, 1.0), 2345.0f);
+        EXPECT_NEAR(typed.getLength(0, 1.0) / 1000.0 * Steel_UnitWeight(55, 50), 36.16, 0.005);
+        // A typed length of a bar that is not refused is answered as typed.
+        CVor_Steel plain;
+        plain.setRecordId(id(LBAR));
+        plain.setSteel(3, 20, 0);
+        plain.setAutoLength(0);
+        plain.setLength(2345);
+        EXPECT_EQ(plain.getLength(0, 1.0), 2345.0f);
+    }
     // A straight HRB630 bar with a hook is refused too.
     CVor_Steel hooked;
     hooked.setRecordId(id(STRAIGHT));

@@ -132,3 +132,19 @@ TEST(Amount, BarsGiveTheirGradeDiameterAndEnds)
     addAmoutGroupMidConnect(&a, 0, "其它", groups);
     EXPECT_EQ(groups.size(), 1u);
 }
+
+TEST(Amount, CouplerRecordsKeepTheRealFarSideDiameter)
+{
+    // A 6 mm bar coupled to a 6.5 mm bar and one coupled to a 6 mm bar are two kinds of joint.
+    std::vector<CVor_AmoutConnect> list;
+    CVor_AmoutGroup::addEndConnect(bar(6), end(7, 6.5f), end(0), 1, list);
+    CVor_AmoutGroup::addEndConnect(bar(6), end(7, 6.0f), end(0), 1, list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].m_dnOrther, 6.5f);
+    EXPECT_EQ(list[1].m_dnOrther, 6.0f);
+    // The 6.5 mm bar seen from its side matches the first record from the far side.
+    CVor_AmoutGroup::addEndConnect(bar(6.5f), end(7, 6.0f), end(0), 1, list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].m_num, 2);
+    EXPECT_EQ(list[1].m_num, 1);
+}

@@ -152,3 +152,39 @@ TEST(Anchorage, SteelLevels)
     for (const auto& c : cases)
         EXPECT_EQ(Vor_SteelLevelOfGrade(c[0]), c[1]) << c[0];
 }
+
+// An HPB300 bar of 6.5 mm is anchored and lapped by 6.5 mm, not by 6 mm (which would give lengths
+// about 8 % short). Worked by hand from the 11G101 tables at C20: lab = 39d for HPB300; seismic
+// grade 1 multiplies by 1.15 (44.85, rounded 45d); the lap factor 1.2 gives 54d.
+TEST(Anchorage, TheRealDiameterOfA65mmBar)
+{
+    CVor_TableBase t;
+    t.setExVarVal("图集版本", 1.0);
+    t.setExVarVal("抗震等级", 1.0);
+    t.setExVarVal("混凝土强度", 20.0);
+    t.setExVarVal("施工扰动", 0.0);
+    t.setExVarVal("接头面积百分率", 0.0);
+    const struct
+    {
+        float d;
+        int la, lae, lle;
+    } cases[] = {
+        {6.5f, 254, 293, 351}, // 39 x 6.5 = 253.5, 45 x 6.5 = 292.5, 54 x 6.5 = 351
+        {6.0f, 234, 270, 324}, // what a diameter cut to 6 mm answered
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.d);
+        EXPECT_EQ(t.getLa(1, c.d, 0), c.la);
+        EXPECT_EQ(t.getLaeByKanzhen(1, c.d, 0, 1), c.lae);
+        EXPECT_EQ(t.getMaoguBeishu(1, c.d, 0), c.lae);
+        EXPECT_EQ(t.getLle(1, c.d, 0), c.lle);
+        EXPECT_EQ(t.getConnectLen(1, 1, c.d, 0), c.lle);
+    }
+    // Whole millimetres keep their own form.
+    EXPECT_EQ(t.getLa(1, 6, 0), 234);
+    // The custom anchorage multiplies the real diameter too: 30 x 6.5 = 195.
+    t.setExVarVal("自定义锚固", 1.0);
+    t.setExVarVal("一级钢锚固", 30.0);
+    EXPECT_EQ(t.getLa(1, 6.5f, 0), 195);
+    EXPECT_EQ(t.getLa(1, 6, 0), 180);
+}

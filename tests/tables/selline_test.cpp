@@ -287,6 +287,15 @@ TEST(SelectedLines, LapStyleWarnsForSixHundredAndUncoveredBars)
     EXPECT_EQ(t.bar(3).getLConnect()->m_style, 1);
     EXPECT_GT(t.bar(3).getLConnect()->m_len, 0);
     EXPECT_EQ(t.bar(3).getLConnect()->m_len, t.getConnectLen(1, 3, 20, 0));
+
+    // A 6.5 mm HPB300 bar is lapped by its real diameter: 54d at C20, seismic grade 1, 11G101.
+    t.setExVarVal("图集版本", 1.0);
+    t.setExVarVal("抗震等级", 1.0);
+    t.setExVarVal("混凝土强度", 20.0);
+    t.setExVarVal("接头面积百分率", 0.0);
+    t.bar(3).setSteel(1, 6.5f, 0);
+    t.setSelLineConnect_Style_Right(1);
+    EXPECT_EQ(t.bar(3).getRConnect()->m_len, 351); // 54 x 6.5; 6 mm would give 324
 }
 
 TEST(SelectedLines, ManualLengthOnlyWhenEveryBarIsManual)
