@@ -20,7 +20,7 @@ FLAGS="-std=c++17 -g -O1 -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-
 
 # Only what the readers under test need, so unrelated platform code cannot break this build.
 SOURCES=(
-  "$SRC"/platform/afx/{CString,numtext,codec,prompts,afxarchive,afxfile,folders}.cpp
+  "$SRC"/platform/afx/{CString,numtext,codec,prompts,afxarchive,afxfile,folders,programname}.cpp
   "$SRC"/platform/setrix/{SetrixInfo,SetrixSettings,SetrixTables,SetrixAnchorage}.cpp
   "$SRC"/model/formula.cpp "$SRC"/model/steelgrade.cpp "$SRC"/model/steelspec.cpp "$SRC"/model/hook.cpp
 )
