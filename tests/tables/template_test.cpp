@@ -341,25 +341,44 @@ TEST(Template, DamagedFilesFailCleanly)
     t.m_hasCover = 1;
     t.m_cover.initVar();
     const std::string good = store([&](CArchive& ar) { t.Serialize(ar); });
-    auto tryLoad = [](const std::string& bytes) {
+    // Loads the bytes; true with the loaded template's own stored form, false when they were refused.
+    auto tryLoad = [](const std::string& bytes, std::string* stored) {
         CVor_Template u;
         try {
             load(bytes, [&](CArchive& ar) { u.Serialize(ar); });
         } catch (CException&) {
+            return false;
         } catch (int) {
+            return false;
         }
+        *stored = store([&](CArchive& ar) { u.Serialize(ar); });
+        return true;
     };
-    // Every cut of the file, and seeded damage anywhere in it: an error or a result, never a crash.
-    for (size_t n = 0; n < good.size(); n += 3)
-        tryLoad(good.substr(0, n));
+    // Every cut of the file is refused; the whole file reads back to the same bytes.
+    std::string stored;
+    for (size_t n = 0; n < good.size(); ++n)
+        EXPECT_FALSE(tryLoad(good.substr(0, n), &stored)) << "cut at " << n;
+    ASSERT_TRUE(tryLoad(good, &stored));
+    EXPECT_EQ(hex(stored), hex(good));
+    // Seeded damage anywhere in it: refused, or read into a template that stores and reads back
+    // unchanged (never half a template that cannot be stored again).
     unsigned seed = 7;
+    int refused = 0, read = 0;
     for (int i = 0; i < 400; ++i) {
         std::string bad = good;
         for (int k = 0; k < 3; ++k) {
             seed = seed * 1103515245u + 12345u;
             bad[(seed >> 8) % bad.size()] = char(seed >> 24);
         }
-        tryLoad(bad);
+        if (!tryLoad(bad, &stored)) {
+            ++refused;
+            continue;
+        }
+        ++read;
+        std::string again;
+        ASSERT_TRUE(tryLoad(stored, &again)) << i;
+        EXPECT_EQ(hex(again), hex(stored)) << i;
     }
-    SUCCEED();
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
 }

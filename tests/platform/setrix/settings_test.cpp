@@ -161,7 +161,7 @@ TEST_F(SetrixTest, AnchorageFactorsAndLimits)
     // 03G101 prints its own table (HRB400 at C30: 36d); 22G101 has no HRB335 table.
     EXPECT_EQ(Info_GetSteelMaoguBeishu(0, 4, 30, 3, 20, 0), 36);
     EXPECT_EQ(Info_GetSteelMaoguBeishu(3, 4, 30, 2, 10, 0), 0);
-    EXPECT_GT(Info_GetSteelMaoguBeishu(2, 4, 30, 2, 10, 0), 0);
+    EXPECT_EQ(Info_GetSteelMaoguBeishu(2, 4, 30, 2, 10, 0), 29); // 16G101 prints HRB335 at C30: 29d
     // The 600 and 630 classes have no table.
     EXPECT_EQ(Info_GetSteelLle(3, 2, 30, 53, 20, 0, 0, 1.0), 0);
     // At least 200 mm of anchorage and 300 mm of lap: HPB300 at C60, 6 mm gives 21d = 126 mm.
@@ -308,36 +308,45 @@ TEST_F(SetrixTest, SettingDialogsGoThroughTheInstalledHandler)
     Setrix_SetDialogHandler(old);
 }
 
-// Every settings function the program calls, once: they exist, link and answer sensibly.
+// Every settings function the program calls, once, with the default settings worked by hand:
+//   bend diameters 2.5d (HPB300), 4d (335 and 400 classes), 6d (500 class below 28 mm), 7d (500
+//   class from 28 mm); the part of a hook beyond the bar's outer face 0.93d (90 degrees over 4d)
+//   and 2.89d (135 degrees over 4d); straight after a hook 12d / 5d (bars, 90 / 135 degrees) and
+//   5d / 10d (stirrups); a bend of 90 degrees over D = k d adjusts by
+//   (1 + k)/2 pi/2 - 2 (1 + k/2) d: -2.07d over 4d, -1.75d over 2.5d, -2.72d over 7d.
 TEST_F(SetrixTest, EveryInfoFunctionLinks)
 {
     SetrixSettingsGuard guard;
     const CPoint pt(0, 0);
-    EXPECT_GE(Info_GetSteelLenCalType() + Info_GetGuSteelLenCalType(), 0);
-    EXPECT_GE(Info_GetSteelLenAdjustType() + Info_GetGuSteelLenAdjustType(), 0);
-    EXPECT_GE(Info_GetSteelDimType() + Info_GetGuSteelDimType(), 0);
-    EXPECT_GT(Info_GetSteelWanHuNeiJing(3, 90), 0);
-    EXPECT_GT(Info_GetGuSteelWanHuNeiJing(1, 135), 0);
-    EXPECT_GT(Info_GetSteelWanHuNeiJingByDN(4, 90, 20, 0), 0);
-    EXPECT_GT(Info_GetWanGouZengJiaJiangYanData(135, 3), 0);
-    EXPECT_GT(Info_GetGuWanGouZengJiaJiangYanData(135, 3), 0);
-    EXPECT_GT(Info_GetWanGouZengJiaJiangYanDataDN(90, 12), 0);
-    EXPECT_GT(Info_GetGuWanGouZengJiaJiangYanDataDN(90, 12), 0);
-    EXPECT_LT(Info_GetWanQuTiaoZhengJiangYanData(90, 3), 0);
-    EXPECT_LT(Info_GetGuWanQuTiaoZhengJiangYanData(90, 1), 0);
-    EXPECT_LT(Info_GetWanQuTiaoZhengJiangYanDataDN(90, 16), 0);
-    EXPECT_LT(Info_GetGuWanQuTiaoZhengJiangYanDataDN(90, 8), 0);
-    EXPECT_LT(Info_GetHighStrengthBendAdjustment(42, 90, 32, 1), 0);
-    EXPECT_GT(Info_GetSteelWanHouPingZhi(90), 0);
-    EXPECT_GT(Info_GetGuSteelWanHouPingZhi(90), 0);
+    EXPECT_EQ(Info_GetSteelLenCalType(), 0);
+    EXPECT_EQ(Info_GetGuSteelLenCalType(), 0);
+    EXPECT_EQ(Info_GetSteelLenAdjustType(), 1);   // bars: tables by angle and grade
+    EXPECT_EQ(Info_GetGuSteelLenAdjustType(), 2); // stirrups: tables by angle and diameter
+    EXPECT_EQ(Info_GetSteelDimType(), 0);
+    EXPECT_EQ(Info_GetGuSteelDimType(), 0);
+    EXPECT_DOUBLE_EQ(Info_GetSteelWanHuNeiJing(3, 90), 4.0);
+    EXPECT_DOUBLE_EQ(Info_GetGuSteelWanHuNeiJing(1, 135), 2.5);
+    EXPECT_DOUBLE_EQ(Info_GetSteelWanHuNeiJingByDN(4, 90, 20, 0), 6.0);
+    EXPECT_DOUBLE_EQ(Info_GetWanGouZengJiaJiangYanData(135, 3), 2.89 + 5);
+    EXPECT_DOUBLE_EQ(Info_GetGuWanGouZengJiaJiangYanData(135, 3), 2.89 + 10);
+    EXPECT_DOUBLE_EQ(Info_GetWanGouZengJiaJiangYanDataDN(90, 12), 155);  // 0.93 x 12 + 12 x 12 = 155.16
+    EXPECT_DOUBLE_EQ(Info_GetGuWanGouZengJiaJiangYanDataDN(90, 12), 71); // 0.93 x 12 + 5 x 12 = 71.16
+    EXPECT_NEAR(Info_GetWanQuTiaoZhengJiangYanData(90, 3), -2.07, 1e-9);
+    EXPECT_NEAR(Info_GetGuWanQuTiaoZhengJiangYanData(90, 1), -1.75, 1e-9);
+    EXPECT_NEAR(Info_GetWanQuTiaoZhengJiangYanDataDN(90, 16), -33.2, 1e-9); // -2.0730 x 16
+    EXPECT_NEAR(Info_GetGuWanQuTiaoZhengJiangYanDataDN(90, 8), -14.0, 1e-9); // -1.7511 x 8
+    EXPECT_NEAR(Info_GetHighStrengthBendAdjustment(42, 90, 32, 1), -2.72, 0.005);
+    EXPECT_DOUBLE_EQ(Info_GetSteelWanHouPingZhi(90), 12);
+    EXPECT_DOUBLE_EQ(Info_GetGuSteelWanHouPingZhi(90), 5);
     EXPECT_EQ(Info_GetSteelDataEnd(1000, 0, 1), 1000);
     EXPECT_NE(Info_isValidDN(12), 0);
     EXPECT_EQ(Info_getSteelGrade(12), 3);
-    EXPECT_GT(Info_getSteelWeight(12, 1), 0);
-    EXPECT_GT(Info_GetSteelLle(3, 2, 30, 3, 20, 0, 0, 1.0), 0);
-    EXPECT_GT(Info_GetSteelJointLength(3, 0, 2, 30, 3, 20, 0, 3, 20, 0, 0, 0, 25), 0);
-    EXPECT_GT(Info_CalSteelJointLength(3, 0, 2, 30, 3, 20, 0, 3, 20, 0, 0, 0, 0), 0);
-    EXPECT_GT(Info_GetSteelMaoguBeishu(3, 2, 30, 3, 10.0f, 0), 0);
+    EXPECT_DOUBLE_EQ(Info_getSteelWeight(12, 1), 0.888); // cold-rolled ribbed, GB/T 13788
+    // 22G101, seismic grade 2, C30, HRB400: 35d x 1.15 = 40.25 -> 40d; lap x 1.2 = 48d.
+    EXPECT_EQ(Info_GetSteelLle(3, 2, 30, 3, 20, 0, 0, 1.0), 800);
+    EXPECT_EQ(Info_GetSteelJointLength(3, 0, 2, 30, 3, 20, 0, 3, 20, 0, 0, 0, 25), 960);
+    EXPECT_EQ(Info_CalSteelJointLength(3, 0, 2, 30, 3, 20, 0, 3, 20, 0, 0, 0, 0), 960);
+    EXPECT_EQ(Info_GetSteelMaoguBeishu(3, 2, 30, 3, 10.0f, 0), 40);
 
     Info_SetUserCustomSteelSelectMode(Info_GetUserCustomSteelSelectMode());
     Info_SetUserCustomTableEditMode(Info_GetUserCustomTableEditMode());
