@@ -1,6 +1,7 @@
 #include "armix.h"
 
 #include "modelrecord.h"
+#include "gradetable.h"
 #include "steelgrade.h"
 
 #include "SetrixInfo.h"
@@ -183,12 +184,8 @@ void CVor_Armix::synchronizeRecordVar(CVor_ModelRecord* record)
 
 bool CVor_Armix::isHighStrength() const
 {
-    switch (m_grade) {
-    case 4: case 41: case 42: case 43: case 53: case 54: case 55: case 56:
-        return true;
-    default:
-        return false;
-    }
+    const CVor_Grade* g = Vor_Grade(m_grade);
+    return g && g->highStrengthBends;
 }
 
 int CVor_Armix::calcType() const
@@ -341,9 +338,11 @@ int CVor_Armix::refusesBending(CVor_ModelRecord* record) const
 {
     if (m_ownFactors)
         return 0;
-    const double d = getBarDiameter();
-    const bool strong = m_grade == 55 || m_grade == 56 || ((m_grade == 53 || m_grade == 54) && d > 40);
-    if (!strong)
+    const CVor_Grade* g = Vor_Grade(m_grade);
+    const VorBendRefusal refusal = g ? g->refusal : VorBendRefusal::None;
+    const bool refused = refusal == VorBendRefusal::Always ||
+                         (refusal == VorBendRefusal::Above40mm && getBarDiameter() > 40);
+    if (!refused)
         return 0;
     if (m_hookLeft.m_hook || m_hookRight.m_hook)
         return 1;

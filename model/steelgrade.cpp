@@ -1,5 +1,7 @@
 #include "steelgrade.h"
 
+#include "gradetable.h"
+
 #include "numtext.h"
 #include "SetrixInfo.h"
 
@@ -15,62 +17,30 @@ namespace {
 #define GRADE_D "\xAA\xA4"
 #define GRADE_F "\xAA\xAF"
 
-struct Spelling
+// The pick list: the grade table's listed grades in their order.
+struct PickList
 {
-    int code;
-    const char* letters;
-    const char* excel;
+    CVor_GradeEntry entries[32];
+    int count = 0;
+    PickList()
+    {
+        for (int place = 0;; ++place) {
+            const CVor_Grade* found = nullptr;
+            for (int i = 0; i < Vor_GradeCount() && !found; ++i)
+                if (Vor_GradeAt(i).pickOrder == place)
+                    found = &Vor_GradeAt(i);
+            if (!found)
+                break;
+            entries[count++] = CVor_GradeEntry{found->code, found->name, found->token};
+        }
+    }
 };
 
-const Spelling kSpellings[] = {
-    {1, "A", "φ"},
-    {2, "B", GRADE_B},
-    {3, "C", GRADE_C},
-    {4, "D", GRADE_D},
-    {10, "RH", "φRH"},
-    {11, "AE", "φE"},
-    {12, "L", "φL"},
-    {13, "T", "φT"},
-    {14, "N", "φN"},
-    {15, "HM", "φHM"},
-    {16, "PM", "φPM"},
-    {17, "H", "φH"},
-    {18, "P", "φP"},
-    {19, "S", "φS"},
-    {20, "", ""},
-    {21, "BF", GRADE_B "F"},
-    {23, "BE", GRADE_B "E"},
-    {31, "CF", GRADE_C "F"},
-    {32, "R", GRADE_C "R"},
-    {33, "CE", GRADE_C "E"},
-    {34, "HRBF400E", "HRBF400E"},
-    {41, "DF", GRADE_D "F"},
-    {42, "DE", GRADE_D "E"},
-    {43, "HRBF500E", "HRBF500E"},
-    {51, "EH", "HTRB600E"},
-    {52, "EH1", "HTRB630"},
-    {53, "HRB600", "HRB600"},
-    {54, "HRB600E", "HRB600E"},
-    {55, "HRB630", "HRB630"},
-    {56, "HRB630E", "HRB630E"},
-};
-
-const Spelling* spelling(int code)
+const PickList& pickList()
 {
-    for (const Spelling& s : kSpellings)
-        if (s.code == code)
-            return &s;
-    return nullptr;
+    static const PickList list;
+    return list;
 }
-
-const CVor_GradeEntry kGradeTable[] = {
-    {1, u"HPB300", u"3"},         {2, u"HRB335", u"HRB335"},     {3, u"HRB400", u"4"},
-    {4, u"HRB500", u"5"},         {53, u"HRB600", u"6"},         {55, u"HRB630", u"HRB630"},
-    {11, u"HPB300E", u"3E"},      {23, u"HRB335E", u"HRB335E"},  {33, u"HRB400E", u"4E"},
-    {42, u"HRB500E", u"5E"},      {54, u"HRB600E", u"6E"},       {56, u"HRB630E", u"HRB630E"},
-    {21, u"HRBF335", u"HRBF335"}, {31, u"HRBF400", u"C4"},       {41, u"HRBF500", u"C5"},
-    {34, u"HRBF400E", u"C4E"},    {43, u"HRBF500E", u"C5E"},     {32, u"RRB400", u"RRB400"},
-};
 
 const CVor_TrussRow kTruss[] = {
     {'A', 70, 8.0, 4.0, 6.0},
@@ -193,11 +163,8 @@ const char* const kExcelCodes[][2] = {
 
 int Steel_isValidGrade(int code)
 {
-    return (code >= 1 && code <= 4) || (code >= 10 && code <= 21) || code == 23 || code == 31 ||
-                   code == 33 || code == 34 || (code >= 41 && code <= 43) || (code >= 51 && code <= 56) ||
-                   (code >= 101 && code <= 107)
-               ? 1
-               : 0;
+    const CVor_Grade* g = Vor_Grade(code);
+    return (g && g->valid) || Steel_IsTrussSeries(code) ? 1 : 0;
 }
 
 int Steel_IsTrussSeries(int code)
@@ -209,16 +176,16 @@ CString Steel_GradeToString(int code)
 {
     if (Steel_IsTrussSeries(code))
         return CString(char('A' + code - 101));
-    const Spelling* s = spelling(code);
-    return s ? CString(s->letters) : CString();
+    const CVor_Grade* g = Vor_Grade(code);
+    return g ? CString(g->letters) : CString();
 }
 
 CString Steel_GradeToExcelString(int code)
 {
     if (Steel_IsTrussSeries(code))
         return CString(char('A' + code - 101));
-    const Spelling* s = spelling(code);
-    return s ? CString(s->excel) : CString();
+    const CVor_Grade* g = Vor_Grade(code);
+    return g ? CString(g->excel) : CString();
 }
 
 TCHAR Steel_GradeToTableCHAR(int code)
@@ -230,13 +197,12 @@ CString Steel_GradeInputToken(int code)
 {
     if (Steel_IsTrussSeries(code))
         return CString(char('A' + code - 101));
-    for (const CVor_GradeEntry& e : kGradeTable) {
-        if (e.code == code) {
-            CString t;
-            for (const char16_t* p = e.token; *p; ++p)
-                t += char(*p);
-            return t;
-        }
+    const CVor_Grade* g = Vor_Grade(code);
+    if (g && g->pickOrder >= 0) {
+        CString t;
+        for (const char16_t* p = g->token; *p; ++p)
+            t += char(*p);
+        return t;
     }
     return Steel_GradeToString(code);
 }
@@ -297,18 +263,20 @@ const CVor_TrussRow* findTrussRow(int code, double height)
 
 int Steel_GradeTableCount()
 {
-    return int(std::size(kGradeTable));
+    return pickList().count;
 }
 
 const CVor_GradeEntry& Steel_GradeTableAt(int index)
 {
-    return kGradeTable[index];
+    return pickList().entries[index];
 }
 
 double Steel_UnitWeight(int code, float d)
 {
-    if (!Steel_IsTrussSeries(code))
-        return Info_getSteelWeight(d, code == 12 ? 1 : code == 14 ? 2 : 0);
+    if (!Steel_IsTrussSeries(code)) {
+        const CVor_Grade* g = Vor_Grade(code);
+        return Info_getSteelWeight(d, g ? g->weightTable : 0);
+    }
 
     const CVor_TrussRow* row = findTrussRow(code, d);
     if (!row)

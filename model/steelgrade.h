@@ -6,6 +6,7 @@
 // spelt four ways: table letters ("C"), the table-font code ("%%C": "%%" and the character code + 64),
 // the Excel text (a symbol-font character) and the typing token ("4").
 #include "CString.h"
+#include "steelspec.h" // the texts of a specification and their parser
 
 // One row of the built-in truss table.
 struct CVor_TrussRow
@@ -30,12 +31,6 @@ CString DNtoString(float d);
 // Rewrites the table-font grade codes of a text into the text of the exported workbook.
 void Steel_ReplaceTableStringToExcelString(CString& text);
 
-// What a user types into a specification cell: 1 when it is a specification; the grade is written,
-// the diameter only when one was typed. Nothing is written when the text is refused.
-int Steel_ParseInput(CString text, int& grade, float& d);
-// A specification as table texts write it ("C25", "HRB400E 20", "%%C25", "3-20").
-int transStringToGuige(CString text, int& grade, float& d);
-
 // kg per metre; a truss series is weighed from its table row.
 double Steel_UnitWeight(int code, float d);
 
@@ -45,7 +40,8 @@ const CVor_TrussRow& Steel_TrussRowAt(int index);
 // The row of a truss series code and an exact height, or null.
 const CVor_TrussRow* findTrussRow(int code, double height);
 
-// The grade table: the grades a user picks from, with their names and typing tokens.
+// The grades a user picks from, in their order, with their names and typing tokens (the listed rows
+// of the grade table, gradetable.h).
 struct CVor_GradeEntry
 {
     int code;

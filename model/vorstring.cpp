@@ -1,6 +1,9 @@
 // Texts of sketches and tables, the text writer with grade symbols, and the width estimate.
 #include "vorstring.h"
 
+#include "gradeglyph.h"
+#include "gradetable.h"
+
 #include "afxarchive.h"
 #include "afxdc.h"
 #include "geomutil_p.h"
@@ -218,13 +221,9 @@ void CVor_Text::draw(CDC* dc, unsigned long color, double scale, int offsetX, in
 
 int Vor_GradeTokenCode(char ch)
 {
-    static const int codes[] = {1,  2,  3,  4,  5,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                21, 23, 31, 32, 33, 34, 41, 42, 43, 51, 53, 54, 55, 56};
     const int code = int((unsigned char)ch) - 64;
-    for (int c : codes)
-        if (c == code)
-            return code;
-    return 0;
+    const CVor_Grade* g = Vor_Grade(code);
+    return g && g->drawn ? code : 0;
 }
 
 double getFontWidth(CString text)
@@ -271,13 +270,14 @@ int getTextWidth(CDC* dc, const CString& text)
 
 int gradeGlyphExtraWidth(CDC* dc, int code, int height, int w0)
 {
-    if (code != 55 && code != 56)
+    const CVor_Grade* g = Vor_Grade(code);
+    if (!g || !g->suffix || g->suffixPlace != 2)
         return 0;
     CFont font;
     font.CreateFont(vorTrunc(std::abs(height) * 0.45), 0, 0, 0, 500, 0, 0, 0, 0, 0, 0, 0, 0x12, "Times New Roman");
     CFont* old = dc->SelectObject(&font);
     const int wH = getTextWidth(dc, "H");
-    const int wS = getTextWidth(dc, code == 55 ? "HI" : "HIE");
+    const int wS = getTextWidth(dc, g->suffix);
     if (old)
         dc->SelectObject(old);
     const int lead = std::max(2, vorTrunc(std::abs(height) * 0.1 + 0.5));
@@ -298,70 +298,36 @@ void drawGradeText(CDC* dc, CPoint c, int z, int L, double a, int code, COLORREF
     CPen pen(PS_SOLID, vorTrunc(penFactor * 2.1), color);
     CPen* oldPen = dc->SelectObject(&pen);
 
+    // The device context draws only upright ellipses: across the text's angle the ring keeps its
+    // size turned by a quarter, or a mean of both half-axes.
     int rx, ry;
     auto near = [&](double v) { return std::fabs(std::fabs(a) - v) <= 0.1; };
     if (near(0) || near(VOR_PI)) {
-        rx = vorTrunc(0.23 * o), ry = vorTrunc(0.16 * o);
+        rx = vorTrunc(kGradeRingRx * o), ry = vorTrunc(kGradeRingRy * o);
     } else if (near(VOR_PI_2) || near(VOR_3PI_2)) {
-        rx = vorTrunc(0.16 * o), ry = vorTrunc(0.22 * o);
+        rx = vorTrunc(kGradeRingRy * o), ry = vorTrunc(0.22 * o);
     } else {
-        rx = vorTrunc(0.19 * o), ry = vorTrunc(0.16 * o);
+        rx = vorTrunc(0.19 * o), ry = vorTrunc(kGradeRingRy * o);
     }
     dc->Arc(c.x - rx, c.y - ry, c.x + rx, c.y + ry, c.x + rx, c.y, c.x + rx, c.y);
 
-    const bool single = code == 1 || (code >= 6 && code <= 20);
-    const bool foot = code == 2 || code == 21 || code == 23;
-    if (single || foot) {
-        line(at(c, down, 0.28 * L), at(c, up, 0.31 * L));
-        if (foot) {
-            const CPoint f = at(c, down, 0.28 * L);
-            line(at(f, along, 0.21 * o), at(f, back, 0.24 * o));
-        }
-    } else {
-        std::vector<CPoint> bases = {at(c, back, 0.18 * z), at(c, along, 0.16 * z)};
-        if (code >= 51 && code <= 56)
-            bases.push_back(c);
-        for (const CPoint& b : bases)
-            line(at(b, down, 0.26 * L), at(b, up, 0.3 * L));
-        const CPoint f = at(c, down, 0.28 * o);
-        line(at(f, along, 0.21 * o), at(f, back, 0.26 * o));
-        if (code == 4 || code == 41 || code == 42 || code == 43 || (code >= 51 && code <= 56)) {
-            const CPoint t = at(c, up, 0.28 * o);
-            line(at(t, along, 0.21 * o), at(t, back, 0.26 * o));
-        }
+    const CVor_Grade* grade = Vor_Grade(code);
+    const CVor_GradeSign sign = grade ? grade->sign : CVor_GradeSign{2, true, false};
+    auto move = [&](CPoint p, const CVor_SignMove& m) {
+        const double unit = m.unit == VorSignUnit::Size ? z : (m.unit == VorSignUnit::SignedHeight ? L : o);
+        const double dir = m.up ? (m.amount < 0 ? down : up) : (m.amount < 0 ? back : along);
+        return at(p, dir, std::fabs(m.amount) * unit);
+    };
+    CVor_SignStroke strokes[5];
+    const int n = gdiGradeSignStrokes(sign, strokes);
+    for (int i = 0; i < n; ++i) {
+        const CPoint base = strokes[i].base.amount == 0 ? c : move(c, strokes[i].base);
+        line(move(base, strokes[i].from), move(base, strokes[i].to));
     }
 
-    const char* suffix = nullptr;
-    double height = 0.45;
-    int place = 0; // 0 left-top at 0.25 z, 1 centre-top at 0.45 z, 2 left-top shifted back by half an "H"
-    switch (code) {
-    case 10: suffix = "RH"; break;
-    case 11: suffix = "E"; break;
-    case 12: suffix = "R"; break;
-    case 13: suffix = "T"; break;
-    case 14: suffix = "t", height = 0.55; break;
-    case 15: suffix = "HM"; break;
-    case 16: suffix = "PM"; break;
-    case 17: suffix = "H"; break;
-    case 18: suffix = "P"; break;
-    case 19: suffix = "S"; break;
-    case 20: suffix = "b", height = 0.55; break;
-    case 21: suffix = "F", place = 1; break;
-    case 23: suffix = "E", place = 1; break;
-    case 31:
-    case 41: suffix = "F", place = 1; break;
-    case 32: suffix = "R", place = 1; break;
-    case 33:
-    case 42:
-    case 54: suffix = "E", place = 1; break;
-    case 34:
-    case 43: suffix = "FE", place = 1; break;
-    case 51: suffix = "H", place = 1; break;
-    case 52: suffix = "H1", place = 1; break;
-    case 55: suffix = "HI", place = 2; break;
-    case 56: suffix = "HIE", place = 2; break;
-    default: break;
-    }
+    const char* suffix = grade ? grade->suffix : nullptr;
+    const double height = grade ? grade->suffixHeight : 0.45;
+    const int place = grade ? grade->suffixPlace : 0;
     if (suffix) {
         CFont font;
         font.CreateFont(vorTrunc(height * o), 0, vorTrunc(a * 10 * 180 / VOR_PI), 0, 500, 0, 0, 0, 0, 0, 0, 0, 0x12,

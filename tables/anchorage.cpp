@@ -1,6 +1,7 @@
 #include "anchorage.h"
 
 #include "SetrixInfo.h"
+#include "gradetable.h"
 #include "tablebase.h"
 
 #include <cmath>
@@ -11,7 +12,8 @@ CVor_AnchorageSource* g_source = nullptr;
 
 bool noLength(int grade)
 {
-    return grade >= 53 && grade <= 56;
+    const CVor_Grade* g = Vor_Grade(grade);
+    return g && g->anchorageLevel == 0;
 }
 
 const char* const kLevelKeys[4] = {"一级钢锚固", "二级钢锚固", "三级钢锚固", "四级钢锚固"};
@@ -51,12 +53,13 @@ CVor_AnchorageSource* Vor_SetAnchorageSource(CVor_AnchorageSource* source)
 
 int Vor_SteelLevelOfGrade(int grade)
 {
-    switch (grade) {
-    case 2: case 21: case 23: return 2;
-    case 3: case 31: case 32: case 33: return 3;
-    case 4: case 41: case 42: return 4;
-    default: return 1;
-    }
+    const CVor_Grade* g = Vor_Grade(grade);
+    return g && g->anchorageLevel > 0 ? g->anchorageLevel : 1;
+}
+
+int Vor_GradeHasAnchorage(int grade)
+{
+    return noLength(grade) ? 0 : 1;
 }
 
 // ---- the table's design parameters ----

@@ -21,3 +21,5 @@ CVor_AnchorageSource* Vor_SetAnchorageSource(CVor_AnchorageSource* source);
 
 // Steel grade level (1 to 4) of a grade code for the custom anchorage multiples.
 int Vor_SteelLevelOfGrade(int grade);
+// 0 for the grades without anchorage or lap lengths (no design standard is set up for them).
+int Vor_GradeHasAnchorage(int grade);

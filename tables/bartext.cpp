@@ -2,62 +2,11 @@
 
 #include "afxdc.h"
 #include "codec.h"
-#include "steelgrade.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
-
-namespace {
-enum Form
-{
-    kExcel,
-    kDisplay,
-    kTable
-};
-
-CString specText(int grade, float d, int steelType, Form form)
-{
-    if (Steel_IsTrussSeries(grade))
-        return Steel_TrussSpecText(grade, d);
-    if (grade < 1)
-        grade = 1;
-    const bool fractional = std::fabs(d - int(d)) > 0;
-    CString text;
-    if (form == kTable) {
-        const char letter = Steel_GradeToTableCHAR(grade);
-        if (fractional)
-            text.Format("%%%%%c%.1f", letter, double(d));
-        else
-            text.Format("%%%%%c%d", letter, int(d));
-    } else {
-        const CString g = form == kExcel ? Steel_GradeToExcelString(grade) : Steel_GradeToString(grade);
-        if (fractional)
-            text.Format("%s%.1f", g, double(d));
-        else
-            text.Format("%s%d", g, int(d));
-    }
-    if (steelType == 1)
-        text += "环";
-    return text;
-}
-} // namespace
-
-CString Steel_SpecToExcelString(int grade, float d, int steelType)
-{
-    return specText(grade, d, steelType, kExcel);
-}
-
-CString Steel_SpecToString(int grade, float d, int steelType)
-{
-    return specText(grade, d, steelType, kDisplay);
-}
-
-CString Steel_SpecToTableString(int grade, float d, int steelType)
-{
-    return specText(grade, d, steelType, kTable);
-}
 
 CString getNextNumberText(CString label)
 {

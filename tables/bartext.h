@@ -1,17 +1,13 @@
 #pragma once
-// Texts and helpers every table shares: the specification text of a bar in three forms, the next
+// Helpers every table shares (the specification texts of a bar come from steelspec.h): the next
 // number of a running label, the pen of a table line type, the printer mapping to 0.1 mm, the
 // search for bar-list files below a folder, and two point-scaling steps.
 #include "afx.h"
+#include "steelspec.h" // the specification texts
 
 class CDC;
 class CPen;
 
-// Grade and diameter for Excel cells, for display, and in the grade-symbol form ("%%C20").
-// Steel type 1 (ring) appends "环".
-CString Steel_SpecToExcelString(int grade, float d, int steelType);
-CString Steel_SpecToString(int grade, float d, int steelType);
-CString Steel_SpecToTableString(int grade, float d, int steelType);
 
 // The label with its trailing number plus one ("KL9" -> "KL10", "A" -> "A1").
 CString getNextNumberText(CString label);

@@ -4,6 +4,7 @@
 #include "tablebase.h"
 
 #include "Setrix.h"
+#include "anchorage.h"
 #include "armix.h"
 #include "prompts.h"
 #include "steelgrade.h"
@@ -270,7 +271,7 @@ void CVor_TableBase::setSelField(VorSelField field, double value)
             const int grade = bar.getGrade();
             int lap = 0;
             if (style == 1) {
-                if (grade >= 53 && grade <= 56) {
+                if (!Vor_GradeHasAnchorage(grade)) {
                     if (!warned) {
                         warned = true;
                         AfxMessageBox("HRB600/HRB600E/HRB630/HRB630E 尚未配置适用的设计标准，请先选定标准；"

@@ -85,7 +85,8 @@ struct GdiFont
 struct GdiRun
 {
     QString text;
-    int grade = 0;
+    bool grade = false;
+    CVor_GradeSign sign;
     double advance = 0;
 };
 
@@ -165,12 +166,13 @@ struct GdiTextEngine
             }
         };
         for (QChar c : s) {
-            const int grade = gdiGradeOfChar(c);
-            if (grade) {
+            CVor_GradeSign sign;
+            if (gdiGradeSignOfChar(c, &sign)) {
                 flush();
                 GdiRun r;
                 r.text = QString(c);
-                r.grade = grade;
+                r.grade = true;
+                r.sign = sign;
                 r.advance = kGradeGlyphAdvance * g.em * g.hscale;
                 runs.push_back(r);
             } else {
@@ -226,13 +228,13 @@ struct GdiTextEngine
                 for (QChar c : r.text) {
                     const double px = x0 + (*positions)[ci++];
                     if (r.grade)
-                        gdiPaintGradeGlyph(*p, QPointF(px, base), g.em, g.hscale, r.grade, qc(dc.m_st.textColor));
+                        gdiPaintGradeGlyph(*p, QPointF(px, base), g.em, g.hscale, r.sign, qc(dc.m_st.textColor));
                     else
                         p->drawText(QPointF(px, base), QString(c));
                 }
             } else {
                 if (r.grade)
-                    gdiPaintGradeGlyph(*p, QPointF(x, base), g.em, g.hscale, r.grade, qc(dc.m_st.textColor));
+                    gdiPaintGradeGlyph(*p, QPointF(x, base), g.em, g.hscale, r.sign, qc(dc.m_st.textColor));
                 else
                     p->drawText(QPointF(x, base), r.text);
             }

@@ -1,27 +1,62 @@
 #pragma once
-// Grade symbols of the private-use area. Code page 936 texts carry the grade signs of HRB335,
-// HRB400 and HRB500 (and one more single-bar sign) as user-defined characters, which no installed
-// font holds; the drawing layer paints them itself:
+// Grade signs: the Chinese rebar grade symbols (a ring crossed by bars, with strokes) that no font
+// holds. One geometry serves both painters: the text writer of the bar model, which paints the
+// "%%" grade tokens of table and sketch texts on any device context, and the text output of this
+// layer, which paints the user-defined characters of code page 936 that stand for grade signs:
 //
-//   0xAAA2 (U+E001)  grade 2, HRB335: a ring crossed by one vertical bar, with a foot stroke
-//   0xAAA3 (U+E002)  grade 3, HRB400: a ring crossed by two vertical bars, with a foot stroke
-//   0xAAA4 (U+E003)  grade 4, HRB500: a ring crossed by two vertical bars, with foot and top strokes
-//   0xAAAF (U+E00E)  grade 6: a ring crossed by one vertical bar (like the HPB300 sign)
+//   0xAAA2 (U+E001)  HRB335: a ring crossed by one bar, with a foot stroke
+//   0xAAA3 (U+E002)  HRB400: a ring crossed by two bars, with a foot stroke
+//   0xAAA4 (U+E003)  HRB500: a ring crossed by two bars, with foot and top strokes
+//   0xAAAF (U+E00E)  a ring crossed by one bar (like the HPB300 sign)
 //
-// The proportions are those of the grade symbols the table painter draws for "%%" tokens: the ring
-// is an ellipse of half-axes 0.23 x 0.16 of the font's cell height around the middle of the
-// ideographic em box; bars run from 0.28 below to 0.31 above that centre. A symbol advances by
-// 0.6 of the em height.
+// Sizes are fractions of the cell height o of the text; the sign itself is z = 0.6 o wide. The
+// ring is an ellipse of half-axes 0.23 o x 0.16 o around the sign's centre.
 #include <QChar>
 
 class QPainter;
 class QPointF;
 class QColor;
 
-// The grade code a character stands for, or 0 when it is not a grade character.
-int gdiGradeOfChar(QChar c);
-// Advance of one symbol, as a fraction of the em height.
+// What a sign is made of: a ring crossed by one to three bars, a foot stroke below, a top stroke
+// above.
+struct CVor_GradeSign
+{
+    int bars = 1;
+    bool foot = false;
+    bool top = false;
+};
+
+constexpr double kGradeRingRx = 0.23;
+constexpr double kGradeRingRy = 0.16;
+// Advance of one sign, as a fraction of the em height (= the sign's size z).
 constexpr double kGradeGlyphAdvance = 0.6;
-// Paints the symbol with its origin on the baseline at the left edge of its advance; em in device
+
+// One straight move from a point: along the text (or back, when negative) or up (down when
+// negative), by `amount` times the unit: the cell height o, the sign size z, or the signed height L
+// (o with the sign of the device's y orientation, so that a flipped device flips the bars).
+enum class VorSignUnit
+{
+    Cell,
+    Size,
+    SignedHeight
+};
+struct CVor_SignMove
+{
+    bool up;
+    double amount;
+    VorSignUnit unit;
+};
+// A stroke: from the sign's centre move to its base, then draw from base + `from` to base + `to`.
+struct CVor_SignStroke
+{
+    CVor_SignMove base, from, to;
+};
+// The strokes of a sign (at most five); answers their number.
+int gdiGradeSignStrokes(const CVor_GradeSign& sign, CVor_SignStroke out[5]);
+
+// The sign a character of the private-use area stands for; false when it is not a grade sign.
+bool gdiGradeSignOfChar(QChar c, CVor_GradeSign* sign);
+// Paints the sign with its origin on the baseline at the left edge of its advance; em in device
 // pixels; the painter's transform carries the text's rotation.
-void gdiPaintGradeGlyph(QPainter& p, const QPointF& origin, double em, double hscale, int code, const QColor& color);
+void gdiPaintGradeGlyph(QPainter& p, const QPointF& origin, double em, double hscale, const CVor_GradeSign& sign,
+                        const QColor& color);

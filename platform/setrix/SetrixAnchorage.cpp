@@ -46,18 +46,7 @@ const int kLab5[CLASS_COUNT][5] = {
 
 int gradeClass(int grade)
 {
-    switch (grade) {
-    case 1: case 11:
-        return CLASS_HPB300;
-    case 2: case 21: case 23:
-        return CLASS_335;
-    case 3: case 31: case 32: case 33: case 34:
-        return CLASS_400;
-    case 4: case 41: case 42: case 43:
-        return CLASS_500;
-    default:
-        return -1;
-    }
+    return Setrix_GradeAnchorageClass(grade);
 }
 
 // The column of a concrete class: the last column not above it (a class between two columns takes

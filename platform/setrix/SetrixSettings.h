@@ -24,6 +24,29 @@ enum SetrixGradeFamily
 // The family of a grade code (unknown codes count as the 400 class).
 int Setrix_GradeFamily(int grade);
 
+// Rows of the anchorage tables by grade class.
+enum SetrixAnchorageClass
+{
+    SETRIX_ANCHOR_NONE = -1, // no row: the tables answer 0
+    SETRIX_ANCHOR_HPB300 = 0,
+    SETRIX_ANCHOR_335 = 1,
+    SETRIX_ANCHOR_400 = 2,
+    SETRIX_ANCHOR_500 = 3,
+};
+// The anchorage row of a grade code.
+int Setrix_GradeAnchorageClass(int grade);
+
+// The grade facts the settings read, one row per grade code. The bar model keeps the full grade
+// table; a test checks that these rows agree with it.
+struct SetrixGrade
+{
+    int code;
+    int family;    // SETRIX_FAMILY_...
+    int anchorage; // SETRIX_ANCHOR_...
+};
+int Setrix_GradeCount();
+const SetrixGrade& Setrix_GradeAt(int index);
+
 // Hook angles 90, 135 and 180 degrees, as columns 0, 1 and 2 of the hook tables.
 enum { SETRIX_HOOK_ANGLES = 3 };
 // Column of a hook angle: below 91 -> 0 (90), below 179 -> 1 (135), else 2 (180).

@@ -6,6 +6,7 @@
 #include "SetrixSettings.h"
 
 #include <cmath>
+#include <iterator>
 
 const int kSetrixBendAngles[SETRIX_BEND_ANGLES] = {30, 45, 60, 90, 135, 180};
 
@@ -147,20 +148,59 @@ void fillCalc(SetrixCalcSettings& c, int kind)
 
 } // namespace
 
+namespace {
+// clang-format off
+const SetrixGrade kGrades[] = {
+    {1,  SETRIX_FAMILY_HPB300, SETRIX_ANCHOR_HPB300}, {11, SETRIX_FAMILY_HPB300, SETRIX_ANCHOR_HPB300},
+    {2,  SETRIX_FAMILY_335, SETRIX_ANCHOR_335},       {21, SETRIX_FAMILY_335, SETRIX_ANCHOR_335},
+    {23, SETRIX_FAMILY_335, SETRIX_ANCHOR_335},
+    {3,  SETRIX_FAMILY_400, SETRIX_ANCHOR_400},       {31, SETRIX_FAMILY_400, SETRIX_ANCHOR_400},
+    {32, SETRIX_FAMILY_400, SETRIX_ANCHOR_400},       {33, SETRIX_FAMILY_400, SETRIX_ANCHOR_400},
+    {34, SETRIX_FAMILY_400, SETRIX_ANCHOR_400},
+    {4,  SETRIX_FAMILY_500, SETRIX_ANCHOR_500},       {41, SETRIX_FAMILY_500, SETRIX_ANCHOR_500},
+    {42, SETRIX_FAMILY_500, SETRIX_ANCHOR_500},       {43, SETRIX_FAMILY_500, SETRIX_ANCHOR_500},
+    // The cold-worked kinds bend like the 400 class and have no anchorage row.
+    {10, SETRIX_FAMILY_400, SETRIX_ANCHOR_NONE},      {12, SETRIX_FAMILY_400, SETRIX_ANCHOR_NONE},
+    {13, SETRIX_FAMILY_400, SETRIX_ANCHOR_NONE},      {14, SETRIX_FAMILY_400, SETRIX_ANCHOR_NONE},
+    {15, SETRIX_FAMILY_400, SETRIX_ANCHOR_NONE},      {16, SETRIX_FAMILY_400, SETRIX_ANCHOR_NONE},
+    {17, SETRIX_FAMILY_400, SETRIX_ANCHOR_NONE},      {18, SETRIX_FAMILY_400, SETRIX_ANCHOR_NONE},
+    {19, SETRIX_FAMILY_400, SETRIX_ANCHOR_NONE},      {20, SETRIX_FAMILY_400, SETRIX_ANCHOR_NONE},
+    // The 600 and 630 classes.
+    {51, SETRIX_FAMILY_600, SETRIX_ANCHOR_NONE},      {52, SETRIX_FAMILY_600, SETRIX_ANCHOR_NONE},
+    {53, SETRIX_FAMILY_600, SETRIX_ANCHOR_NONE},      {54, SETRIX_FAMILY_600, SETRIX_ANCHOR_NONE},
+    {55, SETRIX_FAMILY_600, SETRIX_ANCHOR_NONE},      {56, SETRIX_FAMILY_600, SETRIX_ANCHOR_NONE},
+};
+// clang-format on
+
+const SetrixGrade* gradeRow(int grade)
+{
+    for (const SetrixGrade& g : kGrades)
+        if (g.code == grade)
+            return &g;
+    return nullptr;
+}
+} // namespace
+
+int Setrix_GradeCount()
+{
+    return int(std::size(kGrades));
+}
+
+const SetrixGrade& Setrix_GradeAt(int index)
+{
+    return kGrades[index];
+}
+
 int Setrix_GradeFamily(int grade)
 {
-    switch (grade) {
-    case 1: case 11:
-        return SETRIX_FAMILY_HPB300;
-    case 2: case 21: case 23:
-        return SETRIX_FAMILY_335;
-    case 4: case 41: case 42: case 43:
-        return SETRIX_FAMILY_500;
-    case 51: case 52: case 53: case 54: case 55: case 56:
-        return SETRIX_FAMILY_600;
-    default:
-        return SETRIX_FAMILY_400;
-    }
+    const SetrixGrade* g = gradeRow(grade);
+    return g ? g->family : SETRIX_FAMILY_400;
+}
+
+int Setrix_GradeAnchorageClass(int grade)
+{
+    const SetrixGrade* g = gradeRow(grade);
+    return g ? g->anchorage : SETRIX_ANCHOR_NONE;
 }
 
 int Setrix_HookColumn(int angle)

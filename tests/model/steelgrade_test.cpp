@@ -308,3 +308,14 @@ TEST(TransStringToGuige, TableTexts)
 }
 
 } // namespace
+
+TEST(SteelSpec, TextForms)
+{
+    EXPECT_EQ(Steel_SpecToTableString(3, 20, 0), "%%C20");
+    EXPECT_EQ(Steel_SpecToTableString(3, 6.5f, 0), "%%C6.5");
+    EXPECT_EQ(Steel_SpecToTableString(3, 20, 1), "%%C20环");
+    EXPECT_EQ(Steel_SpecToTableString(0, 8, 0), "%%A8");
+    EXPECT_EQ(Steel_SpecToString(3, 20, 0), Steel_GradeToString(3) + "20");
+    EXPECT_EQ(Steel_SpecToExcelString(-4, 12.5f, 1), Steel_GradeToExcelString(1) + "12.5环");
+    EXPECT_EQ(Steel_SpecToString(102, 150, 1), Steel_TrussSpecText(102, 150));
+}

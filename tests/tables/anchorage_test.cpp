@@ -147,8 +147,10 @@ TEST(Anchorage, DesignParametersMatchNamesExactly)
 
 TEST(Anchorage, SteelLevels)
 {
-    const int cases[][2] = {{2, 2}, {21, 2}, {23, 2}, {3, 3}, {31, 3}, {32, 3}, {33, 3},
-                            {4, 4}, {41, 4}, {42, 4}, {1, 1}, {5, 1},  {22, 1}, {0, 1}};
+    // HRBF400E (34) and HRBF500E (43) read the columns of their classes, as the settings' tables do
+    // (not the HPB300 column, which would anchor them short).
+    const int cases[][2] = {{2, 2}, {21, 2}, {23, 2}, {3, 3}, {31, 3}, {32, 3}, {33, 3}, {34, 3},
+                            {4, 4}, {41, 4}, {42, 4}, {43, 4}, {1, 1}, {5, 1},  {22, 1}, {0, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(Vor_SteelLevelOfGrade(c[0]), c[1]) << c[0];
 }

@@ -1,23 +1,11 @@
 #include "backends.h"
 #include "bartext.h"
-#include "steelgrade.h"
 #include "tabletest_util.h"
 #include "testsupport.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
-
-TEST(BarText, SpecificationTexts)
-{
-    EXPECT_EQ(Steel_SpecToTableString(3, 20, 0), "%%C20");
-    EXPECT_EQ(Steel_SpecToTableString(3, 6.5f, 0), "%%C6.5");
-    EXPECT_EQ(Steel_SpecToTableString(3, 20, 1), "%%C20环");
-    EXPECT_EQ(Steel_SpecToTableString(0, 8, 0), "%%A8");
-    EXPECT_EQ(Steel_SpecToString(3, 20, 0), Steel_GradeToString(3) + "20");
-    EXPECT_EQ(Steel_SpecToExcelString(-4, 12.5f, 1), Steel_GradeToExcelString(1) + "12.5环");
-    EXPECT_EQ(Steel_SpecToString(102, 150, 1), Steel_TrussSpecText(102, 150));
-}
 
 TEST(BarText, NextLabel)
 {

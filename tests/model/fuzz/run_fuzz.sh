@@ -16,13 +16,13 @@ if [ "$MODE" != run ]; then
 QT_INC=$(pkg-config --cflags Qt6Core 2>/dev/null || echo "-I/usr/include/x86_64-linux-gnu/qt6 -I/usr/include/x86_64-linux-gnu/qt6/QtCore")
 QT_LIB=$(pkg-config --libs Qt6Core 2>/dev/null || echo "-lQt6Core")
 FLAGS="-std=c++17 -g -O1 -fPIC -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
-  -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -I$SRC/model -I$SRC/platform/afx -I$SRC/platform/setrix $QT_INC"
+  -DQT_NO_CAST_FROM_ASCII -DQT_NO_CAST_TO_ASCII -I$SRC/model -I$SRC/platform/afx -I$SRC/platform/gdi -I$SRC/platform/setrix $QT_INC"
 
 # Only what the readers under test need, so unrelated platform code cannot break this build.
 SOURCES=(
   "$SRC"/platform/afx/{CString,numtext,codec,prompts,afxarchive,afxfile,folders,programname}.cpp
   "$SRC"/platform/setrix/{SetrixInfo,SetrixSettings,SetrixTables,SetrixAnchorage}.cpp
-  "$SRC"/model/formula.cpp "$SRC"/model/steelgrade.cpp "$SRC"/model/steelspec.cpp "$SRC"/model/hook.cpp
+  "$SRC"/model/formula.cpp "$SRC"/model/gradetable.cpp "$SRC"/model/steelgrade.cpp "$SRC"/model/steelspec.cpp "$SRC"/model/hook.cpp
 )
 objs=()
 for f in "${SOURCES[@]}"; do
