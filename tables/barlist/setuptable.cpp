@@ -510,19 +510,10 @@ CVor_SetupTableLine* CVor_SetupTable::InsertElementRow(const CString& name)
 
 // ---- shared remarks ----
 
-int CVor_SetupTable::selectionIsContinuous() const
-{
-    if (m_curPage < 1 || m_select.empty())
-        return 0;
-    for (size_t i = 1; i < m_select.size(); ++i)
-        if (m_select[i] != m_select[i - 1] + 1)
-            return 0;
-    return 1;
-}
 
 void CVor_SetupTable::MergeRemark()
 {
-    if (!selectionIsContinuous()) {
+    if (!isContinueSelect()) {
         AfxMessageBox("请选择连续的钢筋行进行合并！", MB_OK);
         return;
     }

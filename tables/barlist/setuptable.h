@@ -260,7 +260,6 @@ private:
     void loadSortRules(CArchive& ar);
     void adoptSortRules(const CVor_SetupTable& other);
     CVor_SetupTableLine* insertNew(CVor_SetupTableLine* line);
-    int selectionIsContinuous() const;
 };
 
 // Limits of a bar list file, the same for open and save so every saved file opens again.
