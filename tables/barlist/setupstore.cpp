@@ -245,7 +245,7 @@ void CVor_SetupTable::storeBody(CArchive& ar)
     for (size_t i = 0; i < count; ++i)
         m_lines[i]->Serialize(ar);
     ar << m_scale;
-    storeSortRules(ar);
+    m_rules.Serialize(ar);
     for (const CString& s : m_jinhuoHead)
         ar << s;
     m_priceLib.Serialize(ar);
@@ -283,7 +283,7 @@ void CVor_SetupTable::loadBody(CArchive& ar)
         setScale(zoom);
     }
     if (version >= 4)
-        loadSortRules(ar);
+        m_rules.Serialize(ar);
     if (version >= 5)
         for (CString& s : m_jinhuoHead)
             ar >> s;
@@ -363,7 +363,10 @@ void CVor_SetupTable::adoptStored(CVor_SetupTable& o)
     linesChanged(0);
     o.linesChanged(0);
     m_scale = o.m_scale;
-    adoptSortRules(o);
+    const unsigned grades = m_rules.m_sortGrade, kinds = m_rules.m_state; // not stored, so not taken
+    m_rules = o.m_rules;
+    m_rules.m_sortGrade = grades;
+    m_rules.m_state = kinds;
     for (int i = 0; i < 8; ++i)
         m_jinhuoHead[i] = o.m_jinhuoHead[i];
     m_priceLib = o.m_priceLib;
@@ -455,9 +458,3 @@ int CVor_SetupTable::SaveFile(const CString& path)
     markSaved();
     return 1;
 }
-
-// ---- sort rules (the record the body carries from version 4) ----
-
-void CVor_SetupTable::storeSortRules(CArchive&) {}
-void CVor_SetupTable::loadSortRules(CArchive&) {}
-void CVor_SetupTable::adoptSortRules(const CVor_SetupTable&) {}

@@ -207,6 +207,7 @@ void CVor_HuizongRules::selectKeyWordHuizong(const CString& keyword, int wholeWo
 CVor_SetupTable::CVor_SetupTable()
 {
     initDefaults();
+    m_rules.readFromFile(Vor_SortRulesFile());
     initTableCover();
     auto* first = new CVor_SetupTableLine(VOR_LINE_ELEMENT);
     first->setElement(VOR_DEFAULT_ELEMENT_NAME);
@@ -237,6 +238,8 @@ void CVor_SetupTable::initDefaults()
     m_pageSummary = 1;
     m_hasCover = 1;
     m_stretchCol = VOR_COL_REMARK;
+    m_rules.m_sortDN = 1;
+    m_rules.m_guibing = 1;
 
     m_varTitle.m_text = "表单标题";
     m_varTitle.m_formula = "钢筋配料单";

@@ -6,6 +6,7 @@
 // Files: OpenFile reads into a fresh table and takes its content only when everything was read;
 // SaveFile writes through a temporary file beside the target after reading its own bytes back.
 // Vor_ReadSetupTable is the reader alone, over bytes, for whoever has them in memory.
+#include "sortrules.h"
 #include "steel.h"
 #include "tablebase.h"
 #include "undo.h"
@@ -180,6 +181,18 @@ public:
     int CanRedo() override { return m_undo.canRedo(); }
     CVor_Armix* getSteel(int row) override;
     unsigned getTableType() override { return VOR_TABLE_SETUP; }
+    void sortUp() override { m_rules.m_sortDN = 0; }
+    void sortDown() override { m_rules.m_sortDN = 1; }
+    void sortShot() override { m_rules.m_sortLen = 1; }
+    void sortLong() override { m_rules.m_sortLen = 0; }
+    void sortLenNone() override { m_rules.m_sortLen = 2; }
+    unsigned getSortOrder() override { return m_rules.m_sortDN; }
+    unsigned getSortOrderLen() override { return m_rules.m_sortLen; }
+    void showZeroNum() override { m_rules.m_showZeroNum = m_rules.m_showZeroNum ? 0 : 1; }
+    void guibingShow0() override { m_rules.m_guibingShow = 0; }
+    void guibingShow1() override { m_rules.m_guibingShow = 1; }
+    void guibingShow2() override { m_rules.m_guibingShow = 2; }
+    void guibingShow3() override { m_rules.m_guibingShow = 3; }
 
     // ---- adding lines at the end (no undo snapshot, no flags) ----
     CVor_SetupTableLine* Add(const CStringArray& texts);
@@ -242,6 +255,7 @@ public:
     CStringArray m_unitLocs;
     int m_defaultEleNum = 1;
     CVor_Undo<CVor_SetupTable> m_undo;
+    CVor_SortRules m_rules;
     CString m_jinhuoHead[8];
     double m_selWeight = 0;
     unsigned m_liaopaiType = 1;
@@ -256,9 +270,6 @@ private:
     void adoptStored(CVor_SetupTable& other);
     void storeBody(CArchive& ar);
     void loadBody(CArchive& ar);
-    void storeSortRules(CArchive& ar);
-    void loadSortRules(CArchive& ar);
-    void adoptSortRules(const CVor_SetupTable& other);
     CVor_SetupTableLine* insertNew(CVor_SetupTableLine* line);
 };
 
