@@ -2,15 +2,11 @@
 
 #include "afxarchive.h"
 #include "afxdc.h"
-
-#include <emf2svg.h>
+#include "emfbytes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QPainter>
-#include <QStringList>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -60,33 +56,6 @@ void put16(std::vector<uint8_t>& out, uint16_t v)
     out.push_back(uint8_t(v >> 8));
 }
 
-// Record sizes, EOF at the very end, the header's record count.
-bool checkEmfRecords(const uint8_t* data, size_t length, uint32_t headerRecords)
-{
-    size_t offset = 0;
-    long long records = 0;
-    bool sawEof = false;
-    while (length - offset >= 8) {
-        const uint32_t type = u32(data + offset);
-        const uint32_t size = u32(data + offset + 4);
-        if (size < 8 || size % 4 != 0 || size > length - offset)
-            return false;
-        if (records == 0 && type != EMR_HEADER)
-            return false;
-        if (++records > CVor_PastedGraphicReference::kMaxRecords)
-            return false;
-        if (type == EMR_EOF) {
-            if (offset + size != length)
-                return false;
-            sawEof = true;
-        }
-        offset += size;
-        if (offset == length)
-            return sawEof && records == (long long)headerRecords;
-    }
-    return false;
-}
-
 // The screen the frame of a raster picture is measured on.
 struct ScreenMetrics
 {
@@ -130,12 +99,6 @@ uint8_t channel(uint32_t value, uint32_t mask)
     return uint8_t(max >= 255 ? (v >> (32 - __builtin_clz(max) - 8)) : (v * 255 + max / 2) / max);
 }
 
-std::mutex& playbackLock()
-{
-    static std::mutex m;
-    return m;
-}
-
 } // namespace
 
 CVor_PastedGraphicReference::CVor_PastedGraphicReference(std::vector<uint8_t> bytes, int frameW, int frameH)
@@ -147,22 +110,18 @@ CVor_PastedGraphicReference::~CVor_PastedGraphicReference() = default;
 
 std::shared_ptr<CVor_PastedGraphicReference> CVor_PastedGraphicReference::FromBytes(const void* bytes, size_t length)
 {
-    if (!bytes || length < kMinBytes || length > kMaxBytes)
+    int frameW = 0, frameH = 0;
+    if (!Vor_CheckEmfBytes(bytes, length, &frameW, &frameH))
         return nullptr;
     const auto* data = static_cast<const uint8_t*>(bytes);
-    uint8_t header[kHeaderBytes] = {};
-    std::memcpy(header, data, std::min(length, kHeaderBytes));
-    if (u32(header) != EMR_HEADER || u32(header + 4) < 88 || u32(header + 40) != EMF_SIGNATURE ||
-        u32(header + 48) != length)
-        return nullptr;
-    const long long left = i32(header + 24), top = i32(header + 28), right = i32(header + 32),
-                    bottom = i32(header + 36);
-    if (!(left < right) || !(top < bottom) || right - left > kMaxFrame || bottom - top > kMaxFrame)
-        return nullptr;
-    if (!checkEmfRecords(data, length, u32(header + 52)))
-        return nullptr;
-    return std::shared_ptr<CVor_PastedGraphicReference>(new CVor_PastedGraphicReference(
-        std::vector<uint8_t>(data, data + length), int(right - left), int(bottom - top)));
+    return std::shared_ptr<CVor_PastedGraphicReference>(
+        new CVor_PastedGraphicReference(std::vector<uint8_t>(data, data + length), frameW, frameH));
+}
+
+bool CVor_PastedGraphicReference::rasterFits(int width, int height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
+           (long long)width * height <= kMaxPixels;
 }
 
 uint8_t CVor_PastedGraphicReference::blendOverWhite(uint8_t c, uint8_t a)
@@ -176,7 +135,7 @@ std::vector<uint8_t> CVor_PastedGraphicReference::writeRasterEmf(const uint8_t* 
     const ScreenMetrics sm = screenMetrics();
     const uint32_t bitsBytes = uint32_t(width) * uint32_t(height) * 4u;
     const uint32_t stretchBytes = 80 + 40 + bitsBytes;
-    const uint32_t total = uint32_t(kHeaderBytes) + 12 + 12 + 24 + stretchBytes + 20;
+    const uint32_t total = uint32_t(kRasterEmfOverhead) + bitsBytes;
     std::vector<uint8_t> out;
     out.reserve(total);
 
@@ -264,7 +223,10 @@ std::vector<uint8_t> CVor_PastedGraphicReference::writeRasterEmf(const uint8_t* 
 std::shared_ptr<CVor_PastedGraphicReference> CVor_PastedGraphicReference::fromPixels(QImage image, bool blendAlpha)
 {
     const int w = image.width(), h = image.height();
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || (long long)w * h > kMaxPixels)
+    if (!rasterFits(w, h))
+        return nullptr;
+    // The pixels travel 1:1 inside the metafile, which must stay within its own limit.
+    if ((unsigned long long)w * (unsigned long long)h * 4ull + kRasterEmfOverhead > kMaxBytes)
         return nullptr;
     if (image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_ARGB32);
@@ -519,47 +481,13 @@ QImage CVor_PastedGraphicReference::render(QSize size)
     auto found = m_cache.find(key);
     if (found != m_cache.end())
         return found->second;
-    const QByteArray svg = Vor_EmfToSvg(m_bytes, size.width(), size.height());
-    QSvgRenderer renderer(svg);
-    if (svg.isEmpty() || !renderer.isValid()) {
+    QImage image = Vor_PlayEmf(m_bytes.data(), m_bytes.size(), size);
+    if (image.isNull()) {
         m_playFailed = true;
         return QImage();
-    }
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        renderer.render(&p, QRectF(0, 0, size.width(), size.height()));
     }
     if (m_cache.size() >= 8)
         m_cache.clear();
     m_cache.emplace(key, image);
     return image;
-}
-
-QByteArray Vor_EmfToSvg(const std::vector<uint8_t>& bytes, int width, int height)
-{
-    if (bytes.empty())
-        return QByteArray();
-    std::vector<char> contents(bytes.begin(), bytes.end());
-    char ns[] = "";
-    generatorOptions options{};
-    options.nameSpace = ns;
-    options.verbose = false;
-    options.emfplus = true;
-    options.svgDelimiter = true;
-    options.imgWidth = width;
-    options.imgHeight = height;
-    char* out = nullptr;
-    size_t outLength = 0;
-    int ok = 0;
-    {
-        std::lock_guard<std::mutex> guard(playbackLock());
-        ok = emf2svg(contents.data(), contents.size(), &out, &outLength, &options);
-    }
-    QByteArray svg;
-    if (ok && out && outLength > 0)
-        svg = QByteArray(out, qsizetype(outLength));
-    std::free(out);
-    return svg;
 }

@@ -5,6 +5,7 @@
 // checked record by record before a graphic exists, stored unchanged, and drawn by playing them
 // through libemf2svg into an SVG renderer. Graphics are made only by the factories and shared
 // (std::shared_ptr) by the line, its undo snapshots and its clipboard copies.
+#include "emfbytes.h"
 #include "referencebase.h"
 
 #include <QByteArray>
@@ -28,13 +29,16 @@ public:
     ~CVor_PastedGraphicReference() override;
 
     // Limits of what is accepted.
-    static constexpr size_t kMinBytes = 88;
-    static constexpr size_t kMaxBytes = 33554432;      // 32 MiB of EMF data
-    static constexpr int kMaxFrame = 10000000;         // 0.01 mm, 100 m a side
-    static constexpr int kMaxRecords = 1000000;
+    static constexpr size_t kMinBytes = vor_emf::kMinBytes;
+    static constexpr size_t kMaxBytes = vor_emf::kMaxBytes;
     static constexpr size_t kMaxDibBytes = 134217728;  // 128 MiB
     static constexpr int kMaxSide = 16384;             // pixels
     static constexpr long long kMaxPixels = 16000000;
+    // What a raster metafile of ours takes besides its pixels: header, fill, the bitmap record's
+    // fields and bitmap header, end of file.
+    static constexpr size_t kRasterEmfOverhead = 108 + 12 + 12 + 24 + 80 + 40 + 20;
+    // The offset of the first pixel in such a metafile.
+    static constexpr size_t kRasterEmfPixels = 108 + 12 + 12 + 24 + 80 + 40;
 
     // EMF bytes, checked (header, every record's size, EOF last, the header's counts); empty on any
     // fault.
@@ -75,6 +79,8 @@ public:
     // a null image when the bytes do not play. Kept per size.
     QImage render(QSize size);
 
+    // 1 to 16384 pixels a side, at most 16000000 pixels.
+    static bool rasterFits(int width, int height);
     // Blends one colour byte over white by an alpha: floor((c * a + 255 * (255 - a) + 127) / 255).
     static uint8_t blendOverWhite(uint8_t c, uint8_t a);
     // Writes a 32-bit top-down BGRA pixel block (alpha ignored) as an EMF of the given frame.
@@ -92,6 +98,3 @@ private:
     std::map<std::pair<int, int>, QImage> m_cache;
     bool m_playFailed = false;
 };
-
-// The playback step alone: EMF bytes to SVG text (empty when the bytes do not play).
-QByteArray Vor_EmfToSvg(const std::vector<uint8_t>& bytes, int width, int height);

@@ -427,3 +427,52 @@ TEST(BarListUndo, UndoKeepsThePageAndReLaysIt)
     EXPECT_EQ(t.getCurPage(), 2);
     EXPECT_EQ(t.getSetupLine(1)->getSteelBar()->getSteelId(), text("16"));
 }
+
+// ---- captions by language ----
+
+TEST(BarListCaptions, EnglishSpanishAndBack)
+{
+    CVor_SetupTable t;
+    t.m_varTopRight.m_text = "top";
+    t.m_varHead1.m_formula = "一号楼";
+    t.m_varHead3.m_text = "extra";
+    const CVor_SetupTable fresh;
+
+    t.setLanguage(1);
+    EXPECT_EQ(t.m_language, 1u);
+    EXPECT_EQ(t.m_varTitle.m_formula, text("Bar Bending Schedule"));
+    EXPECT_EQ(t.m_varTitle.m_text, text("title"));
+    EXPECT_EQ(t.m_varHead1.m_text, text("Project Name"));
+    EXPECT_EQ(t.m_varHead2.m_text, text("Location"));
+    EXPECT_TRUE(t.m_varHead3.m_text.IsEmpty());
+    EXPECT_EQ(t.m_varFootRight.m_text, text("Date"));
+    EXPECT_EQ(t.m_captions[4], text("Bar Sharp\n"));
+    EXPECT_EQ(t.m_captions[6], text("Num\nin\nEach"));
+    EXPECT_EQ(t.m_varHead1.m_formula, text("一号楼")) << "values stay";
+    EXPECT_EQ(t.m_varTopRight.m_text, text("top")) << "the first header entry keeps its label";
+    EXPECT_EQ(t.m_cover.getVar(0)->m_formula, text("Document number：__________________"));
+
+    t.setLanguage(2);
+    EXPECT_EQ(t.m_varTitle.m_formula, text("LISTA DESPIECE DE ACERO"));
+    EXPECT_EQ(t.m_captions[10], text("OBSERVACION"));
+
+    t.setLanguage(0);
+    EXPECT_EQ(t.m_varTitle.m_text, fresh.m_varTitle.m_text);
+    EXPECT_EQ(t.m_varTitle.m_formula, fresh.m_varTitle.m_formula);
+    EXPECT_EQ(t.m_varHead1.m_text, fresh.m_varHead1.m_text);
+    EXPECT_EQ(t.m_varHead2.m_text, fresh.m_varHead2.m_text);
+    EXPECT_TRUE(t.m_varHead3.m_text.IsEmpty());
+    EXPECT_EQ(t.m_varFootMid.m_text, text("审核"));
+    EXPECT_EQ(t.m_varFootRight.m_text, text("日期"));
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(t.m_captions[i], fresh.m_captions[i]) << i;
+    EXPECT_EQ(t.m_cover.getVar(0)->m_formula, fresh.m_cover.getVar(0)->m_formula);
+
+    // An unknown code changes no caption but rebuilds the cover.
+    t.m_cover.getVar(0)->m_formula = "edited";
+    t.setLanguage(3);
+    EXPECT_EQ(t.m_language, 3u);
+    EXPECT_EQ(t.m_varTitle.m_formula, fresh.m_varTitle.m_formula);
+    EXPECT_EQ(t.m_captions[0], fresh.m_captions[0]);
+    EXPECT_NE(t.m_cover.getVar(0)->m_formula, text("edited"));
+}
