@@ -2,16 +2,13 @@
 #include "setuptable.h"
 
 #include "pastedgraphic.h"
+#include "archivefile.h"
 #include "codec.h"
-#include "safesave.h"
 
-#include <QFile>
+#include <QByteArray>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -59,59 +56,12 @@ void writeStrings(CArchive& ar, const CStringArray& list)
         ar << list[i];
 }
 
-// Reads a whole bar list (template part and body) from a file into the table.
-void readTable(CFile& file, CVor_SetupTable& table, const CString& name)
+std::unique_ptr<CVor_SetupTable> readBytes(const QByteArray& bytes, const CString& name, CString* error)
 {
-    CArchive ar(&file, CArchive::load, 4096);
-    ar.m_strFileName = name;
-    table.Serialize(ar);
-    ar.Close();
-}
-
-CString describe(const char* what, const CString& detail)
-{
-    CString s(what);
-    if (!detail.IsEmpty()) {
-        s += "：";
-        s += detail;
-    }
-    return s;
-}
-
-// Runs a reader; false with a message for whatever it throws.
-template <class F>
-bool guarded(F&& f, CString* error)
-{
-    try {
-        f();
-        return true;
-    } catch (int code) {
-        if (error)
-            *error = code == VOR_ERR_VERSION ? CString("文件版本高于本程序，无法读取。") : CString("文件格式错误。");
-    } catch (const CException& e) {
-        if (error)
-            *error = describe("文件格式错误", e.GetErrorMessage());
-    } catch (const std::bad_alloc&) {
-        if (error)
-            *error = "内存不足。";
-    } catch (...) {
-        if (error)
-            *error = "文件格式错误。";
-    }
-    return false;
-}
-
-// A target that exists and may not be written: refused for everyone, root included, whose
-// access() check would let it pass.
-bool isWriteProtected(const CString& path)
-{
-    const QByteArray native = QFile::encodeName(Vor_ToQString(path));
-    struct stat st;
-    if (::stat(native.constData(), &st) != 0)
-        return false;
-    if ((st.st_mode & 0222) == 0)
-        return true;
-    return ::access(native.constData(), W_OK) != 0;
+    auto table = std::make_unique<CVor_SetupTable>();
+    if (!Vor_LoadArchiveBytes(bytes, name, [&](CArchive& ar) { table->Serialize(ar); }, error))
+        return nullptr;
+    return table;
 }
 
 } // namespace
@@ -379,35 +329,30 @@ void CVor_SetupTable::adoptStored(CVor_SetupTable& o)
 
 std::unique_ptr<CVor_SetupTable> Vor_ReadSetupTable(const void* data, size_t size, CString* error)
 {
-    if (!data && size > 0)
-        return nullptr;
-    if (size > limits().maxBytes) {
+    if ((!data && size > 0) || size > limits().maxBytes) {
         if (error)
-            *error = "文件过大。";
+            *error = "文件过大或无法读取。";
         return nullptr;
     }
-    auto table = std::make_unique<CVor_SetupTable>();
-    CMemFile file(static_cast<BYTE*>(const_cast<void*>(data)), UINT(size));
-    if (!guarded([&] { readTable(file, *table, CString()); }, error))
-        return nullptr;
-    return table;
+    return readBytes(QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size)), CString(), error);
 }
 
 int CVor_SetupTable::OpenFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+    const QFileInfo info(Vor_ToQString(path));
+    if (!info.isFile() || (unsigned long long)info.size() > limits().maxBytes)
         return 0;
-    if (file.GetLength() > limits().maxBytes)
+    CVor_SetupTable scratch;
+    const bool read = Vor_LoadFresh(
+        path, scratch, [](CVor_SetupTable& t, CArchive& ar) { t.Serialize(ar); },
+        [this](CVor_SetupTable& t) {
+            t.repairTableTexts();
+            adoptStored(t);
+        });
+    if (!read)
         return 0;
-    auto scratch = std::make_unique<CVor_SetupTable>();
-    if (!guarded([&] { readTable(file, *scratch, path); }, nullptr))
-        return 0;
-    file.Abort();
-    scratch->repairTableTexts();
-    adoptStored(*scratch);
     m_undo.clear();
     AddUndo();
     markSaved();
@@ -420,40 +365,48 @@ int CVor_SetupTable::SaveFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
-    if (isWriteProtected(path))
-        return 0;
     // Written to memory, read back, repaired and written again: what reaches the disk is a table
     // that was read successfully, within the limits every open applies.
-    CMemFile first;
-    std::unique_ptr<CVor_SetupTable> scratch;
-    CMemFile second;
-    const bool ok = guarded(
-        [&] {
-            {
-                CArchive ar(&first, CArchive::store, 4096);
-                ar.m_strFileName = path;
-                Serialize(ar);
-                ar.Close();
-            }
-            first.SeekToBegin();
-            scratch = std::make_unique<CVor_SetupTable>();
-            readTable(first, *scratch, path);
-            scratch->repairTableTexts();
-            CArchive ar(&second, CArchive::store, 4096);
+    QByteArray first;
+    try {
+        CMemFile mem;
+        {
+            CArchive ar(&mem, CArchive::store, 4096);
             ar.m_strFileName = path;
+            Serialize(ar);
+            ar.Close();
+        }
+        const qsizetype n = qsizetype(mem.GetLength());
+        BYTE* p = mem.Detach();
+        first = QByteArray(reinterpret_cast<const char*>(p), n);
+        std::free(p);
+    } catch (...) {
+        return 0;
+    }
+    std::unique_ptr<CVor_SetupTable> scratch = readBytes(first, path, nullptr);
+    if (!scratch)
+        return 0;
+    scratch->repairTableTexts();
+    QByteArray second;
+    try {
+        CMemFile mem;
+        {
+            CArchive ar(&mem, CArchive::store, 4096);
             scratch->Serialize(ar);
             ar.Close();
-        },
-        nullptr);
-    if (!ok || second.GetLength() > limits().maxBytes)
+        }
+        const qsizetype n = qsizetype(mem.GetLength());
+        BYTE* p = mem.Detach();
+        second = QByteArray(reinterpret_cast<const char*>(p), n);
+        std::free(p);
+    } catch (...) {
         return 0;
-    const ULONGLONG length = second.GetLength();
-    BYTE* bytes = second.Detach();
-    const bool written = Vor_SafeSave(path, [&](CFile& f) {
-        f.Write(bytes, UINT(length));
-    });
-    std::free(bytes);
-    if (!written)
+    }
+    if ((unsigned long long)second.size() > limits().maxBytes)
+        return 0;
+    if (!Vor_StoreArchive(
+            path, [&](CArchive& ar) { ar.Write(second.constData(), UINT(second.size())); }, nullptr,
+            VOR_ARCHIVE_KEEP_READONLY))
         return 0;
     markSaved();
     return 1;
