@@ -1,14 +1,15 @@
 #include "emfbytes.h"
 
-#include <emf2svg.h>
-
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
 #include <QSvgRenderer>
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <vector>
+#include <algorithm>
+#include <sys/resource.h>
 
 namespace {
 
@@ -54,13 +55,6 @@ bool checkEmfRecords(const uint8_t* data, size_t length, uint32_t headerRecords)
     return false;
 }
 
-// The converter keeps state of its own while it works: one conversion at a time.
-std::mutex& playbackLock()
-{
-    static std::mutex m;
-    return m;
-}
-
 } // namespace
 
 bool Vor_CheckEmfBytes(const void* bytes, size_t length, int* frameWidth, int* frameHeight)
@@ -86,31 +80,109 @@ bool Vor_CheckEmfBytes(const void* bytes, size_t length, int* frameWidth, int* f
     return true;
 }
 
+namespace {
+
+CVor_EmfPlayLimits& playLimits()
+{
+    static CVor_EmfPlayLimits l;
+    return l;
+}
+
+QString& playerOverride()
+{
+    static QString p;
+    return p;
+}
+
+} // namespace
+
+CVor_EmfPlayLimits Vor_EmfPlayLimits()
+{
+    return playLimits();
+}
+
+CVor_EmfPlayLimits Vor_SetEmfPlayLimits(const CVor_EmfPlayLimits& limits)
+{
+    const CVor_EmfPlayLimits old = playLimits();
+    playLimits() = limits;
+    return old;
+}
+
+QString Vor_EmfPlayerPath()
+{
+    if (!playerOverride().isEmpty())
+        return playerOverride();
+    if (!QCoreApplication::instance())
+        return QString();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/korvo-emfplay");
+}
+
+QString Vor_SetEmfPlayer(const QString& program)
+{
+    const QString old = playerOverride();
+    playerOverride() = program;
+    return old;
+}
+
+bool Vor_RunLimited(const QString& program, const QStringList& arguments, const QByteArray& input, QByteArray* output,
+                    const CVor_EmfPlayLimits& limits)
+{
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const rlim_t memory = rlim_t(limits.memoryBytes);
+    const rlim_t cpu = rlim_t(limits.cpuSeconds);
+    // Runs in the child between fork and exec: only calls that are safe there.
+    process.setChildProcessModifier([memory, cpu] {
+        struct rlimit m = {memory, memory};
+        ::setrlimit(RLIMIT_AS, &m);
+        struct rlimit c = {cpu, cpu};
+        ::setrlimit(RLIMIT_CPU, &c);
+        struct rlimit core = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &core);
+    });
+    process.start(QIODevice::ReadWrite);
+    if (!process.waitForStarted(limits.timeoutMs))
+        return false;
+    process.write(input);
+    process.closeWriteChannel();
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray out;
+    auto stop = [&] {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    };
+    while (process.state() != QProcess::NotRunning) {
+        const qint64 left = limits.timeoutMs - clock.elapsed();
+        if (left <= 0)
+            return stop();
+        process.waitForFinished(int(std::min<qint64>(left, 50)));
+        out += process.readAllStandardOutput();
+        if (out.size() > limits.maxOutputBytes)
+            return stop();
+    }
+    out += process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || out.size() > limits.maxOutputBytes)
+        return false;
+    if (output)
+        *output = out;
+    return true;
+}
+
 QByteArray Vor_EmfToSvg(const void* bytes, size_t length, int width, int height)
 {
-    if (!bytes || length == 0 || width < 1 || height < 1)
+    if (!bytes || length == 0 || length > vor_emf::kMaxBytes || width < 1 || height < 1)
         return QByteArray();
-    const auto* data = static_cast<const char*>(bytes);
-    std::vector<char> contents(data, data + length); // the converter takes a writable buffer
-    char ns[] = "";
-    generatorOptions options{};
-    options.nameSpace = ns;
-    options.verbose = false;
-    options.emfplus = true;
-    options.svgDelimiter = true;
-    options.imgWidth = width;
-    options.imgHeight = height;
-    char* out = nullptr;
-    size_t outLength = 0;
-    int ok = 0;
-    {
-        std::lock_guard<std::mutex> guard(playbackLock());
-        ok = emf2svg(contents.data(), contents.size(), &out, &outLength, &options);
-    }
     QByteArray svg;
-    if (ok && out && outLength > 0)
-        svg = QByteArray(out, qsizetype(outLength));
-    std::free(out);
+    const QByteArray input = QByteArray::fromRawData(static_cast<const char*>(bytes), qsizetype(length));
+    if (!Vor_RunLimited(Vor_EmfPlayerPath(), {QString::number(width), QString::number(height)}, input, &svg,
+                        Vor_EmfPlayLimits()))
+        return QByteArray();
     return svg;
 }
 

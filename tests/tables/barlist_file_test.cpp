@@ -221,8 +221,9 @@ TEST(BarListFile, RefusedFilesChangeNothing)
         EXPECT_EQ(hex(storedTable(t)), hex(before));
         EXPECT_EQ(t.isModified(), 1);
         EXPECT_EQ(t.getUndoStore().undoCount(), undoBefore);
-        if (!c.sparseLength)
+        if (!c.sparseLength) {
             EXPECT_EQ(readFile(path), c.bytes);
+        }
         auto read = Vor_ReadSetupTable(c.bytes.data(), c.bytes.size());
         EXPECT_FALSE(read) << "the reader over bytes refuses it too";
         QFile::remove(QString::fromUtf8(path.GetString()));

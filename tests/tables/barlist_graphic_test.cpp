@@ -9,6 +9,8 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
@@ -480,4 +482,73 @@ TEST(PastedGraphic, PageWithAPictureForReview)
         if (page.pixelColor(mid + QPoint(0, dy)).blue() > 100 && page.pixelColor(mid + QPoint(0, dy)).red() < 60)
             ++blue;
     EXPECT_GT(blue, 0);
+}
+
+// ---- the player process ----
+
+namespace {
+// A stand-in player: a shell script in a fresh folder.
+QString script(const char* folder, const char* body)
+{
+    const QString path = korvo_test::freshDir(folder) + QStringLiteral("/player.sh");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("#!/bin/sh\n");
+    f.write(body);
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+} // namespace
+
+TEST(PastedGraphicPlayer, RunsUnderLimitsOfMemoryAndTime)
+{
+    CVor_EmfPlayLimits limits;
+    limits.memoryBytes = 256ull << 20;
+    limits.cpuSeconds = 3;
+    QByteArray out;
+    ASSERT_TRUE(Vor_RunLimited(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -v; ulimit -t; ulimit -c")},
+                               QByteArray(), &out, limits));
+    EXPECT_EQ(out, QByteArray("262144\n3\n0\n"));
+}
+
+TEST(PastedGraphicPlayer, FaultsOfThePlayerDrawAnEmptyCell)
+{
+    const std::string emf = handEmf({record(70, 8)});
+    struct Case
+    {
+        const char* what;
+        QString player;
+        int timeoutMs;
+    };
+    const Case cases[] = {
+        {"it crashes", script("player_crash", "cat >/dev/null\nkill -SEGV $$\n"), 10000},
+        {"it hangs", script("player_hang", "exec sleep 30\n"), 300},
+        {"it answers no SVG", script("player_garbage", "cat >/dev/null\necho not an svg\n"), 10000},
+        {"it fails", script("player_fails", "exit 1\n"), 10000},
+        {"it floods its output", script("player_flood", "head -c 100000000 /dev/zero\n"), 10000},
+        {"it is missing", QStringLiteral("/nonexistent/korvo-emfplay"), 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString oldPlayer = Vor_SetEmfPlayer(c.player);
+        CVor_EmfPlayLimits limits;
+        limits.timeoutMs = c.timeoutMs;
+        limits.maxOutputBytes = 1 << 20;
+        const CVor_EmfPlayLimits oldLimits = Vor_SetEmfPlayLimits(limits);
+        auto g = fromString(emf);
+        ASSERT_TRUE(g);
+        CRecordDC rec;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(g->DrawDevice(&rec, CRect(0, 0, 100, 100)), 0);
+        EXPECT_LT(clock.elapsed(), 8000);
+        EXPECT_TRUE(rec.RecordsOf({"DrawDeviceImage"}).empty());
+        Vor_SetEmfPlayLimits(oldLimits);
+        Vor_SetEmfPlayer(oldPlayer);
+    }
+    // The real player draws the same bytes.
+    auto g = fromString(emf);
+    CRecordDC rec;
+    EXPECT_EQ(g->DrawDevice(&rec, CRect(0, 0, 100, 100)), 1);
 }
