@@ -5,7 +5,7 @@ pkgs=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-tools-dev qt6-tools-dev-tools
   libgl-dev
-  libxlsxwriter-dev libminizip-dev zlib1g-dev nlohmann-json3-dev
+  libxlsxwriter-dev libminizip-dev zlib1g-dev nlohmann-json3-dev libemf2svg-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-liberation2
   qpdf poppler-utils locales desktop-file-utils shared-mime-info

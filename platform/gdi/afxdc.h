@@ -211,6 +211,10 @@ public:
     BOOL BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop);
     BOOL StretchBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, DWORD rop);
     BOOL PatBlt(int x, int y, int w, int h, DWORD rop);
+    // Paints an image scaled into a rectangle in device pixels, clipped to `clip` (device pixels)
+    // and to the context's clip region; the mapping mode does not apply. Recorded as
+    // "DrawDeviceImage(left,top,right,bottom,clipLeft,clipTop,clipRight,clipBottom)".
+    BOOL DrawDeviceImage(const CRect& target, const QImage& image, const CRect& clip);
 
     // --- Documents and pages (printer and PDF back ends; no-ops elsewhere) --------------------
     virtual int StartDoc(LPCTSTR docName);

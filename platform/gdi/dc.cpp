@@ -1174,6 +1174,24 @@ COLORREF CDC::GetPixel(int x, int y) const
 
 // --- Bitmaps ------------------------------------------------------------------------------------
 
+BOOL CDC::DrawDeviceImage(const CRect& t, const QImage& image, const CRect& clip)
+{
+    log("DrawDeviceImage(" + ints({t.left, t.top, t.right, t.bottom, clip.left, clip.top, clip.right, clip.bottom}) +
+        ")");
+    if (!m_painter || !m_painter->isActive())
+        return m_log ? TRUE : FALSE;
+    if (image.isNull() || t.Width() <= 0 || t.Height() <= 0)
+        return FALSE;
+    QRegion region(QRect(clip.left, clip.top, clip.Width(), clip.Height()));
+    if (m_st.hasClip)
+        region = region.intersected(m_st.clip);
+    m_painter->save();
+    m_painter->setClipRegion(region);
+    m_painter->drawImage(QRect(t.left, t.top, t.Width(), t.Height()), image);
+    m_painter->restore();
+    return TRUE;
+}
+
 BOOL CDC::BitBlt(int x, int y, int w, int h, CDC* src, int xs, int ys, DWORD rop)
 {
     if (!src)

@@ -1,0 +1,115 @@
+// A bar list of 100 000 lines: opening it, saving it and recording one undo snapshot of it, each
+// against a plain read and write of the same file bytes in the same run.
+//
+//   barlist_bench [lines] [repeats]     (100000, 3)
+//
+// The plain write flushes to the disk as the save does; the save also writes the table to memory,
+// reads it back and writes the copy that was read (its safety), so its ratio says what that costs.
+#include "afxfile.h"
+#include "setuptable.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+double best(int repeats, const std::function<void()>& f)
+{
+    double b = 1e300;
+    for (int i = 0; i < repeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        f();
+        const auto end = std::chrono::steady_clock::now();
+        b = std::min(b, std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    return b;
+}
+
+void fill(CVor_SetupTable& t, int lines)
+{
+    for (int i = 0; t.getLineCount() < lines; ++i) {
+        if (i % 50 == 0) {
+            auto* e = new CVor_SetupTableLine(VOR_LINE_ELEMENT);
+            CString name;
+            name.Format("KL%d", i / 50 + 1);
+            e->setElement(name);
+            e->setNull(0);
+            t.addLine(e);
+            continue;
+        }
+        CVor_Steel bar;
+        CString id;
+        id.Format("%d", i % 50);
+        bar.setSteelId(id);
+        bar.setDN(float(8 + 2 * (i % 12)));
+        bar.setNum(1 + i % 7);
+        bar.setJianju("100/200");
+        bar.setRemark("梁底筋|通长");
+        t.Add(bar);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+    QTemporaryDir dir;
+    const CString path = CString(QDir(dir.path()).filePath(QStringLiteral("bench.pld")).toUtf8().constData());
+    const CString plainPath = CString(QDir(dir.path()).filePath(QStringLiteral("plain.pld")).toUtf8().constData());
+
+    CVor_SetupTable t;
+    fill(t, lines);
+    if (!t.SaveFile(path)) {
+        std::fprintf(stderr, "cannot save %s\n", path.GetString());
+        return 1;
+    }
+    std::string bytes;
+    {
+        CFile f(path, CFile::modeRead);
+        bytes.resize(size_t(f.GetLength()));
+        f.Read(bytes.data(), UINT(bytes.size()));
+    }
+
+    const double read = best(repeats, [&] {
+        CFile f(path, CFile::modeRead);
+        std::string b(size_t(f.GetLength()), '\0');
+        f.Read(b.data(), UINT(b.size()));
+    });
+    const double write = best(repeats, [&] {
+        CFile f(plainPath, CFile::modeCreate | CFile::modeWrite);
+        f.Write(bytes.data(), UINT(bytes.size()));
+        f.Flush();
+        f.Close();
+    });
+    const double reference = read + write;
+    const double open = best(repeats, [&] {
+        CVor_SetupTable u;
+        if (!u.OpenFile(path))
+            std::abort();
+    });
+    const double save = best(repeats, [&] {
+        if (!t.SaveFile(path))
+            std::abort();
+    });
+    const double snapshot = best(repeats, [&] { t.AddUndo(); });
+
+    std::printf("bar list of %d lines, %.1f MB stored\n", t.getLineCount(), bytes.size() / 1e6);
+    std::printf("plain read %.1f ms + plain write %.1f ms = reference %.1f ms\n", read, write, reference);
+    std::printf("open      %8.1f ms  ratio %6.2f\n", open, open / reference);
+    std::printf("save      %8.1f ms  ratio %6.2f\n", save, save / reference);
+    std::printf("snapshot  %8.1f ms  ratio %6.2f\n", snapshot, snapshot / reference);
+    return 0;
+}

@@ -1,0 +1,668 @@
+#include "setuptable.h"
+
+#include "SetrixInfo.h"
+#include "folders.h"
+#include "pastedgraphic.h"
+#include "prompts.h"
+
+#include <QDate>
+
+#include <algorithm>
+
+IMPLEMENT_SERIAL(CVor_SetupTable, CVor_TableBase, 8)
+
+const char* const VOR_DEFAULT_ELEMENT_NAME = "这里输入构件编号";
+
+// ---- lines ----
+
+CVor_SetupTableLine::CVor_SetupTableLine(unsigned kind)
+{
+    m_type = kind;
+    m_null = 1;
+    m_lock = 0;
+    m_rows = 1;
+    m_eleNum = Info_UserCustomGetEleNum();
+    if (kind == VOR_LINE_IMAGE)
+        m_startRef = new CVor_SteelStartReference;
+}
+
+CVor_SetupTableLine::CVor_SetupTableLine()
+{
+    m_type = VOR_LINE_STEEL;
+    m_null = 1;
+}
+
+CVor_SetupTableLine::~CVor_SetupTableLine()
+{
+    delete m_startRef;
+}
+
+CVor_Armix* CVor_SetupTableLine::getSteel() const
+{
+    return m_type == VOR_LINE_STEEL ? const_cast<CVor_Steel*>(&m_steel) : nullptr;
+}
+
+CVor_Steel* CVor_SetupTableLine::getSteelBar()
+{
+    return m_type == VOR_LINE_STEEL ? &m_steel : nullptr;
+}
+
+const CVor_Steel* CVor_SetupTableLine::getSteelBar() const
+{
+    return m_type == VOR_LINE_STEEL ? &m_steel : nullptr;
+}
+
+void CVor_SetupTableLine::setSteel(CVor_Steel* bar)
+{
+    if (m_type != VOR_LINE_STEEL || !bar)
+        return;
+    m_steel.set(bar);
+    m_null = 0;
+}
+
+CString CVor_SetupTableLine::GetText(int i) const
+{
+    if (m_type != VOR_LINE_TEXT || i < 0 || i >= m_texts.GetSize())
+        return CString();
+    return m_texts[i];
+}
+
+void CVor_SetupTableLine::SetText(int i, const CString& text)
+{
+    if (m_type != VOR_LINE_TEXT || i < 0)
+        return;
+    if (m_texts.GetSize() < i + 1)
+        m_texts.SetSize(i + 1);
+    m_texts[i] = text;
+    m_null = 0;
+}
+
+void CVor_SetupTableLine::SetText(const CStringArray& texts)
+{
+    if (m_type != VOR_LINE_TEXT)
+        return;
+    if (m_texts.GetSize() < texts.GetSize())
+        m_texts.SetSize(texts.GetSize());
+    for (int i = 0; i < m_texts.GetSize(); ++i)
+        m_texts[i] = i < texts.GetSize() ? texts[i] : CString();
+    m_null = 0;
+}
+
+void CVor_SetupTableLine::getTextArray(CStringArray& out) const
+{
+    if (m_type != VOR_LINE_TEXT)
+        return;
+    for (int i = 0; i < m_texts.GetSize(); ++i)
+        out.Add(m_texts[i]);
+}
+
+CStringArray* CVor_SetupTableLine::getTextArray()
+{
+    return m_type == VOR_LINE_TEXT ? &m_texts : nullptr;
+}
+
+void CVor_SetupTableLine::setUnit(const CString& start, const CString& end, int sameBars)
+{
+    if (m_type != VOR_LINE_UNIT)
+        return;
+    m_unitStart = start;
+    m_unitEnd = end.IsEmpty() ? start : end;
+    sameBarsInUnits = sameBars;
+    m_null = 0;
+}
+
+CVor_SteelStartReference* CVor_SetupTableLine::getImage()
+{
+    if (m_type != VOR_LINE_IMAGE)
+        return nullptr;
+    if (!m_startRef)
+        m_startRef = new CVor_SteelStartReference;
+    return m_startRef;
+}
+
+void CVor_SetupTableLine::setImage(CVor_SteelStartReference* ref)
+{
+    if (m_type != VOR_LINE_IMAGE)
+        return;
+    m_graphic.reset();
+    if (!m_startRef)
+        m_startRef = new CVor_SteelStartReference;
+    if (ref && ref != m_startRef)
+        m_startRef->set(ref);
+}
+
+CVor_ReferenceBase* CVor_SetupTableLine::getDisplayGraphic()
+{
+    if (m_type != VOR_LINE_IMAGE)
+        return nullptr;
+    if (m_graphic)
+        return m_graphic.get();
+    return getImage();
+}
+
+void CVor_SetupTableLine::copy(const CVor_SetupTableLine* other)
+{
+    if (!other || other == this)
+        return;
+    m_graphic = other->m_graphic;
+    m_show = other->m_show;
+    m_textColor = other->m_textColor;
+    m_null = other->m_null;
+    m_lock = other->m_lock;
+    m_rows = other->m_rows;
+    m_type = other->m_type;
+    switch (m_type) {
+    case VOR_LINE_UNIT:
+        m_unitStart = other->m_unitStart;
+        m_unitEnd = other->m_unitEnd;
+        mergeUnitNames = other->mergeUnitNames;
+        sameBarsInUnits = other->sameBarsInUnits;
+        unitLabelStyle = other->unitLabelStyle;
+        break;
+    case VOR_LINE_STEEL:
+        m_steel.set(const_cast<CVor_Steel*>(&other->m_steel));
+        m_remarkMerge = other->m_remarkMerge;
+        break;
+    case VOR_LINE_TEXT:
+        m_texts.RemoveAll();
+        for (int i = 0; i < other->m_texts.GetSize(); ++i)
+            m_texts.Add(other->m_texts[i]);
+        break;
+    case VOR_LINE_ELEMENT:
+        m_element = other->m_element;
+        m_eleNum = other->m_eleNum;
+        m_eleRemark = other->m_eleRemark;
+        break;
+    case VOR_LINE_IMAGE:
+        setImage(other->m_startRef);
+        m_graphic = other->m_graphic;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- summary scope ----
+
+int CVor_HuizongRules::PipeiKey(const CString& text) const
+{
+    if (m_wholeWord)
+        return text == m_keyword ? 1 : 0;
+    return text.Find(m_keyword.GetString()) >= 0 ? 1 : 0;
+}
+
+void CVor_HuizongRules::selectEleHuizong(const std::vector<CVor_SetupTableLine*>& elements)
+{
+    m_elements = elements;
+}
+
+void CVor_HuizongRules::selectKeyWordHuizong(const CString& keyword, int wholeWord)
+{
+    m_keyword = keyword;
+    m_wholeWord = wholeWord;
+}
+
+// ---- the table ----
+
+CVor_SetupTable::CVor_SetupTable()
+{
+    initDefaults();
+    m_rules.readFromFile(Vor_SortRulesFile());
+    initTableCover();
+    auto* first = new CVor_SetupTableLine(VOR_LINE_ELEMENT);
+    first->setElement(VOR_DEFAULT_ELEMENT_NAME);
+    first->setNull(0);
+    addLine(first);
+}
+
+CVor_SetupTable::CVor_SetupTable(CVor_UndoSnapshot)
+{
+    initDefaults();
+}
+
+CVor_SetupTable::~CVor_SetupTable() = default;
+
+void CVor_SetupTable::initDefaults()
+{
+    m_readOnly = 0;
+    m_curRow = -1;
+    m_curCol = -1;
+    m_paper = 9;
+    m_orientation = 2;
+    m_marginTop = m_marginBottom = m_marginLeft = m_marginRight = 15;
+    m_rowHigh = 10;
+    m_titleRowHigh = 16;
+    m_titleTxtHigh = 4;
+    m_fixedRows = 1;
+    m_rowNum = 16;
+    m_pageSummary = 1;
+    m_hasCover = 1;
+    m_stretchCol = VOR_COL_REMARK;
+    m_rules.m_sortDN = 1;
+    m_rules.m_guibing = 1;
+
+    m_varTitle.m_text = "表单标题";
+    m_varTitle.m_formula = "钢筋配料单";
+    m_varTitle.m_align = 6;
+    m_txtHigh[VOR_FIELD_TITLE] = 90;
+    m_varTitle.m_txtHigh = 90;
+    m_varHead1.m_text = "工程名称";
+    m_varHead1.m_formula = "XX工程";
+    m_varHead2.m_text = "施工部位";
+    m_varHead2.m_formula = "第一层";
+    m_varHead3.m_text = "";
+    m_varHead3.m_formula = " ";
+    for (CVor_Variable* v : {&m_varHead1, &m_varHead2, &m_varHead3}) {
+        v->m_align = 24;
+        v->m_txtHigh = 40;
+    }
+    m_txtHigh[VOR_FIELD_HEAD1] = m_txtHigh[VOR_FIELD_HEAD2] = m_txtHigh[VOR_FIELD_HEAD3] = 40;
+    const QDate today = QDate::currentDate();
+    CString date;
+    date.Format("%d-%d-%d", today.year(), today.month(), today.day());
+    m_varFootLeft.m_text = "编制";
+    m_varFootLeft.m_formula = " ";
+    m_varFootLeft.m_align = 0;
+    m_varFootMid.m_text = "校核";
+    m_varFootMid.m_formula = " ";
+    m_varFootMid.m_align = 0;
+    m_varFootRight.m_text = "编制日期";
+    m_varFootRight.m_formula = date;
+    m_varFootRight.m_align = 2;
+    for (CVor_Variable* v : {&m_varFootLeft, &m_varFootMid, &m_varFootRight})
+        v->m_txtHigh = 30;
+    m_txtHigh[VOR_FIELD_FOOTLEFT] = m_txtHigh[VOR_FIELD_FOOTMID] = m_txtHigh[VOR_FIELD_FOOTRIGHT] = 30;
+
+    static const char* const captions[VOR_SETUP_COLUMNS] = {
+        "钢筋\n \n编号", "钢筋\n \n规格", "钢筋\n间距", "安装\n\n起点", "钢筋形状\n", "断料\n长度",
+        "每件\n\n根数",  "总根数",        "总长\n",     "总重\n",       "备注"};
+    static const int widths[VOR_SETUP_COLUMNS] = {5, 5, 6, 6, 24, 7, 7, 7, 12, 12, 9};
+    static const int units[VOR_SETUP_COLUMNS] = {-1, -1, 0, -1, 0, 0, -1, -1, 2, 4, -1};
+    m_columnNum = VOR_SETUP_COLUMNS;
+    m_captions.RemoveAll();
+    m_widths.RemoveAll();
+    m_units.RemoveAll();
+    for (int i = 0; i < VOR_SETUP_COLUMNS; ++i) {
+        m_captions.Add(captions[i]);
+        m_widths.Add(widths[i]);
+        m_units.Add(units[i]);
+    }
+}
+
+CVor_SetupTableLine* CVor_SetupTable::lineAt(int index) const
+{
+    if (index < 0 || index >= int(m_lines.size()))
+        return nullptr;
+    return static_cast<CVor_SetupTableLine*>(m_lines[size_t(index)]);
+}
+
+CVor_SetupTableLine* CVor_SetupTable::getSetupLine(int row)
+{
+    return static_cast<CVor_SetupTableLine*>(getLine(row));
+}
+
+CVor_Armix* CVor_SetupTable::getSteel(int row)
+{
+    CVor_SetupTableLine* l = getSetupLine(row);
+    return l ? l->getSteel() : nullptr;
+}
+
+CString CVor_SetupTable::getUnitStarLoc(int unit) const
+{
+    return unit >= 0 && unit < m_unitLocs.GetSize() ? m_unitLocs[unit] : CString();
+}
+
+CString CVor_SetupTable::getUnitEndLoc(int unit) const
+{
+    return unit + 1 >= 1 && unit + 1 < m_unitLocs.GetSize() ? m_unitLocs[unit + 1] : CString();
+}
+
+// ---- adding at the end ----
+
+CVor_SetupTableLine* CVor_SetupTable::Add(const CStringArray& texts)
+{
+    auto* l = new CVor_SetupTableLine(VOR_LINE_TEXT);
+    l->SetText(texts);
+    addLine(l);
+    return l;
+}
+
+CVor_SetupTableLine* CVor_SetupTable::Add(CVor_Steel* bar)
+{
+    auto* l = new CVor_SetupTableLine(VOR_LINE_STEEL);
+    if (bar)
+        l->setSteel(bar);
+    addLine(l);
+    return l;
+}
+
+CVor_SetupTableLine* CVor_SetupTable::AddImagLine(CVor_SteelStartReference* ref)
+{
+    auto* l = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    l->setImage(ref);
+    addLine(l);
+    return l;
+}
+
+void CVor_SetupTable::AddNullLineToEnd()
+{
+    if (m_curPage < 1 || m_curPage < resetPages())
+        return;
+    const int perPage = pageRowNum();
+    int used = 0;
+    for (CVor_TableBaseLine* l : m_pageLines)
+        used += l->getRows();
+    if (used >= perPage)
+        return;
+    for (int i = used; i < perPage; ++i) {
+        auto* l = new CVor_SetupTableLine;
+        addLine(l);
+        m_pageLines.push_back(l);
+    }
+}
+
+void CVor_SetupTable::addPage()
+{
+    const int perPage = pageRowNum();
+    for (int i = 0; i < perPage; ++i)
+        addLine(new CVor_SetupTableLine);
+    endPage();
+    clearSelect();
+    AddUndo();
+}
+
+void CVor_SetupTable::append(const CVor_SetupTable* other)
+{
+    if (!other)
+        return;
+    std::vector<CVor_TableBaseLine*> theirs = other->m_lines; // other may be this table
+    for (CVor_TableBaseLine* l : theirs) {
+        auto* c = new CVor_SetupTableLine;
+        c->copy(static_cast<const CVor_SetupTableLine*>(l));
+        addLine(c);
+    }
+    setPageTo(m_curPage, 1);
+    clearSelect();
+    setModified(1);
+    AddUndo();
+}
+
+void CVor_SetupTable::copy(const CVor_SetupTable* other)
+{
+    if (!other || other == this)
+        return;
+    CVor_TableBase::copy(other);
+    clearnAllLineOnly();
+    m_lines.reserve(other->m_lines.size());
+    for (CVor_TableBaseLine* l : other->m_lines) {
+        auto* c = new CVor_SetupTableLine;
+        c->copy(static_cast<const CVor_SetupTableLine*>(l));
+        m_lines.push_back(c);
+    }
+    linesChanged(0);
+}
+
+// ---- inserting ----
+
+int CVor_SetupTable::InsertRow(CVor_SetupTableLine* line)
+{
+    const int row = getSelectRow();
+    if (!line || row < 1)
+        return 0;
+    CVor_TableBaseLine* before = getLine(row);
+    const int at = before ? indexOfLine(before) : int(m_lines.size());
+    insertLine(at < 0 ? int(m_lines.size()) : at, line);
+    clearNullLineOfEnd();
+    setPageTo(m_curPage, 1);
+    setModified(1);
+    return 1;
+}
+
+CVor_SetupTableLine* CVor_SetupTable::insertNew(CVor_SetupTableLine* line)
+{
+    if (!InsertRow(line)) {
+        delete line;
+        return nullptr;
+    }
+    // A null line placed among the trailing null lines went with them.
+    if (indexOfLine(line) < 0)
+        return nullptr;
+    return line;
+}
+
+CVor_SetupTableLine* CVor_SetupTable::InsertSteelRow(int nullFlag)
+{
+    auto* line = new CVor_SetupTableLine(VOR_LINE_STEEL);
+    line->setNull(nullFlag);
+    if (!nullFlag) {
+        CVor_Steel& bar = line->m_steel;
+        if (!Info_UserCustomContentIsClude(1))
+            bar.setSteelId(CString());
+        if (!Info_UserCustomContentIsClude(4)) {
+            bar.m_jianju1.Empty();
+            bar.m_jianju2.Empty();
+            bar.m_jianju3.Empty();
+        }
+        if (!Info_UserCustomContentIsClude(8))
+            bar.m_startRef.setRecordId(CSteelRecordId(-1, -1));
+        if (!Info_UserCustomContentIsClude(16))
+            bar.setRecordId(CSteelRecordId(-1, -1));
+        if (!Info_UserCustomContentIsClude(32))
+            bar.setVarZero();
+        if (!Info_UserCustomContentIsClude(64))
+            bar.setNum(0);
+        if (!Info_UserCustomContentIsClude(128))
+            bar.setRemark(CString());
+    }
+    CVor_SetupTableLine* placed = insertNew(line);
+    if (placed) {
+        AddUndo();
+        setModified(1);
+    }
+    return placed;
+}
+
+CVor_SetupTableLine* CVor_SetupTable::InsertTextRow()
+{
+    auto* line = new CVor_SetupTableLine(VOR_LINE_TEXT);
+    line->setNull(0);
+    CVor_SetupTableLine* placed = insertNew(line);
+    if (placed) {
+        AddUndo();
+        setModified(1);
+    }
+    return placed;
+}
+
+CVor_SetupTableLine* CVor_SetupTable::InsertUnitRow()
+{
+    auto* line = new CVor_SetupTableLine(VOR_LINE_UNIT);
+    line->setNull(0);
+    CVor_SetupTableLine* placed = insertNew(line);
+    if (placed) {
+        AddUndo();
+        setModified(1);
+    }
+    return placed;
+}
+
+CVor_SetupTableLine* CVor_SetupTable::InsertImageRow()
+{
+    auto* line = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    line->setNull(0);
+    CVor_SetupTableLine* placed = insertNew(line);
+    if (placed) {
+        AddUndo();
+        setModified(1);
+    }
+    return placed;
+}
+
+CVor_SetupTableLine* CVor_SetupTable::InsertElementRow(const CString& name)
+{
+    auto* line = new CVor_SetupTableLine(VOR_LINE_ELEMENT);
+    line->setElement(name);
+    line->setNull(0);
+    CVor_SetupTableLine* placed = insertNew(line);
+    if (placed) {
+        AddUndo();
+        setModified(1);
+    }
+    return placed;
+}
+
+// ---- shared remarks ----
+
+
+void CVor_SetupTable::MergeRemark()
+{
+    if (!isContinueSelect()) {
+        AfxMessageBox("请选择连续的钢筋行进行合并！", MB_OK);
+        return;
+    }
+    std::vector<CVor_SetupTableLine*> lines;
+    for (int row : m_select) {
+        CVor_SetupTableLine* l = getSetupLine(row);
+        if (!l || !l->isSteelLine()) {
+            AfxMessageBox("选择的表格行有非钢筋行，不能进行备注合并！", MB_OK);
+            return;
+        }
+        lines.push_back(l);
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i]->setRemarkMerge(i == 0 ? VOR_REMARK_FIRST : VOR_REMARK_NEXT);
+}
+
+void CVor_SetupTable::unMergeRemark()
+{
+    for (int row : m_select) {
+        CVor_SetupTableLine* l = getSetupLine(row);
+        if (l && l->isSteelLine())
+            l->setRemarkMerge(VOR_REMARK_NONE);
+    }
+}
+
+// ---- undo ----
+
+void CVor_SetupTable::AddUndo()
+{
+    m_undo.add(*this);
+}
+
+void CVor_SetupTable::Undo()
+{
+    if (m_undo.undo(*this))
+        setModified(1);
+}
+
+void CVor_SetupTable::Redo()
+{
+    if (m_undo.redo(*this))
+        setModified(1);
+}
+
+// ---- text repair ----
+
+namespace {
+bool hasLostBytes(const CString& s)
+{
+    return s.Find("\xEF\xBF") >= 0;
+}
+
+// Only "?", blanks and tabs, with at least one "?".
+bool onlyQuestionMarks(const CString& s)
+{
+    bool mark = false;
+    for (int i = 0; i < s.GetLength(); ++i) {
+        const char c = s.GetAt(i);
+        if (c == '?')
+            mark = true;
+        else if (c != ' ' && c != '\t')
+            return false;
+    }
+    return mark;
+}
+} // namespace
+
+void CVor_SetupTable::repairTableTexts()
+{
+    if (m_language != 0)
+        return;
+    struct Fix
+    {
+        CVor_Variable* field;
+        const char* name;
+    };
+    const Fix fixes[] = {{&m_varTitle, "表单标题"}, {&m_varHead1, "工程名称"},  {&m_varHead2, "施工部位"},
+                         {&m_varFootLeft, "编制"},  {&m_varFootMid, "审核"}, {&m_varFootRight, "编制日期"}};
+    for (const Fix& f : fixes) {
+        CString name = f.field->m_text;
+        name.Trim();
+        if (name.Find('?') >= 0 || hasLostBytes(name))
+            f.field->m_text = f.name;
+    }
+    for (CVor_TableBaseLine* base : m_lines) {
+        auto* l = static_cast<CVor_SetupTableLine*>(base);
+        if (!l->isElementLine())
+            continue;
+        CString name = l->getElement();
+        name.Trim();
+        if (hasLostBytes(name) || (!name.IsEmpty() && onlyQuestionMarks(name)))
+            l->setElement(VOR_DEFAULT_ELEMENT_NAME);
+    }
+}
+
+// ---- pasted graphics ----
+
+int CVor_SetupTable::canReplaceGraphic()
+{
+    if (m_readOnly || m_select.size() != 1)
+        return 0;
+    CVor_SetupTableLine* l = getSetupLine(m_select.front());
+    return l && l->isImageLine() && !l->getLock() ? 1 : 0;
+}
+
+int CVor_SetupTable::canPasteGraphic()
+{
+    return canReplaceGraphic() && CVor_PastedGraphicReference::HasClipboardGraphic() ? 1 : 0;
+}
+
+int CVor_SetupTable::ReplaceGraphic(const std::shared_ptr<CVor_PastedGraphicReference>& graphic)
+{
+    if (!graphic || !canReplaceGraphic())
+        return 0;
+    if (m_undo.undoCount() == 0)
+        AddUndo();
+    CVor_SetupTableLine* l = getSetupLine(m_select.front());
+    l->setPastedGraphic(graphic);
+    l->setNull(0);
+    setModified(1);
+    setPageTo(m_curPage, 1);
+    AddUndo();
+    return 1;
+}
+
+int CVor_SetupTable::PasteGraphic()
+{
+    if (!canPasteGraphic())
+        return 0;
+    std::shared_ptr<CVor_PastedGraphicReference> graphic;
+    try {
+        graphic = CVor_PastedGraphicReference::FromClipboard();
+    } catch (...) {
+        graphic.reset();
+    }
+    if (!graphic) {
+        AfxMessageBox("剪贴板图形无效、过大或不支持，请复制图片或标准 CAD 图形后重试。", MB_OK);
+        return 0;
+    }
+    return ReplaceGraphic(graphic);
+}
+
+int CVor_SetupTable::hasPastedGraphics() const
+{
+    for (CVor_TableBaseLine* l : m_lines)
+        if (static_cast<CVor_SetupTableLine*>(l)->hasPastedGraphic())
+            return 1;
+    return 0;
+}

@@ -1,0 +1,288 @@
+#pragma once
+// The bar list (配料单, ".pld"): member unit, bar, text, element, image and truss lines laid out
+// on the pages of the table template, with the undo store, the summary scope, the purchase-list
+// header texts and the bar-tag settings.
+//
+// Files: OpenFile reads into a fresh table and takes its content only when everything was read;
+// SaveFile writes through a temporary file beside the target after reading its own bytes back.
+// Vor_ReadSetupTable is the reader alone, over bytes, for whoever has them in memory.
+#include "sortrules.h"
+#include "steel.h"
+#include "tablebase.h"
+#include "undo.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class CVor_PastedGraphicReference;
+class CVor_SetupTable;
+
+// Line kinds of a bar list (kind 3 is not used).
+enum
+{
+    VOR_LINE_UNIT = 0,
+    VOR_LINE_STEEL = 1,
+    VOR_LINE_TEXT = 2,
+    VOR_LINE_ELEMENT = 4,
+    VOR_LINE_IMAGE = 5,
+    VOR_LINE_HENGJIA = 6
+};
+
+// Columns of a bar list.
+enum
+{
+    VOR_COL_NUMBER = 0,
+    VOR_COL_SPEC = 1,
+    VOR_COL_SPACING = 2,
+    VOR_COL_START = 3,
+    VOR_COL_SHAPE = 4,
+    VOR_COL_LENGTH = 5,
+    VOR_COL_PERMEMBER = 6,
+    VOR_COL_TOTALNUM = 7,
+    VOR_COL_TOTALLEN = 8,
+    VOR_COL_TOTALWEIGHT = 9,
+    VOR_COL_REMARK = 10,
+    VOR_SETUP_COLUMNS = 11
+};
+
+// Remark-merge marks of bar lines.
+enum
+{
+    VOR_REMARK_NONE = 0,
+    VOR_REMARK_FIRST = 1,
+    VOR_REMARK_NEXT = 2
+};
+
+// The element name of a new element line and of a damaged one.
+extern const char* const VOR_DEFAULT_ELEMENT_NAME;
+
+class CVor_SetupTableLine : public CVor_TableBaseLine
+{
+public:
+    // A null, unlocked line of the kind with the user's default member count; an image line gets an
+    // empty start-point sketch.
+    explicit CVor_SetupTableLine(unsigned kind);
+    // A null bar line with member count 0: the form lines are read or copied into.
+    CVor_SetupTableLine();
+    ~CVor_SetupTableLine() override;
+    CVor_SetupTableLine(const CVor_SetupTableLine&) = delete;
+    CVor_SetupTableLine& operator=(const CVor_SetupTableLine&) = delete;
+
+    // Line record: version 7, or 8 for an image line holding a pasted graphic.
+    void Serialize(CArchive& ar) override;
+    int isSteelLine() const override { return m_type == VOR_LINE_STEEL ? 1 : 0; }
+    CVor_Armix* getSteel() const override;
+
+    int isUnitLine() const { return m_type == VOR_LINE_UNIT ? 1 : 0; }
+    int isTextLine() const { return m_type == VOR_LINE_TEXT ? 1 : 0; }
+    int isElementLine() const { return m_type == VOR_LINE_ELEMENT ? 1 : 0; }
+    int isImageLine() const { return m_type == VOR_LINE_IMAGE ? 1 : 0; }
+    int isHengjiaLine() const { return m_type == VOR_LINE_HENGJIA ? 1 : 0; }
+
+    // The bar of a bar line, else null.
+    CVor_Steel* getSteelBar();
+    const CVor_Steel* getSteelBar() const;
+    // Bar lines only: takes a copy of the bar and becomes not null.
+    void setSteel(CVor_Steel* bar);
+
+    // Text lines.
+    CString GetText(int i) const;
+    void SetText(int i, const CString& text);
+    void SetText(const CStringArray& texts);
+    void getTextArray(CStringArray& out) const;
+    CStringArray* getTextArray();
+
+    // Member unit lines.
+    void setUnit(const CString& start, const CString& end, int sameBars);
+    CString getUnitStart() const { return m_unitStart; }
+    CString getUnitEnd() const { return m_unitEnd; }
+
+    // Element fields (any kind).
+    CString getElement() const { return m_element; }
+    void setElement(const CString& name) { m_element = name; }
+    int getEleNum() const { return m_eleNum; }
+    void setEleNum(int n) { m_eleNum = n; }
+    CString getEleRemark() const { return m_eleRemark; }
+    void setEleRemark(const CString& text) { m_eleRemark = text; }
+
+    // Image lines: the start-point sketch (made empty when missing), null for other kinds.
+    CVor_SteelStartReference* getImage();
+    // Image lines: drops the pasted graphic and copies the sketch.
+    void setImage(CVor_SteelStartReference* ref);
+    // The pasted graphic when the image line has one, else its sketch (null for other kinds).
+    CVor_ReferenceBase* getDisplayGraphic();
+    void setPastedGraphic(const std::shared_ptr<CVor_PastedGraphicReference>& graphic) { m_graphic = graphic; }
+    void clearPastedGraphic() { m_graphic.reset(); }
+    int hasPastedGraphic() const { return m_type == VOR_LINE_IMAGE && m_graphic ? 1 : 0; }
+    const std::shared_ptr<CVor_PastedGraphicReference>& getPastedGraphic() const { return m_graphic; }
+
+    int getRemarkMerge() const { return m_remarkMerge; }
+    void setRemarkMerge(int mark) { m_remarkMerge = mark; }
+
+    // Deep copy of another line; the pasted graphic is shared.
+    void copy(const CVor_SetupTableLine* other);
+
+    // Fields, in declaration order.
+    std::shared_ptr<CVor_PastedGraphicReference> m_graphic;
+    CString m_unitStart;
+    CString m_unitEnd;
+    int mergeUnitNames = 1;
+    int sameBarsInUnits = 1;
+    int unitLabelStyle = 2; // 0 unit names, 1 unit locations, 2 names with locations
+    CStringArray m_texts;
+    CVor_Steel m_steel;
+    int m_remarkMerge = VOR_REMARK_NONE;
+    CString m_element;
+    int m_eleNum = 0;
+    CString m_eleRemark;
+    CVor_SteelStartReference* m_startRef = nullptr; // owned
+};
+
+// Scope of the summaries and sorted lists of a bar list.
+class CVor_HuizongRules
+{
+public:
+    virtual ~CVor_HuizongRules() = default;
+
+    // 1 when the text matches the keyword: equal to it with the whole-word flag, else containing it.
+    int PipeiKey(const CString& text) const;
+    void selectEleHuizong(const std::vector<CVor_SetupTableLine*>& elements);
+    void selectKeyWordHuizong(const CString& keyword, int wholeWord);
+
+    int m_scope = 0;
+    std::vector<CVor_SetupTableLine*> m_elements; // not owned
+    CStringArray m_texts;
+    CString m_keyword;
+    int m_wholeWord = 0;
+};
+
+class CVor_SetupTable : public CVor_TableBase
+{
+    DECLARE_SERIAL(CVor_SetupTable)
+public:
+    CVor_SetupTable();
+    // A snapshot of the undo store: the defaults of a new table without reading the rules file.
+    explicit CVor_SetupTable(CVor_UndoSnapshot);
+    ~CVor_SetupTable() override;
+
+    // Template part, then the body (version 8; 2 to 8 read).
+    void Serialize(CArchive& ar) override;
+    int OpenFile(const CString& path) override;
+    int SaveFile(const CString& path) override;
+    void setLanguage(unsigned lang) override;
+    void InsertRow(int nullFlag) override { InsertSteelRow(nullFlag); }
+    void addPage() override;
+    void AddNullLineToEnd() override;
+    void Undo() override;
+    void Redo() override;
+    void AddUndo() override;
+    int CanUndo() override { return m_undo.canUndo(); }
+    int CanRedo() override { return m_undo.canRedo(); }
+    CVor_Armix* getSteel(int row) override;
+    unsigned getTableType() override { return VOR_TABLE_SETUP; }
+    void sortUp() override { m_rules.m_sortDN = 0; }
+    void sortDown() override { m_rules.m_sortDN = 1; }
+    void sortShot() override { m_rules.m_sortLen = 1; }
+    void sortLong() override { m_rules.m_sortLen = 0; }
+    void sortLenNone() override { m_rules.m_sortLen = 2; }
+    unsigned getSortOrder() override { return m_rules.m_sortDN; }
+    unsigned getSortOrderLen() override { return m_rules.m_sortLen; }
+    void showZeroNum() override { m_rules.m_showZeroNum = m_rules.m_showZeroNum ? 0 : 1; }
+    void guibingShow0() override { m_rules.m_guibingShow = 0; }
+    void guibingShow1() override { m_rules.m_guibingShow = 1; }
+    void guibingShow2() override { m_rules.m_guibingShow = 2; }
+    void guibingShow3() override { m_rules.m_guibingShow = 3; }
+
+    // ---- adding lines at the end (no undo snapshot, no flags) ----
+    CVor_SetupTableLine* Add(const CStringArray& texts);
+    CVor_SetupTableLine* Add(CVor_Steel* bar);
+    CVor_SetupTableLine* Add(CVor_Steel& bar) { return Add(&bar); }
+    CVor_SetupTableLine* AddImagLine(CVor_SteelStartReference* ref);
+    // Appends copies of the other table's lines; flags and an undo snapshot.
+    void append(const CVor_SetupTable* other);
+    // Makes this table a snapshot of the other: fields, design values and lines.
+    void copy(const CVor_SetupTable* other);
+
+    // ---- inserting before the first selected row ----
+    int InsertRow(CVor_SetupTableLine* line);
+    CVor_SetupTableLine* InsertSteelRow(int nullFlag);
+    CVor_SetupTableLine* InsertTextRow();
+    CVor_SetupTableLine* InsertUnitRow();
+    CVor_SetupTableLine* InsertImageRow();
+    CVor_SetupTableLine* InsertElementRow(const CString& name);
+
+    // ---- shared remarks (no undo snapshot, no flags) ----
+    void MergeRemark();
+    void unMergeRemark();
+
+    // ---- text repair after a code-page loss ----
+    void repairTableTexts();
+
+    // ---- pasted graphics ----
+    int canReplaceGraphic();
+    int canPasteGraphic();
+    int ReplaceGraphic(const std::shared_ptr<CVor_PastedGraphicReference>& graphic);
+    int PasteGraphic();
+    int hasPastedGraphics() const;
+
+    // ---- state ----
+    void markSaved() { m_modified = 0; }
+    CVor_Undo<CVor_SetupTable>& getUndoStore() { return m_undo; }
+    CVor_SetupTableLine* lineAt(int index) const;
+    CVor_SetupTableLine* getSetupLine(int row);
+
+    // ---- member units ----
+    const CStringArray& getUnitArray() const { return m_unitNames; }
+    void setUnitArray(const CStringArray& names) { m_unitNames.Copy(names); }
+    const CStringArray& getUnitlocArray() const { return m_unitLocs; }
+    void setUnitlocArray(const CStringArray& locs) { m_unitLocs.Copy(locs); }
+    CString getUnitStarLoc(int unit) const;
+    CString getUnitEndLoc(int unit) const;
+
+    // ---- tag settings ----
+    unsigned getLiaopaiType() const { return m_liaopaiType; }
+    void setLiaoPaiType(unsigned mode) { m_liaopaiType = mode; }
+    unsigned getLiaoPaiDirect() const { return m_liaopaiDirect; }
+    void setLiaoPaiDirect(unsigned code) { m_liaopaiDirect = code; }
+    int getLiaoPaiGuibing() const { return m_liaopaiGuibing; }
+    void setLiaoPaiGuibing(int on) { m_liaopaiGuibing = on; }
+    int getLiaoPaiEleChaifen() const { return m_liaopaiEleChaifen; }
+    void setLiaoPaiEleChaifen(int on) { m_liaopaiEleChaifen = on; }
+
+    // Members added by the bar list, in declaration order.
+    CStringArray m_unitNames;
+    CStringArray m_unitLocs;
+    int m_defaultEleNum = 1;
+    CVor_Undo<CVor_SetupTable> m_undo;
+    CVor_SortRules m_rules;
+    CString m_jinhuoHead[8];
+    double m_selWeight = 0;
+    unsigned m_liaopaiType = 1;
+    unsigned m_liaopaiDirect = 6;
+    int m_liaopaiGuibing = 0;
+    int m_liaopaiEleChaifen = 0;
+    CVor_HuizongRules m_huizong;
+
+private:
+    void initDefaults();
+    // Takes every stored member of the other table (its lines and design values are moved).
+    void adoptStored(CVor_SetupTable& other);
+    void storeBody(CArchive& ar);
+    void loadBody(CArchive& ar);
+    CVor_SetupTableLine* insertNew(CVor_SetupTableLine* line);
+};
+
+// Limits of a bar list file, the same for open and save so every saved file opens again.
+struct CVor_SetupFileLimits
+{
+    unsigned maxLines = 100000;
+    unsigned long long maxBytes = 536870912ull; // 512 MiB
+};
+CVor_SetupFileLimits Vor_SetupFileLimits();
+// Tests lower the limits; returns the former ones.
+CVor_SetupFileLimits Vor_SetSetupFileLimits(const CVor_SetupFileLimits& limits);
+
+// Reads a whole bar list file from bytes into a fresh table: null when the bytes are not one (too
+// long, damaged, an unknown version). The reason goes into *error when given.
+std::unique_ptr<CVor_SetupTable> Vor_ReadSetupTable(const void* data, size_t size, CString* error = nullptr);

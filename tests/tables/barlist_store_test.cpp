@@ -1,0 +1,330 @@
+// The stored form of a bar list: line records byte for byte, older versions, the body, and the
+// round trip of a list holding every line kind and a pasted picture.
+#include "pastedgraphic.h"
+#include "setuptable.h"
+#include "tabletest_util.h"
+#include "testsupport.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace tabletest;
+
+namespace {
+
+std::string storeLine(CVor_SetupTableLine& l)
+{
+    return store([&](CArchive& ar) { l.Serialize(ar); });
+}
+
+void loadLine(CVor_SetupTableLine& l, const std::string& bytes)
+{
+    load(bytes, [&](CArchive& ar) { l.Serialize(ar); });
+}
+
+std::string le32(int v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[size_t(i)] = char((unsigned(v) >> (8 * i)) & 0xFF);
+    return s;
+}
+
+std::string str(const std::string& s)
+{
+    return std::string(1, char(s.size())) + s;
+}
+
+// A small picture as EMF bytes of our own writing.
+std::shared_ptr<CVor_PastedGraphicReference> smallPicture()
+{
+    QImage img(4, 2, QImage::Format_ARGB32);
+    img.fill(qRgb(200, 10, 10));
+    return CVor_PastedGraphicReference::FromBitmap(img);
+}
+
+// Where two stored forms part (npos when equal); the bytes around it go to the log.
+size_t firstDifference(const std::string& a, const std::string& b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    if (i == a.size() && i == b.size())
+        return std::string::npos;
+    const size_t from = i < 16 ? 0 : i - 16;
+    ADD_FAILURE() << "bytes part at " << i << ": " << hex(a.substr(from, 48)) << " / " << hex(b.substr(from, 48));
+    return i;
+}
+
+} // namespace
+
+TEST(BarListStore, TrussLineRecordIs28Bytes)
+{
+    CVor_SetupTableLine l(VOR_LINE_HENGJIA);
+    l.setNull(0);
+    l.setLock(1);
+    l.setRows(2);
+    l.setTextColor(0x00FF0000);
+    EXPECT_EQ(hex(storeLine(l)), compact("07000000 06000000 00000000 01000000 02000000 01000000 0000ff00"));
+}
+
+TEST(BarListStore, TextLineRecord)
+{
+    CVor_SetupTableLine l(VOR_LINE_TEXT);
+    CStringArray cells;
+    cells.Add("A");
+    cells.Add("BC");
+    l.SetText(cells);
+    const std::string bytes = storeLine(l);
+    EXPECT_EQ(hex(bytes), compact("07000000 02000000 00000000 00000000 01000000 01000000 00000000"
+                                  "02000000 0141 024243"));
+    CVor_SetupTableLine back(VOR_LINE_TEXT);
+    back.SetText(4, "stale");
+    loadLine(back, bytes);
+    ASSERT_EQ(back.getTextArray()->GetSize(), 2);
+    EXPECT_EQ(back.GetText(1), CString("BC"));
+}
+
+TEST(BarListStore, LongCellTextTakesTheWidePrefix)
+{
+    CVor_SetupTableLine l(VOR_LINE_TEXT);
+    l.SetText(0, CString(std::string(255, 'x').c_str()));
+    const std::string bytes = storeLine(l);
+    EXPECT_EQ(hex(bytes.substr(28, 4 + 3)), compact("01000000 ffff00"));
+    EXPECT_EQ(bytes.size(), 28u + 4 + 3 + 255);
+    CVor_SetupTableLine back;
+    loadLine(back, bytes);
+    EXPECT_EQ(back.GetText(0).GetLength(), 255);
+}
+
+TEST(BarListStore, ElementAndUnitRecords)
+{
+    CVor_SetupTableLine e(VOR_LINE_ELEMENT);
+    e.setElement("KL1");
+    e.setEleNum(3);
+    e.setEleRemark("r");
+    e.setNull(0);
+    EXPECT_EQ(hex(storeLine(e)), compact("07000000 04000000 00000000 00000000 01000000 01000000 00000000"
+                                         "034b4c31 03000000 0172"));
+    CVor_SetupTableLine u(VOR_LINE_UNIT);
+    u.setUnit("A", "B", 0);
+    u.unitLabelStyle = 1;
+    EXPECT_EQ(hex(storeLine(u)), compact("07000000 00000000 00000000 00000000 01000000 01000000 00000000"
+                                         "01000000 00000000 01000000 0141 0142"));
+}
+
+TEST(BarListStore, ImageLineWithPictureIsVersion8WithoutItsSketch)
+{
+    auto pic = smallPicture();
+    ASSERT_TRUE(pic);
+    CVor_SetupTableLine l(VOR_LINE_IMAGE);
+    l.setNull(0);
+    l.setPastedGraphic(pic);
+    const std::string bytes = storeLine(l);
+    ASSERT_GE(bytes.size(), 28u + 16);
+    EXPECT_EQ(hex(bytes.substr(0, 8)), compact("08000000 05000000"));
+    // The picture record: version, frame, byte count, the bytes as they were.
+    EXPECT_EQ(bytes.substr(28, 4), le32(1));
+    EXPECT_EQ(bytes.substr(32, 4), le32(pic->getFrameWidth()));
+    EXPECT_EQ(bytes.substr(36, 4), le32(pic->getFrameHeight()));
+    EXPECT_EQ(bytes.substr(40, 4), le32(int(pic->getBytes().size())));
+    EXPECT_EQ(bytes.substr(44), std::string(pic->getBytes().begin(), pic->getBytes().end()));
+
+    CVor_SetupTableLine back;
+    loadLine(back, bytes);
+    ASSERT_EQ(back.hasPastedGraphic(), 1);
+    EXPECT_EQ(back.getPastedGraphic()->getBytes(), pic->getBytes());
+    EXPECT_TRUE(back.getImage()->getRecordId().isNull()) << "an empty start-point sketch";
+
+    // Without a picture the line is a version-7 record with the sketch.
+    CVor_SetupTableLine plain(VOR_LINE_IMAGE);
+    EXPECT_EQ(hex(storeLine(plain).substr(0, 4)), "07000000");
+}
+
+TEST(BarListStore, OlderLineVersions)
+{
+    const std::string common = le32(1) + le32(0) + le32(3); // null, lock, rows
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::function<void(CVor_SetupTableLine&)> check;
+    };
+    CVor_Steel bar;
+    bar.setSteelId("B7");
+    const std::string barRecord = store([&](CArchive& ar) { bar.Serialize(ar); });
+    const Case cases[] = {
+        {"v1 element: no kind data", le32(1) + le32(4) + common,
+         [](CVor_SetupTableLine& l) {
+             EXPECT_TRUE(l.isElementLine());
+             EXPECT_EQ(l.getRows(), 3);
+             EXPECT_EQ(l.getShow(), 1);
+             EXPECT_TRUE(l.getElement().IsEmpty());
+         }},
+        {"v2 element: name and count, no remark, no shown flag", le32(2) + le32(4) + common + str("KL") + le32(4),
+         [](CVor_SetupTableLine& l) {
+             EXPECT_EQ(l.getElement(), CString("KL"));
+             EXPECT_EQ(l.getEleNum(), 4);
+             EXPECT_TRUE(l.getEleRemark().IsEmpty());
+         }},
+        {"v3 element: shown flag", le32(3) + le32(4) + common + le32(0) + str("KL") + le32(4),
+         [](CVor_SetupTableLine& l) { EXPECT_EQ(l.getShow(), 0); }},
+        {"v4 element: remark", le32(4) + le32(4) + common + le32(1) + str("KL") + le32(4) + str("R"),
+         [](CVor_SetupTableLine& l) { EXPECT_EQ(l.getEleRemark(), CString("R")); }},
+        {"v4 image: no kind data", le32(4) + le32(5) + common + le32(1),
+         [](CVor_SetupTableLine& l) {
+             EXPECT_TRUE(l.isImageLine());
+             EXPECT_EQ(l.hasPastedGraphic(), 0);
+         }},
+        {"v6 bar: colour, no remark mark", le32(6) + le32(1) + common + le32(1) + le32(0x123456) + barRecord,
+         [](CVor_SetupTableLine& l) {
+             EXPECT_EQ(l.getTextColor(), COLORREF(0x123456));
+             EXPECT_EQ(l.getSteelBar()->getSteelId(), CString("B7"));
+             EXPECT_EQ(l.getRemarkMerge(), 0);
+         }},
+        {"v7 bar: remark mark", le32(7) + le32(1) + common + le32(1) + le32(0) + barRecord + le32(2),
+         [](CVor_SetupTableLine& l) { EXPECT_EQ(l.getRemarkMerge(), 2); }},
+        {"v1 truss", le32(1) + le32(6) + common, [](CVor_SetupTableLine& l) { EXPECT_TRUE(l.isHengjiaLine()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVor_SetupTableLine l;
+        loadLine(l, c.bytes);
+        c.check(l);
+    }
+}
+
+TEST(BarListStore, RefusedLineRecords)
+{
+    const std::string common = le32(0) + le32(0) + le32(1) + le32(1) + le32(0);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        int intThrown;  // 0: an archive exception
+        int cause;
+    };
+    const Case cases[] = {
+        {"version 9", le32(9) + le32(1) + common, VOR_ERR_VERSION, 0},
+        {"version 0", le32(0) + le32(1) + common, VOR_ERR_VERSION, 0},
+        {"version 8 of a text line", le32(8) + le32(2) + common + le32(0), 0, CArchiveException::badSchema},
+        {"picture record of version 2", le32(8) + le32(5) + common + le32(2) + le32(10) + le32(10) + le32(88), 0,
+         CArchiveException::badSchema},
+        {"picture bytes missing", le32(8) + le32(5) + common + le32(1) + le32(10) + le32(10) + le32(200), 0,
+         CArchiveException::endOfFile},
+        {"text cell count beyond the bytes", le32(7) + le32(2) + common + le32(1000000), 0,
+         CArchiveException::badSchema},
+        {"cut short", le32(7) + le32(2) + le32(0), 0, CArchiveException::endOfFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVor_SetupTableLine l;
+        try {
+            loadLine(l, c.bytes);
+            ADD_FAILURE() << "read";
+        } catch (int code) {
+            EXPECT_EQ(code, c.intThrown);
+        } catch (CArchiveException& e) {
+            EXPECT_EQ(c.intThrown, 0);
+            EXPECT_EQ(e.m_cause, c.cause);
+        }
+    }
+}
+
+TEST(BarListStore, TrailingNullLinesAreNotStored)
+{
+    CVor_SetupTable t;
+    t.Add(static_cast<CVor_Steel*>(nullptr));
+    CVor_Steel bar;
+    t.Add(bar);
+    for (int i = 0; i < 3; ++i)
+        t.Add(static_cast<CVor_Steel*>(nullptr));
+    t.setModified(1);
+    const std::string bytes = store([&](CArchive& ar) { t.Serialize(ar); });
+    EXPECT_EQ(t.isModified(), 1) << "storing keeps the modified flag";
+    auto back = Vor_ReadSetupTable(bytes.data(), bytes.size());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->getLineCount(), 3);
+    EXPECT_EQ(back->lineAt(1)->isNull(), 1) << "a null line between others is kept";
+    EXPECT_EQ(back->isModified(), 0);
+    EXPECT_EQ(back->CanUndo(), 0);
+    EXPECT_EQ(back->getUndoStore().undoCount(), 1);
+}
+
+TEST(BarListStore, SaveLoadSaveOfEveryLineKind)
+{
+    CVor_SetupTable t;
+    t.m_defaultEleNum = 3;
+    t.m_unitNames.Add("一单元");
+    t.m_unitLocs.Add("1轴");
+    t.m_unitLocs.Add("9轴");
+    t.setScale(1.5);
+    t.m_jinhuoHead[2] = "进货";
+    t.setLiaoPaiType(3);
+    t.setLiaoPaiDirect(2);
+    t.setExVarVal("混凝土强度", 30.0);
+    t.setExVarVal("抗震等级", "二级");
+    CVor_SteelYuanCaiData stock;
+    t.getPriceLib().AddData(stock);
+
+    auto* unit = new CVor_SetupTableLine(VOR_LINE_UNIT);
+    unit->setUnit("一单元", "二单元", 1);
+    t.addLine(unit);
+    CVor_Steel bar;
+    bar.setSteelId("1");
+    bar.setJianju("100/200");
+    bar.setRemark("a|b");
+    t.Add(bar)->setRemarkMerge(VOR_REMARK_FIRST);
+    CStringArray cells;
+    cells.Add("说明");
+    cells.Add("");
+    cells.Add("x");
+    t.Add(cells);
+    auto* image = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    image->setNull(0);
+    t.addLine(image);
+    auto* pic = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    pic->setNull(0);
+    pic->setPastedGraphic(smallPicture());
+    t.addLine(pic);
+    auto* truss = new CVor_SetupTableLine(VOR_LINE_HENGJIA);
+    truss->setNull(0);
+    t.addLine(truss);
+
+    // A bar read from a file carries the standard variables of the model, which a bar made in
+    // memory gets only when it is read: the identity holds from the first stored form on.
+    const std::string first = store([&](CArchive& ar) { t.Serialize(ar); });
+    auto read1 = Vor_ReadSetupTable(first.data(), first.size());
+    ASSERT_TRUE(read1);
+    const std::string second = store([&](CArchive& ar) { read1->Serialize(ar); });
+    auto back = Vor_ReadSetupTable(second.data(), second.size());
+    ASSERT_TRUE(back);
+    const std::string third = store([&](CArchive& ar) { back->Serialize(ar); });
+    EXPECT_EQ(firstDifference(third, second), std::string::npos);
+
+    // Files: what SaveFile writes opens and saves to the same bytes.
+    const QString dir = korvo_test::freshDir("barlist_identity");
+    const CString p1 = CString(dir.toUtf8().constData()) + "/a.pld";
+    const CString p2 = CString(dir.toUtf8().constData()) + "/b.pld";
+    ASSERT_EQ(t.SaveFile(p1), 1);
+    CVor_SetupTable opened;
+    ASSERT_EQ(opened.OpenFile(p1), 1);
+    ASSERT_EQ(opened.SaveFile(p2), 1);
+    EXPECT_EQ(firstDifference(readFile(p2), readFile(p1)), std::string::npos);
+    EXPECT_EQ(readFile(p1), second);
+
+    EXPECT_EQ(back->getLineCount(), 7);
+    EXPECT_EQ(back->m_defaultEleNum, 3);
+    EXPECT_EQ(back->getUnitEndLoc(0), CString("9轴"));
+    EXPECT_EQ(back->getScale(), 1.5);
+    EXPECT_EQ(back->m_jinhuoHead[2], CString("进货"));
+    EXPECT_EQ(back->getLiaopaiType(), 3u);
+    EXPECT_EQ(back->getLiaoPaiDirect(), 2u);
+    EXPECT_EQ(back->getExVarVal("混凝土强度"), 30.0);
+    EXPECT_EQ(back->getPriceLib().GetSize(), 1);
+    EXPECT_EQ(back->lineAt(2)->getSteelBar()->JianjutoString(), CString("100;200"));
+    EXPECT_EQ(back->lineAt(2)->getRemarkMerge(), VOR_REMARK_FIRST);
+    EXPECT_EQ(back->lineAt(5)->hasPastedGraphic(), 1);
+    EXPECT_EQ(back->lineAt(4)->hasPastedGraphic(), 0);
+}
