@@ -124,6 +124,7 @@ TEST_F(PickerFiles, ALibraryPickWhoseDrawingIsThereLeavesTheFileAndIsReturned)
 
 TEST_F(PickerFiles, ALibraryPickWithoutGroupsIsReturnedAndStoredNowhere)
 {
+    writeSteelList({});
     CVor_QuickPickerModel model(0);
     model.readGroupList();
     EXPECT_EQ(model.groupCount(), 0);
@@ -266,4 +267,37 @@ TEST_F(PickerFiles, TheGroupEditorsRecordsComeBackByIdFromHeldOrLibrary)
     EXPECT_EQ(idTexts(*model.group(1)), (std::vector<std::string>{"101-002", "106-026"}));
     EXPECT_EQ((*model.group(1))[0], held);
     EXPECT_EQ(userFile("g1.dat"), QByteArray("101-002\r\n106-026\r\n"));
+}
+
+TEST(ShippedDefaults, EveryGroupAndCategoryNamesShapesOfTheSystemLibrary)
+{
+    const QString folder = QString::fromUtf8(KORVO_SOURCE_DIR) + QStringLiteral("/data/shapes");
+    CVor_ModelRecordMainLib lib;
+    ASSERT_EQ(lib.loadLib(GetVEXAFilePath() + "data/" + VOR_LIB_SYSTEM_FILE, 1), 1);
+    for (int start = 0; start < 2; ++start) {
+        CVor_GroupList list;
+        ASSERT_EQ(Kurvel_ParseGroupList(readAll(Vor_FromQString(folder + QLatin1Char('/')) +
+                                                Kurvel_GroupListFileName(start)),
+                                        list),
+                  1);
+        ASSERT_TRUE(list.paired());
+        EXPECT_FALSE(list.names.empty());
+    }
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.dat")}, QDir::Files);
+    EXPECT_GE(files.size(), 13);
+    for (const QString& name : files) {
+        if (name.startsWith(QStringLiteral("start")))
+            continue; // start points: no shipped start-point library yet
+        const QByteArray bytes = readAll(Vor_FromQString(folder + QLatin1Char('/') + name));
+        const std::vector<CSteelRecordId> ids = Kurvel_ParseIdFile(bytes);
+        EXPECT_EQ(int(ids.size()), bytes.count("\r\n")) << name.toStdString();
+        EXPECT_FALSE(ids.empty()) << name.toStdString();
+        for (const CSteelRecordId& id : ids)
+        {
+            bool found = false;
+            for (int i = 0; i < lib.getSyslibArray()->GetSize() && !found; ++i)
+                found = lib.getSyslibArray()->GetAt(i)->getModel(id) != nullptr;
+            EXPECT_TRUE(found) << name.toStdString() << " " << id.ToString().GetString();
+        }
+    }
 }

@@ -3,8 +3,11 @@
 #include "inputdlgs.h"
 #include "promptrecorder.h"
 #include "recordlistctrl.h"
+#include "shapeview.h"
+#include "backends.h"
 #include "ui_util.h"
 #include "userid.h"
+#include "kurvel.h"
 
 #include <QLineEdit>
 
@@ -153,7 +156,7 @@ TEST_F(Dialogs, AUserIdHeldByAnotherShapeAsksAndYesMovesIt)
 {
     {
         CVor_SteelModelUserIdLib ids;
-        ids.addRecord(CSteelRecordId(201, 7), "A1", 0);
+        ids.addRecord(CSteelRecordId(201, 7), "A1 ", 0);
         ASSERT_EQ(ids.writeFile(""), 1);
     }
     PromptRecorder rec;
@@ -166,20 +169,22 @@ TEST_F(Dialogs, AUserIdHeldByAnotherShapeAsksAndYesMovesIt)
             EXPECT_EQ(input->windowTitle(), QStringLiteral("钢筋大样用户自定义编号"));
             auto* edit = child<QLineEdit>(input, "edit2008");
             QTest::mouseClick(edit, Qt::LeftButton);
-            QTest::keyClicks(edit, QStringLiteral(" A1"));
+            // Leading blanks go, trailing ones stay.
+            QTest::keyClicks(edit, QStringLiteral(" A1 "));
             QTest::keyClick(edit, Qt::Key_Return);
         });
         click(d, "button2035");
-        EXPECT_EQ(d->m_list->item(0)->text(), QStringLiteral("201-005(自定义：A1)"));
+        EXPECT_EQ(d->m_list->item(0)->text(), QStringLiteral("201-005(自定义：A1 )"));
         EXPECT_EQ(d->m_list->item(1)->text(), QStringLiteral("201-007"));
         // Cancel of the editor does not undo what was written.
         click(d, "IDCANCEL");
     });
     ASSERT_EQ(rec.prompts().size(), 1u);
-    EXPECT_EQ(Vor_ToQString(rec.prompts()[0].text), QStringLiteral("用户自定义编号[A1]已经用于[201-7],是否继续？"));
+    EXPECT_EQ(Vor_ToQString(rec.prompts()[0].text), QStringLiteral("用户自定义编号[A1 ]已经用于[201-7],是否继续？"));
     CVor_SteelModelUserIdLib ids;
     ids.readFile("");
-    EXPECT_EQ(ids.getRecordId("A1"), CSteelRecordId(201, 5));
+    EXPECT_EQ(ids.getRecordId("A1 "), CSteelRecordId(201, 5));
+    EXPECT_TRUE(ids.getRecordId("A1").isNull());
     EXPECT_TRUE(ids.getUseId(CSteelRecordId(201, 7)).IsEmpty());
 }
 
@@ -221,4 +226,35 @@ TEST_F(Dialogs, SaveToListsElevenCategoriesSortedAsTexts)
     });
     EXPECT_EQ(dlg.DoModal(), 1);
     EXPECT_EQ(dlg.m_pChosen, lib.getUselibArray()->GetAt(1));
+}
+
+TEST_F(Dialogs, AShapeViewFillsBlackAndDrawsItsModelFitted)
+{
+    CVor_ShapeView view;
+    ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD, CRect(0, 0, 300, 120), nullptr, 0));
+    CImageDC empty(300, 120);
+    view.OnDraw(&empty);
+    const QImage black = empty.GetImage();
+    EXPECT_EQ(countPixels(black, qRgb(0, 0, 0)), 300 * 120);
+
+    std::unique_ptr<CVor_ModelRecord> record(makeRecord(1, CSteelRecordId(101, 1)));
+    view.setModel(record.get());
+    CImageDC drawn(300, 120);
+    view.OnDraw(&drawn);
+    EXPECT_LT(countPixels(drawn.GetImage(), qRgb(0, 0, 0)), 300 * 120 - 50);
+}
+
+TEST_F(Dialogs, AListFileWithFileBeforeNameShowsOnlyTheLibraryTab)
+{
+    writeUserFile("steelLib.xml", "<STEELCHANGYONG><LIB><FILE>g0.dat</FILE><NAME>A</NAME></LIB></STEELCHANGYONG>");
+    CVor_QuickPickerModel::lastTab(0) = 0;
+    CSteelRecordId id;
+    whenModal([](QWidget* w) {
+        auto* tabs = w->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->count(), 1);
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("从钢筋库调用"));
+        click(w, "IDCANCEL");
+    });
+    EXPECT_EQ(quickSelectSteelNew(&id), 2);
 }
