@@ -6,6 +6,7 @@
 #include "exvardlg.h"
 #include "mainframe.h"
 #include "mykorvoapp.h"
+#include "kurvel.h"
 #include "qtprompts.h"
 #include "singleinstance.h"
 
@@ -41,6 +42,8 @@ int korvoRun(int argc, char** argv)
 
     // The table library reads the remembered cell entries of the last run.
     Vor_TabrixStart();
+    // The table views pick shapes through the shape library's pickers.
+    Kurvel_InstallPickers();
 
     CMykorvoApp theApp;
     if (!theApp.InitInstance(files))

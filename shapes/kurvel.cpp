@@ -1,0 +1,94 @@
+#include "kurvel.h"
+
+#include "SetrixInfo.h"
+#include "libmanager.h"
+#include "selectsteeldlg.h"
+#include "selectsteelnewdlg.h"
+#include "shapepicker.h"
+
+namespace {
+int runQuickPicker(CSteelRecordId* id, int start)
+{
+    CVor_SelectSeelNewDlg dlg;
+    dlg.m_bStart = start;
+    if (dlg.DoModal() != 1)
+        return 2;
+    if (id)
+        *id = dlg.m_id;
+    return 1;
+}
+
+int runLibraryPicker(CVor_ModelRecord* record, int start)
+{
+    std::unique_ptr<CVor_ModelRecord> chosen = Kurvel_GetLibraryManager()->pick(start);
+    if (!chosen)
+        return 2;
+    if (record)
+        record->set(chosen.get());
+    return 1;
+}
+
+class KurvelPicker : public CVor_ShapePicker
+{
+public:
+    int pickSteel(CSteelRecordId* id) override
+    {
+        return Info_GetUserCustomSteelSelectMode() ? quickSelectSteel(id) : quickSelectSteelNew(id);
+    }
+    int pickStart(CSteelRecordId* id) override { return quickSelectStartNew(id); }
+};
+} // namespace
+
+extern "C" {
+int quickSelectSteelNew(CSteelRecordId* id)
+{
+    return runQuickPicker(id, 0);
+}
+
+int quickSelectStartNew(CSteelRecordId* id)
+{
+    return runQuickPicker(id, 1);
+}
+
+int quickSelectSteel(CSteelRecordId* id)
+{
+    CVor_SelectSteelDlg dlg;
+    if (dlg.DoModal() != 1)
+        return 2;
+    if (id)
+        *id = dlg.m_id;
+    return 1;
+}
+
+int drawModel()
+{
+    // The drawing editor is not built yet: it closes at once, as if cancelled.
+    return 0;
+}
+
+int getSteelModel(CVor_ModelRecord* record)
+{
+    return runLibraryPicker(record, 0);
+}
+
+int getSteelStart(CVor_ModelRecord* record)
+{
+    return runLibraryPicker(record, 1);
+}
+
+void manageLib(int maintenance)
+{
+    Kurvel_GetLibraryManager()->manage(0, maintenance);
+}
+
+void manageStartLib(int maintenance)
+{
+    Kurvel_GetLibraryManager()->manage(1, maintenance);
+}
+}
+
+void Kurvel_InstallPickers()
+{
+    static KurvelPicker picker;
+    Kurvel_SetShapePicker(&picker);
+}
