@@ -70,6 +70,7 @@ struct Attempt
     QByteArray body;
     qint64 contentLength = -1;
     bool tlsFailed = false;
+    bool headersOnly = false; // ended after the status line and headers of a non-200 answer
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
 };
 
@@ -241,8 +242,13 @@ FetchOutcome fetchUrl(const QString& url, bool allowHttp, const std::atomic<bool
                     if (len > limits.maxBytes)
                         stop(Result(TooLarge, 0, 0));
                 }
-            } else if (isRedirect(a.status)) {
-                a.location = reply->rawHeader("Location");
+            } else if (a.status != 0) {
+                // A redirect or an error status: the headers say all; no body is read.
+                if (isRedirect(a.status))
+                    a.location = reply->rawHeader("Location");
+                a.headersOnly = true;
+                reply->abort();
+                loop.quit();
             }
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
@@ -256,10 +262,10 @@ FetchOutcome fetchUrl(const QString& url, bool allowHttp, const std::atomic<bool
             readHeaders();
             if (a.stopped)
                 return;
+            if (a.headersOnly)
+                return;
             while (reply->bytesAvailable() > 0) {
                 const QByteArray chunk = reply->read(qMin<qint64>(reply->bytesAvailable(), 16384));
-                if (a.status != 200)
-                    continue; // a redirect's or an error page's body is not kept
                 if (a.body.size() + chunk.size() > limits.maxBytes) {
                     stop(Result(TooLarge, 0, 0));
                     return;

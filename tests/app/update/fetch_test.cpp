@@ -311,3 +311,28 @@ TEST_F(Fetch, JobStoresItsResultOnce)
     EXPECT_FALSE(Job::takeResult(pending, untouched));
     EXPECT_EQ(untouched.code, Timeout);
 }
+
+TEST_F(Fetch, StepAndBudgetLimits)
+{
+    // The server answers nothing more after the headers.
+    https->setHandler([&](const Request&) {
+        return Answer{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + QByteArray(10, 'a'), true};
+    });
+    auto limited = [&](qint64 budget, qint64 stepMs) {
+        return onWorker([=] {
+            std::atomic<bool> never{false};
+            FetchLimits limits;
+            limits.budgetMs = budget;
+            limits.stepMs = stepMs;
+            return fetchUrl(https->url(QStringLiteral("/slow")), false, never, limits, "*/*").result;
+        });
+    };
+    // A step without progress is a time-out of the system's kind; the spent budget is the check's own.
+    expectResult(limited(5000, 300), Timeout, 12002, 0, 0);
+    expectResult(limited(300, 5000), Timeout, 0, 0, 0);
+    // A large error page is not read: the status decides at once.
+    https->setHandler([&](const Request&) {
+        return Answer{"HTTP/1.1 503 Busy\r\nContent-Length: 10000000\r\n\r\n", true};
+    });
+    expectResult(limited(5000, 3000), HttpStatus, 0, 503, 0);
+}
