@@ -214,8 +214,10 @@ void CVor_TableBase::drawTablePage(CDC* dc)
     const int N = rows + summary;
     const int u = A / N;
     const int m = int(m_pageLines.size());
-    const int lineRows = getCurLineNum();
-    const int gridRows = 1 + m + std::abs(rows - lineRows) + summary;
+    // A line taller than the page (a row count read from a file) fills the page and no more: the
+    // grid never has more rows than the page.
+    const int lineRows = std::min(getCurLineNum(), rows);
+    const int gridRows = 1 + m + (rows - lineRows) + summary;
     m_form->SetRowCount(gridRows);
     int used = 0;
     for (int i = 1; i < gridRows; ++i) {
@@ -336,7 +338,7 @@ void CVor_TableBase::drawCoverPage(CDC* dc)
 {
     const double s = m_unitsPer01;
     CVor_Form* form = m_cover.getForm();
-    const int c = m_cover.m_rowNum;
+    const int c = std::min(m_cover.m_rowNum, VOR_TEMPLATE_MAX_ROWS);
     if (!form || c < 1)
         return;
     int l = m_marginLeft * 10, t = m_marginTop * 10;
@@ -349,13 +351,14 @@ void CVor_TableBase::drawCoverPage(CDC* dc)
     form->setZoom(s);
     form->setRect(dev);
     form->SetRowCount(c);
-    form->SetColumnCount(std::max(1, m_cover.m_colNum));
+    form->SetColumnCount(std::clamp(m_cover.m_colNum, 1, VOR_TEMPLATE_MAX_ROWS));
     form->clearnAllCell();
     const int G = dev.Height();
     int sum = 0;
     for (int j = 0; j < c - 1; ++j) {
         const int pct = j < int(m_cover.m_heights.size()) ? m_cover.m_heights[size_t(j)] : 0;
-        int h = int(G * pct * 0.01);
+        const double share = double(G) * pct * 0.01;
+        int h = std::fabs(share) <= G ? int(share) : 0;
         if (sum + h > G)
             h = 0;
         sum += h;
