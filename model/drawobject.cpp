@@ -116,8 +116,8 @@ double getSlope(CPoint* a, CPoint* b)
 
 CPoint vorPolar(CPoint p, double angle, int d)
 {
-    return CPoint(vorTrunc(p.x + vorTrunc(std::cos(angle) * d + 0.5)),
-                  vorTrunc(p.y + vorTrunc(std::sin(angle) * d + 0.5)));
+    return CPoint(vorTrunc(double(p.x) + vorTrunc(std::cos(angle) * d + 0.5)),
+                  vorTrunc(double(p.y) + vorTrunc(std::sin(angle) * d + 0.5)));
 }
 
 int ptIsLineLeft(CPoint p, CPoint a, CPoint b)

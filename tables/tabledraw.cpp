@@ -6,6 +6,7 @@
 #include "tablebase.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,6 +39,15 @@ const char* unitSuffix(int unit)
     case 5: return "（t）";
     default: return nullptr;
     }
+}
+
+// A design parameter as a whole number: truncated, NaN as 0, clamped to the int range (a table file
+// may carry any value).
+int wholeNumber(double v)
+{
+    if (!(v == v))
+        return 0;
+    return v >= 2147483647.0 ? INT_MAX : v <= -2147483648.0 ? INT_MIN : int(v);
 }
 
 // A text made only of rule characters (after spaces and tabs are removed) is drawn as a line.
@@ -300,19 +310,19 @@ CString CVor_TableBase::coverText(const CString& source) const
 
     const bool en = m_language == 1;
     CString concrete, seismic, cover;
-    concrete.Format("C%d", int(getExVarVal("混凝土强度")));
-    const int S = int(getExVarVal("抗震等级"));
+    concrete.Format("C%d", wholeNumber(getExVarVal("混凝土强度")));
+    const int S = wholeNumber(getExVarVal("抗震等级"));
     static const char* const zh[5] = {"非抗震", "一级", "二级", "三级", "四级"};
     static const char* const enText[5] = {"Non-Seismic", "1st Grade", "2nd Grade", "3rd Grade", "4th Grde"};
     if (S < 1)
         seismic = en ? enText[0] : zh[0];
     else if (S <= 4)
         seismic = en ? enText[S] : zh[S];
-    cover.Format("%d", int(getExVarVal("保护层")));
-    int E = int(getExVarVal("图集版本"));
+    cover.Format("%d", wholeNumber(getExVarVal("保护层")));
+    int E = wholeNumber(getExVarVal("图集版本"));
     if (E < 0)
         E = 0;
-    const int C = int(getExVarVal("混凝土强度"));
+    const int C = wholeNumber(getExVarVal("混凝土强度"));
     CString anchor[4];
     static const char* const formats[4] = {"[%%%%A]%dd", "[%%%%B]%dd", "[%%%%C]%dd", "[%%%%D]%dd"};
     for (int level = 1; level <= 4; ++level) {
