@@ -2,6 +2,7 @@
 
 #include "modelrecord.h"
 #include "gradetable.h"
+#include "geomutil_p.h"
 #include "steelgrade.h"
 
 #include "SetrixInfo.h"
@@ -203,7 +204,7 @@ int CVor_Armix::adjustType(bool forHooks) const
 
 float CVor_Armix::getWanZheNeiJing(float angle)
 {
-    const int a = int(std::trunc(angle));
+    const int a = vorTrunc(angle);
     if (m_ownFactors) {
         if (angle < 91)
             return m_factorBelow91 * m_dn;
@@ -228,7 +229,7 @@ float CVor_Armix::calculateZhesunLength(float angle, int startKind, int endKind,
     const bool high = isHighStrength();
     const double D = high ? getWanZheNeiJing(theta) : getWanZheNeiJing(angle);
     const double d = getBarDiameter();
-    const int thetaInt = int(std::trunc(theta));
+    const int thetaInt = vorTrunc(theta);
     int adjust = adjustType(false);
     double adj = 0;
     if (adjust == 1) {
@@ -313,20 +314,20 @@ float CVor_Armix::getHookLength(CVor_Hook hook, double scale)
     if (adjust == 1) {
         const double v = m_kind == 1 ? Info_GetGuWanGouZengJiaJiangYanData(int(std::trunc(A + 0.5)), m_grade)
                                      : Info_GetWanGouZengJiaJiangYanData(int(std::trunc(A + 0.5)), m_grade);
-        r = v >= 75 ? (long long)std::trunc(v * scale) : (long long)std::trunc(d * v * scale);
+        r = v >= 75 ? vorTruncLL(v * scale) : vorTruncLL(d * v * scale);
         if (!m_outDim)
-            r = (long long)std::trunc(d * scale + double(r));
+            r = vorTruncLL(d * scale + double(r));
     } else if (adjust == 2) {
         const double v = m_kind == 1 ? Info_GetGuWanGouZengJiaJiangYanDataDN(A, float(d))
                                      : Info_GetWanGouZengJiaJiangYanDataDN(A, float(d));
-        r = (long long)std::trunc(v * scale);
+        r = vorTruncLL(v * scale);
         if (!m_outDim)
-            r = (long long)std::trunc(d * scale + double(r));
+            r = vorTruncLL(d * scale + double(r));
     } else {
         const double D = getWanZheNeiJing(float(A));
         const double dd = calcType() == 2 ? 2 * d : d;
         const double m = m_outDim ? d + D / 2 : D / 2;
-        r = (long long)std::trunc((hook.getWhanHouLen(float(d), unsigned(m_kind)) + (dd + D) * A / 360 * 3.14159 - m) *
+        r = vorTruncLL((hook.getWhanHouLen(float(d), unsigned(m_kind)) + (dd + D) * A / 360 * 3.14159 - m) *
                                   scale);
     }
     return float(r);

@@ -116,8 +116,8 @@ double getSlope(CPoint* a, CPoint* b)
 
 CPoint vorPolar(CPoint p, double angle, int d)
 {
-    return CPoint(vorTrunc(p.x + vorTrunc(std::cos(angle) * d + 0.5)),
-                  vorTrunc(p.y + vorTrunc(std::sin(angle) * d + 0.5)));
+    return CPoint(vorTrunc(double(p.x) + vorTrunc(std::cos(angle) * d + 0.5)),
+                  vorTrunc(double(p.y) + vorTrunc(std::sin(angle) * d + 0.5)));
 }
 
 int ptIsLineLeft(CPoint p, CPoint a, CPoint b)
@@ -179,7 +179,7 @@ bool Vor_ArcCentre(CPoint a, CPoint b, CPoint c, CPoint& centre)
 {
     if (a == b || a == c || b == c)
         return false;
-    const CPoint mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+    const CPoint mid(vorTrunc((double(a.x) + b.x) / 2), vorTrunc((double(a.y) + b.y) / 2));
     if (getDisPtToPt(c, mid) > getDisPtToPt(a, mid))
         return false; // more than a half circle
     if (std::fabs(getSlope(&a, &c) - getSlope(&a, &b)) < 0.01)
@@ -242,9 +242,9 @@ bool Vor_ArcTurnsLeft(CPoint a, CPoint b, CPoint c)
 CPoint Vor_MirrorPoint(CPoint p, unsigned flags, CPoint centre)
 {
     if (flags & 1)
-        p.x = 2 * centre.x - p.x;
+        p.x = vorTrunc(2.0 * centre.x - p.x);
     if (flags & 2)
-        p.y = 2 * centre.y - p.y;
+        p.y = vorTrunc(2.0 * centre.y - p.y);
     return p;
 }
 

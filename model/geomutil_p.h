@@ -15,3 +15,15 @@ inline int vorTrunc(double v)
         return INT_MIN;
     return int(v);
 }
+
+// The same toward a 64-bit integer, clamped to +-1e15 (far beyond any length, exactly representable).
+inline long long vorTruncLL(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 1e15)
+        return 1000000000000000LL;
+    if (v <= -1e15)
+        return -1000000000000000LL;
+    return (long long)v;
+}

@@ -330,7 +330,8 @@ int CVor_ModelRecordMainLib::readPart(const CString& file, int part, bool replac
     // Read into a scratch library: a damaged file changes nothing here.
     CVor_ModelRecordMainLib scratch;
     scratch.setVer(m_verMajor, m_verMinor, m_verBuild);
-    if (info.size() > 0 && !Vor_LoadArchive(file, [&](CArchive& ar) { scratch.Serialize(ar, part); }))
+    // An empty or cut file is a damaged file (what a save that died may leave), never an empty part.
+    if (!Vor_LoadArchive(file, [&](CArchive& ar) { scratch.Serialize(ar, part); }))
         return 0;
     CVor_ModelRecordSubLibArray* target = partArray(part);
     CVor_ModelRecordSubLibArray* source = scratch.partArray(part);

@@ -71,8 +71,8 @@ public:
     // a temporary file; 0 for a read-only target or a failed write.
     virtual int saveLib(CString path, int part);
     // Appends the sub-libraries of a library file to the part. A missing file reads as an empty
-    // part and is not created. A damaged file or a version this program does not know gives 0
-    // and adds nothing. The default system file also brings in the built-in truss sub-library.
+    // part and is not created. A damaged file (an empty or cut one too) or a version this program
+    // does not know gives 0 and adds nothing. The default system file also brings in the built-in truss sub-library.
     virtual int loadLib(CString path, int part);
     // Merges another library file into the part; 0 when it cannot be read.
     virtual int appendLib(CString path, int part);
@@ -125,7 +125,7 @@ public:
 
 protected:
     // Reads a library file into the part (replacing or appending); 1 on success, 0 with nothing
-    // changed on failure. A missing file reads as an empty part.
+    // changed on failure. A missing file reads as an empty part; an empty file is damaged.
     int readPart(const CString& file, int part, bool replace);
     // Reads the default file of the part unless this object already did.
     int ensureLoaded(int part, bool reload);

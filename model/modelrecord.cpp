@@ -474,10 +474,7 @@ int CVor_ModelRecord::readFile(CString path)
 {
     if (path.GetLength() < 6)
         return 0;
-    const QFileInfo info(Vor_ToQString(path));
-    if (info.isFile() && info.size() == 0)
-        return 1;
-    // Read into a scratch record first: a damaged file leaves this one as it was.
+    // An empty file is a damaged file like a cut one. Read into a scratch record first: a damaged file leaves this one as it was.
     CVor_ModelRecord scratch;
     return Vor_LoadFresh(path, scratch, [](CVor_ModelRecord& r, CArchive& ar) { r.Serialize(ar); },
                          [this](CVor_ModelRecord& r) {

@@ -69,9 +69,8 @@ public:
     // 1 when other is the same bar geometry listed from its end.
     int CompareRealReverse(CVor_ModelRecord* other);
 
-    // Single-shape files. readFile answers 1 when the record was read (an empty file reads as
-    // nothing), 0 for a missing or unreadable file, which leaves the record unchanged and creates
-    // nothing. saveFile writes through a temporary file; 0 for a short path, a read-only target or
+    // Single-shape files. readFile answers 1 when the record was read, 0 for a missing, empty, cut
+    // or otherwise unreadable file, which leaves the record unchanged and creates nothing. saveFile writes through a temporary file; 0 for a short path, a read-only target or
     // a failed write.
     int readFile(CString path);
     int saveFile(CString path);

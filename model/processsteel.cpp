@@ -1,5 +1,7 @@
 #include "processsteel.h"
 
+#include <climits>
+
 #include "afxarchive.h"
 
 CVor_LiaoPai::CVor_LiaoPai(int num, int pid, int third, CString text, int flag)
@@ -157,7 +159,9 @@ int CVor_ProcessSteel::join(CVor_ProcessSteel& other)
         tag.m_num = other.m_num;
         m_lpArray.Add(tag);
     }
-    m_num += other.m_num;
+    // Counts read from a file may be anything: the sum stops at the int limits.
+    const long long sum = (long long)m_num + other.m_num;
+    m_num = sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : int(sum);
     m_multiGroup = other.m_multiGroup;
     for (int i = 0; i < other.m_sourceBH.GetSize(); ++i)
         m_sourceBH.Add(other.m_sourceBH[i]);

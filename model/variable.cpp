@@ -72,11 +72,11 @@ CString CVor_Variable::valueText()
     if (m_varType == VOR_VAR_TEXT)
         return m_formula.IsEmpty() ? m_text : m_formula;
     if (m_varType == VOR_VAR_COUNT) {
-        s.Format("%d", int(m_value + 0.1));
+        s.Format("%d", vorTrunc(m_value + 0.1));
         return s;
     }
     m_mutiVal = (std::fabs(m_value - m_valueE) > 0.1 && std::fabs(m_valueD) > 0.1) ? 1 : 0;
-    const int v = int(m_value + 0.5), e = int(m_valueE + 0.5), d = int(m_valueD + 0.5);
+    const int v = vorTrunc(m_value + 0.5), e = vorTrunc(m_valueE + 0.5), d = vorTrunc(m_valueD + 0.5);
     const bool degree = m_varUnit == VOR_UNIT_DEGREE;
     if (m_mutiVal) {
         const bool step = Info_UserCustomShowDingChi() != 0;
@@ -125,7 +125,8 @@ void CVor_Variable::draw(CDC* dc, COLORREF color, double scale, int originX, int
     if (!(scale > 0))
         scale = 1.0;
     double x = m_point.x, y = m_point.y;
-    int angle = m_angle;
+    // A turn of the text is the same turn modulo a full circle (a stored angle may be any int).
+    int angle = m_angle % 360;
     unsigned align = m_align;
     if (mirror & 1) {
         x = 2.0 * centre.x - x;
@@ -160,7 +161,7 @@ void CVor_Variable::draw(CDC* dc, COLORREF color, double scale, int originX, int
     const CString text = labelText(showName, showValue);
     const double v = (m_txtHigh / 2) * 0.6;
     const double rad = m_angle * VOR_PI / 180;
-    const int dx = int(std::sin(rad) * v), dy = int(std::cos(rad) * v);
+    const int dx = vorTrunc(std::sin(rad) * v), dy = vorTrunc(std::cos(rad) * v);
     const int e = Vor_SameYOrientation(dc) ? 1 : -1;
     if (!text.IsEmpty())
         dc->TextOut(vorTrunc((x - e * dx) / scale + originX), vorTrunc((e * dy + y) / scale + originY), text);
@@ -191,7 +192,7 @@ void CVor_Variable::getOutLineOfVal(CPoint& p1, CPoint& p2, CPoint& p3, CPoint& 
     const double w = getFontWidth(text);
     const double m = m_txtHigh * 0.55;
     const double rad = m_angle * VOR_PI / 180;
-    const int s = int(std::sin(rad) * m), c = int(std::cos(rad) * m);
+    const int s = vorTrunc(std::sin(rad) * m), c = vorTrunc(std::cos(rad) * m);
     const CPoint pos = Vor_MirrorPoint(m_point.ToPoint(), mirror, centre);
     const double x = pos.x, y = pos.y;
     switch (m_align) {
@@ -213,8 +214,8 @@ void CVor_Variable::getOutLineOfVal(CPoint& p1, CPoint& p2, CPoint& p3, CPoint& 
         p1 = p2 = p3 = p4 = pos;
         return;
     }
-    p3 = CPoint(p2.x + s, p2.y - c);
-    p4 = CPoint(p1.x + s, p1.y - c);
+    p3 = CPoint(vorTrunc(double(p2.x) + s), vorTrunc(double(p2.y) - c));
+    p4 = CPoint(vorTrunc(double(p1.x) + s), vorTrunc(double(p1.y) - c));
 }
 
 int CVor_Variable::HitTest(CPoint point, unsigned mirror, CPoint centre)

@@ -180,7 +180,8 @@ void CVor_Text::draw(CDC* dc, unsigned long color, double scale, int offsetX, in
         return;
     if (!(scale > 0))
         scale = 1.0;
-    int angle = m_angle;
+    // A turn of the text is the same turn modulo a full circle (a stored angle may be any int).
+    int angle = m_angle % 360;
     unsigned align = m_align;
     double x = m_point.x, y = m_point.y;
     if (mirrorFlags & 1) {

@@ -136,7 +136,14 @@ int CVor_SteelYuanCaiLib::readFile(CString path)
     QFile f(Vor_ToQString(path));
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileSize)
         return 0;
-    const QByteArray bytes = f.read(kMaxFileSize + 1);
+    // Read in pieces: asking for the whole limit at once would set aside the whole limit.
+    QByteArray bytes;
+    while (bytes.size() <= kMaxFileSize) {
+        const QByteArray piece = f.read(65536);
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (f.error() != QFileDevice::NoError || bytes.size() > kMaxFileSize)
         return 0;
 

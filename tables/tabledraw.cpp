@@ -6,6 +6,7 @@
 #include "tablebase.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,6 +39,15 @@ const char* unitSuffix(int unit)
     case 5: return "（t）";
     default: return nullptr;
     }
+}
+
+// A design parameter as a whole number: truncated, NaN as 0, clamped to the int range (a table file
+// may carry any value).
+int wholeNumber(double v)
+{
+    if (!(v == v))
+        return 0;
+    return v >= 2147483647.0 ? INT_MAX : v <= -2147483648.0 ? INT_MIN : int(v);
 }
 
 // A text made only of rule characters (after spaces and tabs are removed) is drawn as a line.
@@ -214,8 +224,10 @@ void CVor_TableBase::drawTablePage(CDC* dc)
     const int N = rows + summary;
     const int u = A / N;
     const int m = int(m_pageLines.size());
-    const int lineRows = getCurLineNum();
-    const int gridRows = 1 + m + std::abs(rows - lineRows) + summary;
+    // A line taller than the page (a row count read from a file) fills the page and no more: the
+    // grid never has more rows than the page.
+    const int lineRows = std::min(getCurLineNum(), rows);
+    const int gridRows = 1 + m + (rows - lineRows) + summary;
     m_form->SetRowCount(gridRows);
     int used = 0;
     for (int i = 1; i < gridRows; ++i) {
@@ -298,19 +310,19 @@ CString CVor_TableBase::coverText(const CString& source) const
 
     const bool en = m_language == 1;
     CString concrete, seismic, cover;
-    concrete.Format("C%d", int(getExVarVal("混凝土强度")));
-    const int S = int(getExVarVal("抗震等级"));
+    concrete.Format("C%d", wholeNumber(getExVarVal("混凝土强度")));
+    const int S = wholeNumber(getExVarVal("抗震等级"));
     static const char* const zh[5] = {"非抗震", "一级", "二级", "三级", "四级"};
     static const char* const enText[5] = {"Non-Seismic", "1st Grade", "2nd Grade", "3rd Grade", "4th Grde"};
     if (S < 1)
         seismic = en ? enText[0] : zh[0];
     else if (S <= 4)
         seismic = en ? enText[S] : zh[S];
-    cover.Format("%d", int(getExVarVal("保护层")));
-    int E = int(getExVarVal("图集版本"));
+    cover.Format("%d", wholeNumber(getExVarVal("保护层")));
+    int E = wholeNumber(getExVarVal("图集版本"));
     if (E < 0)
         E = 0;
-    const int C = int(getExVarVal("混凝土强度"));
+    const int C = wholeNumber(getExVarVal("混凝土强度"));
     CString anchor[4];
     static const char* const formats[4] = {"[%%%%A]%dd", "[%%%%B]%dd", "[%%%%C]%dd", "[%%%%D]%dd"};
     for (int level = 1; level <= 4; ++level) {
@@ -336,7 +348,7 @@ void CVor_TableBase::drawCoverPage(CDC* dc)
 {
     const double s = m_unitsPer01;
     CVor_Form* form = m_cover.getForm();
-    const int c = m_cover.m_rowNum;
+    const int c = std::min(m_cover.m_rowNum, VOR_TEMPLATE_MAX_ROWS);
     if (!form || c < 1)
         return;
     int l = m_marginLeft * 10, t = m_marginTop * 10;
@@ -349,13 +361,14 @@ void CVor_TableBase::drawCoverPage(CDC* dc)
     form->setZoom(s);
     form->setRect(dev);
     form->SetRowCount(c);
-    form->SetColumnCount(std::max(1, m_cover.m_colNum));
+    form->SetColumnCount(std::clamp(m_cover.m_colNum, 1, VOR_TEMPLATE_MAX_ROWS));
     form->clearnAllCell();
     const int G = dev.Height();
     int sum = 0;
     for (int j = 0; j < c - 1; ++j) {
         const int pct = j < int(m_cover.m_heights.size()) ? m_cover.m_heights[size_t(j)] : 0;
-        int h = int(G * pct * 0.01);
+        const double share = double(G) * pct * 0.01;
+        int h = std::fabs(share) <= G ? int(share) : 0;
         if (sum + h > G)
             h = 0;
         sum += h;

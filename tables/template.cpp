@@ -264,6 +264,31 @@ void CVor_Template::Serialize(CArchive& ar)
         ar >> m_showTitle >> m_hasCover;
         m_cover.Serialize(ar);
     }
+    limitLayout();
+}
+
+namespace {
+template <class T>
+void limit(T& v, T lo, T hi)
+{
+    v = v < lo ? lo : v > hi ? hi : v;
+}
+}
+
+void CVor_Template::limitLayout()
+{
+    for (int* v : {&m_marginTop, &m_marginBottom, &m_marginLeft, &m_marginRight, &m_gutter, &m_customW, &m_customH,
+                   &m_titleRowHigh, &m_rowHigh, &m_titleTxtHigh})
+        limit(*v, -VOR_TEMPLATE_MAX_MM, VOR_TEMPLATE_MAX_MM);
+    for (int& h : m_txtHigh)
+        limit(h, -VOR_TEMPLATE_MAX_01MM, VOR_TEMPLATE_MAX_01MM);
+    limit(m_dayangVarHigh, -1, VOR_TEMPLATE_MAX_01MM);
+    if (!(m_outerBorder >= 0 && m_outerBorder <= VOR_TEMPLATE_MAX_01MM))
+        m_outerBorder = 4.0;
+    limit(m_rowNum, 0, VOR_TEMPLATE_MAX_ROWS);
+    limit(m_pageSummaryRows, 0, VOR_TEMPLATE_MAX_ROWS);
+    for (int i = 0; i < m_widths.GetSize(); ++i)
+        limit(m_widths[i], -VOR_TEMPLATE_MAX_WIDTH, VOR_TEMPLATE_MAX_WIDTH);
 }
 
 int CVor_Template::saveTemplateFile(const CString& path)

@@ -48,6 +48,15 @@ public:
     int m_value2;
 };
 
+// Bounds of what a stored template may set, far beyond any real form: lengths in mm (paper sides,
+// margins, gutter, row heights, caption text), text heights and borders in 0.1 mm, rows per page,
+// columns and column widths in percent. Reading a template brings every value inside them, so no
+// page computation can overflow and drawing a page costs what the page holds.
+constexpr int VOR_TEMPLATE_MAX_MM = 5000;
+constexpr int VOR_TEMPLATE_MAX_01MM = 20000;
+constexpr int VOR_TEMPLATE_MAX_ROWS = 1000;
+constexpr int VOR_TEMPLATE_MAX_WIDTH = 1000;
+
 class CVor_Template : public CObject
 {
     DECLARE_SERIAL(CVor_Template)
@@ -128,4 +137,6 @@ public:
 protected:
     // Pads the three column arrays up to the column count (" ", 0, -1); never shrinks them.
     void padColumns(int count);
+    // Brings every page value inside the bounds above.
+    void limitLayout();
 };

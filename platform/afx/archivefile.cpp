@@ -100,18 +100,11 @@ bool Vor_LoadArchiveBytes(const QByteArray& bytes, const CString& name, const Vo
     return runLoad(mem, name, reader, error, flags);
 }
 
-bool Vor_StoreArchive(const CString& path, const Vor_ArchiveBody& writer, CString* error, UINT flags)
+bool Vor_StoreArchive(const CString& path, const Vor_ArchiveBody& writer, CString* error, UINT)
 {
     if (path.IsEmpty()) {
         say(error, CFileException(CFileException::badPath).GetErrorMessage());
         return false;
-    }
-    if (flags & VOR_ARCHIVE_KEEP_READONLY) {
-        const QFileInfo info(toQ(path));
-        if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
-            say(error, CFileException(CFileException::accessDenied, EACCES, path).GetErrorMessage());
-            return false;
-        }
     }
     return Vor_SafeSave(path, [&](CFile& f) {
         CArchive ar(&f, CArchive::store);

@@ -35,7 +35,8 @@ enum : UINT
     // reader failed, so nothing was taken over) instead of being answered as false.
     VOR_ARCHIVE_PASS_VERSION = 0x1,
     // Storing: a target its owner may not write (mode without u+w, or not writable by us) is not
-    // replaced; the save answers false.
+    // replaced; the save answers false. The safe save now refuses such a target for every save, so
+    // this flag only says so at the call.
     VOR_ARCHIVE_KEEP_READONLY = 0x2,
 };
 

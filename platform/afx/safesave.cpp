@@ -5,15 +5,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using korvo_afx_detail::fromQ;
-using korvo_afx_detail::nativePath;
 using korvo_afx_detail::toQ;
 
 namespace {
@@ -32,6 +37,84 @@ void fail(CFileException* pError, int err, const CString& name)
         pError->m_strFileName = name;
     }
 }
+
+std::atomic<long long> g_diskRoom{-1};
+
+// The temporaries of the saves in progress in this process.
+std::mutex g_liveMutex;
+std::set<QByteArray>& liveTemps()
+{
+    static std::set<QByteArray> live;
+    return live;
+}
+
+void setLive(const QByteArray& temp, bool live)
+{
+    std::lock_guard<std::mutex> lock(g_liveMutex);
+    if (live)
+        liveTemps().insert(temp);
+    else
+        liveTemps().erase(temp);
+}
+
+bool isAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The process id in the name of a temporary of a save of `base` ("." base "." pid "." 6 letters),
+// or 0 when the name is not one.
+long tempOwner(const char* name, const QByteArray& prefix)
+{
+    const size_t len = std::strlen(name);
+    if (len < size_t(prefix.size()) + 9 || std::memcmp(name, prefix.constData(), size_t(prefix.size())) != 0)
+        return 0;
+    const char* p = name + prefix.size();
+    const char* end = name + len;
+    long pid = 0;
+    const char* digits = p;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 10)
+        pid = pid * 10 + (*p++ - '0');
+    if (p == digits || p >= end || *p != '.' || end - p != 7)
+        return 0;
+    for (const char* q = p + 1; q < end; ++q)
+        if (!isAlnum(*q))
+            return 0;
+    return pid;
+}
+
+// Removes the temporaries that saves of the target left behind when they died: those named after a
+// process that no longer runs, and this process's own that no save in progress holds.
+void removeStaleTemps(const QByteArray& dir, const QByteArray& base)
+{
+    const QByteArray prefix = '.' + base + '.';
+    DIR* d = ::opendir(dir.constData());
+    if (!d)
+        return;
+    const long self = long(::getpid());
+    while (const dirent* e = ::readdir(d)) {
+        const long pid = tempOwner(e->d_name, prefix);
+        if (pid <= 0)
+            continue;
+        const QByteArray path = dir + '/' + QByteArray(e->d_name);
+        bool dead = false;
+        if (pid == self) {
+            std::lock_guard<std::mutex> lock(g_liveMutex);
+            dead = liveTemps().count(path) == 0;
+        } else {
+            dead = ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        }
+        struct stat st;
+        if (dead && ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.constData());
+    }
+    ::closedir(d);
+}
+}
+
+void Vor_SetSafeSaveDiskRoom(long long bytes)
+{
+    g_diskRoom = bytes;
 }
 
 CVor_SaveFile::~CVor_SaveFile()
@@ -60,22 +143,46 @@ BOOL CVor_SaveFile::Open(const char* lpszTargetName, UINT, CFileException* pErro
         fail(pError, EISDIR, m_target);
         return FALSE;
     }
-    const QString tempName = QFileInfo(target).absolutePath() + QStringLiteral("/.") +
-                             QFileInfo(target).fileName() + QStringLiteral(".XXXXXX");
-    QByteArray templ = QFile::encodeName(tempName);
+    const QByteArray targetBytes = QFile::encodeName(target);
+    struct stat st;
+    const bool exists = ::stat(targetBytes.constData(), &st) == 0;
+    // A read-only file stays as it is, whoever runs the program.
+    if (exists && S_ISREG(st.st_mode) &&
+        ((st.st_mode & S_IWUSR) == 0 || ::access(targetBytes.constData(), W_OK) != 0)) {
+        fail(pError, EACCES, m_target);
+        return FALSE;
+    }
+    const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
+    const QByteArray base = QFile::encodeName(QFileInfo(target).fileName());
+    removeStaleTemps(dir, base);
+    QByteArray templ = dir + "/." + base + '.' + QByteArray::number(qint64(::getpid())) + ".XXXXXX";
     const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
     if (fd < 0) {
         fail(pError, errno, m_target);
         return FALSE;
     }
+    setLive(templ, true);
     // The new file keeps the permissions of the one it replaces.
-    struct stat st;
-    const QByteArray targetBytes = QFile::encodeName(target);
-    ::fchmod(fd, ::stat(targetBytes.constData(), &st) == 0 ? (st.st_mode & 07777) : defaultMode());
+    ::fchmod(fd, exists ? (st.st_mode & 07777) : defaultMode());
     m_temp = fromQ(QFile::decodeName(templ));
+    m_tempNative = templ;
     m_resolvedTarget = targetBytes;
+    m_written = 0;
     AttachDescriptor(fd, m_target);
     return TRUE;
+}
+
+void CVor_SaveFile::Write(const void* lpBuf, UINT nCount)
+{
+    const long long room = g_diskRoom;
+    UINT part = nCount;
+    if (room >= 0)
+        part = UINT(std::min<ULONGLONG>(nCount, ULONGLONG(room) > m_written ? ULONGLONG(room) - m_written : 0));
+    if (part)
+        CFile::Write(lpBuf, part);
+    m_written += part;
+    if (part < nCount)
+        throw CFileException(CFileException::diskFull, ENOSPC, m_target);
 }
 
 BOOL CVor_SaveFile::Commit(CFileException* pError)
@@ -93,15 +200,17 @@ BOOL CVor_SaveFile::Commit(CFileException* pError)
     m_fd = -1;
     if (::close(fd) != 0 && !err && errno != EINTR)
         err = errno;
-    const QByteArray temp = nativePath(m_temp);
+    const QByteArray temp = m_tempNative;
     if (!err && ::rename(temp.constData(), m_resolvedTarget.constData()) != 0)
         err = errno;
     if (err) {
         ::unlink(temp.constData());
+        setLive(temp, false);
         m_temp = CString();
         fail(pError, err, m_target);
         return FALSE;
     }
+    setLive(temp, false);
     m_temp = CString();
     m_committed = TRUE;
     // Make the rename itself durable.
@@ -132,7 +241,9 @@ void CVor_SaveFile::Discard()
 {
     CFile::Abort();
     if (m_temp.GetLength()) {
-        ::unlink(nativePath(m_temp).constData());
+        const QByteArray temp = m_tempNative;
+        ::unlink(temp.constData());
+        setLive(temp, false);
         m_temp = CString();
     }
 }

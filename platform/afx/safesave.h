@@ -12,6 +12,11 @@
 //       ... report error ...
 //
 // A writer that throws (any exception) means nothing is replaced; the exception is not passed on.
+//
+// A read-only target (no write permission for its owner, or none for whoever runs the program) is
+// refused, as the framework refuses to open it for writing; the new file keeps the target's mode.
+// The temporary file is named ".<name>.<process id>.XXXXXX"; a save finds the temporaries that a
+// save of the same target left when its process died, and removes them.
 #include "CString.h"
 #include "afxfile.h"
 
@@ -34,6 +39,7 @@ public:
     // TRUE when the target now holds what was written (also when it was committed before).
     BOOL Commit(CFileException* pError = nullptr);
     BOOL IsCommitted() const { return m_committed; }
+    void Write(const void* lpBuf, UINT nCount) override;
     void Close() override;
     void Abort() override;
 
@@ -44,9 +50,15 @@ private:
 
     CString m_target;
     CString m_temp;
+    QByteArray m_tempNative;
     QByteArray m_resolvedTarget;
     BOOL m_committed = FALSE;
+    ULONGLONG m_written = 0;
 };
+
+// Test hook: every save finds only `bytes` of room on the disk, as on a disk that fills up: the
+// write that reaches the end is cut short and fails with ENOSPC. A negative value lifts the limit.
+void Vor_SetSafeSaveDiskRoom(long long bytes);
 
 // Runs the writer over a CVor_SaveFile for `path` and commits it. Answers true when the target holds
 // the new content; false otherwise, with a message in *error when given.

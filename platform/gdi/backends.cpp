@@ -3,11 +3,14 @@
 #include "gditext.h"
 #include "programname.h"
 
+#include "codec.h"
+#include "safesave.h"
+
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <cmath>
 #include <cstring>
@@ -67,8 +70,12 @@ QImage CImageDC::GetImage() const
 // --- CPdfDC -------------------------------------------------------------------------------------
 
 CPdfDC::CPdfDC(const QString& path, double widthMm, double heightMm, int dpi)
-    : m_writer(std::make_unique<QPdfWriter>(path)), m_path(path)
+    : m_buffer(std::make_unique<QBuffer>()), m_path(path)
 {
+    // The document is made in memory and written through the safe save when it ends, so a
+    // failed or abandoned export never damages the file it was to replace.
+    m_buffer->open(QIODevice::WriteOnly);
+    m_writer = std::make_unique<QPdfWriter>(m_buffer.get());
     m_writer->setResolution(dpi);
     m_writer->setPageSize(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter));
     m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -101,8 +108,20 @@ int CPdfDC::StartDoc(LPCTSTR docName)
 int CPdfDC::AbortDoc()
 {
     closeDoc();
-    QFile::remove(m_path);
+    m_buffer->buffer().clear();
     return 1;
+}
+
+int CPdfDC::EndDoc()
+{
+    if (!isOpen())
+        return 0;
+    closeDoc();
+    const QByteArray& bytes = m_buffer->buffer();
+    const bool saved = Vor_SafeSave(Vor_FromQString(m_path), [&](CFile& f) { f.Write(bytes.constData(), UINT(bytes.size())); });
+    m_buffer->buffer().clear();
+    m_buffer->seek(0);
+    return saved ? 1 : 0;
 }
 
 // --- CPagedDC -----------------------------------------------------------------------------------
@@ -199,12 +218,7 @@ int Vor_SaveImageAsBmp(const QImage& image, const QString& path)
             dst[3 * x + 2] = char(qRed(src[x]));
         }
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return 0;
-    if (f.write(out) != out.size())
-        return 0;
-    return f.commit() ? 1 : 0;
+    return Vor_SafeSave(Vor_FromQString(path), [&](CFile& f) { f.Write(out.constData(), UINT(out.size())); }) ? 1 : 0;
 }
 
 int SaveBitmapToFile(const CBitmap* bitmap, const char* path)
@@ -218,10 +232,9 @@ int Vor_SaveImageAsPng(const QImage& image, const QString& path)
 {
     if (image.isNull())
         return 0;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         return 0;
-    if (!image.save(&f, "PNG"))
-        return 0;
-    return f.commit() ? 1 : 0;
+    return Vor_SafeSave(Vor_FromQString(path), [&](CFile& f) { f.Write(bytes.constData(), UINT(bytes.size())); }) ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 
 class QPagedPaintDevice;
 class QPdfWriter;
+class QBuffer;
 
 // Draws nothing; lists every call with its arguments in logical units, one entry per call, e.g.
 // "MoveTo(0,0)", "LineTo(100,0)", "SelectPen(0,2,0x0000FF)", "TextOut(10,20,\"text\")" (texts in
@@ -84,9 +85,12 @@ public:
     CPdfDC(const QString& path, double widthMm, double heightMm, int dpi = 300);
     ~CPdfDC() override;
     int StartDoc(LPCTSTR docName) override;
+    // Writes the document to its file through the safe save; 0 when it cannot be written.
+    int EndDoc() override;
     int AbortDoc() override;
 
 private:
+    std::unique_ptr<QBuffer> m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;
     QString m_path;
 };

@@ -4,6 +4,8 @@
 #include "SetrixSettings.h"
 
 #include "programname.h"
+#include "codec.h"
+#include "safesave.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,8 +55,19 @@ QString joinMatrix(const double (&v)[R][C])
     return l.join(u',');
 }
 
-// Reads exactly `count` finite numbers; false leaves `out` untouched.
-bool readNumbers(const QVariant& v, double* out, int count)
+// The range of each kind of stored number; no real setting comes near these bounds, and within
+// them no length computed from a setting can leave the range of its type.
+struct Range
+{
+    double lo, hi;
+};
+const Range kFactorRange = {0, 100};          // bend diameters and straight parts, multiples of d
+const Range kHookAddRange = {0, 10000};       // hook additions: mm from 75 up, below a multiple of d
+const Range kBendAdjRange = {-100, 100};      // bend adjustments, multiples of d
+const Range kMillimetreRange = {-10000, 10000}; // tables by diameter, mm
+
+// Reads exactly `count` numbers inside the range; false leaves `out` untouched.
+bool readNumbers(const QVariant& v, double* out, int count, Range range)
 {
     if (!v.isValid())
         return false;
@@ -65,7 +78,7 @@ bool readNumbers(const QVariant& v, double* out, int count)
     for (int i = 0; i < count; ++i) {
         bool ok = false;
         tmp[size_t(i)] = parts[i].trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(tmp[size_t(i)]))
+        if (!ok || !(tmp[size_t(i)] >= range.lo && tmp[size_t(i)] <= range.hi))
             return false;
     }
     for (int i = 0; i < count; ++i)
@@ -123,7 +136,7 @@ QString joinDnRows(const std::vector<SetrixDnRow<N>>& rows)
 }
 
 template <int N>
-bool readDnRows(const QVariant& v, std::vector<SetrixDnRow<N>>& out)
+bool readDnRows(const QVariant& v, std::vector<SetrixDnRow<N>>& out, Range range)
 {
     if (!v.isValid())
         return false;
@@ -136,7 +149,7 @@ bool readDnRows(const QVariant& v, std::vector<SetrixDnRow<N>>& out)
         SetrixDnRow<N> r;
         bool ok = false;
         r.d = f[0].toFloat(&ok);
-        if (!ok || !(r.d > 0 && r.d < 1000) || !readNumbers(f[1], r.v, N))
+        if (!ok || !(r.d > 0 && r.d < 1000) || !readNumbers(f[1], r.v, N, range))
             return false;
         rows.push_back(r);
     }
@@ -180,14 +193,14 @@ void readCalc(QSettings& s, SetrixCalcSettings& c, int kind)
     readInt(s, "LenAdjustType", c.lenAdjustType, 0, 2);
     readInt(s, "DimType", c.dimType, 0, 1);
     readNumbers(s.value(QStringLiteral("BendDia")), &c.bendDia[0][0],
-                SETRIX_FAMILY_COUNT * SETRIX_HOOK_ANGLES);
-    readNumbers(s.value(QStringLiteral("HookStraight")), c.hookStraight, SETRIX_HOOK_ANGLES);
+                SETRIX_FAMILY_COUNT * SETRIX_HOOK_ANGLES, kFactorRange);
+    readNumbers(s.value(QStringLiteral("HookStraight")), c.hookStraight, SETRIX_HOOK_ANGLES, kFactorRange);
     readNumbers(s.value(QStringLiteral("HookAdd")), &c.hookAdd[0][0],
-                SETRIX_FAMILY_COUNT * SETRIX_HOOK_ANGLES);
-    readDnRows(s.value(QStringLiteral("HookAddDN")), c.hookAddDN);
+                SETRIX_FAMILY_COUNT * SETRIX_HOOK_ANGLES, kHookAddRange);
+    readDnRows(s.value(QStringLiteral("HookAddDN")), c.hookAddDN, kMillimetreRange);
     readNumbers(s.value(QStringLiteral("BendAdj")), &c.bendAdj[0][0],
-                SETRIX_FAMILY_COUNT * SETRIX_BEND_ANGLES);
-    readDnRows(s.value(QStringLiteral("BendAdjDN")), c.bendAdjDN);
+                SETRIX_FAMILY_COUNT * SETRIX_BEND_ANGLES, kBendAdjRange);
+    readDnRows(s.value(QStringLiteral("BendAdjDN")), c.bendAdjDN, kMillimetreRange);
     readInt(s, "RoundUnit0", c.rounding[0].unit, 1, 1000);
     readInt(s, "RoundMethod0", c.rounding[0].method, 0, 2);
     readInt(s, "RoundUnit1", c.rounding[1].unit, 1, 1000);
@@ -195,23 +208,63 @@ void readCalc(QSettings& s, SetrixCalcSettings& c, int kind)
     s.endGroup();
 }
 
-void writeCalc(QSettings& s, const SetrixCalcSettings& c, int kind)
+// The settings file as QSettings reads it: "[group]" lines and "key=value" lines; a value with a
+// comma, semicolon, equals sign, quote or backslash, or with spaces at either end, stands in quotes.
+class IniWriter
 {
-    s.beginGroup(calcGroup(kind));
-    s.setValue(QStringLiteral("LenCalType"), c.lenCalType);
-    s.setValue(QStringLiteral("LenAdjustType"), c.lenAdjustType);
-    s.setValue(QStringLiteral("DimType"), c.dimType);
-    s.setValue(QStringLiteral("BendDia"), joinMatrix(c.bendDia));
-    s.setValue(QStringLiteral("HookStraight"), joinNumbers(c.hookStraight));
-    s.setValue(QStringLiteral("HookAdd"), joinMatrix(c.hookAdd));
-    s.setValue(QStringLiteral("HookAddDN"), joinDnRows(c.hookAddDN));
-    s.setValue(QStringLiteral("BendAdj"), joinMatrix(c.bendAdj));
-    s.setValue(QStringLiteral("BendAdjDN"), joinDnRows(c.bendAdjDN));
-    s.setValue(QStringLiteral("RoundUnit0"), c.rounding[0].unit);
-    s.setValue(QStringLiteral("RoundMethod0"), c.rounding[0].method);
-    s.setValue(QStringLiteral("RoundUnit1"), c.rounding[1].unit);
-    s.setValue(QStringLiteral("RoundMethod1"), c.rounding[1].method);
-    s.endGroup();
+public:
+    void group(const char* name)
+    {
+        if (!m_text.isEmpty())
+            m_text += '\n';
+        m_text += '[';
+        m_text += name;
+        m_text += "]\n";
+    }
+    void value(const char* key, const QString& v)
+    {
+        m_text += key;
+        m_text += '=';
+        const QByteArray bytes = v.toUtf8();
+        bool quote = !bytes.isEmpty() && (bytes.front() == ' ' || bytes.back() == ' ');
+        QByteArray escaped;
+        for (const char c : bytes) {
+            if (c == ',' || c == ';' || c == '=')
+                quote = true;
+            if (c == '"' || c == '\\') {
+                quote = true;
+                escaped += '\\';
+            }
+            escaped += c;
+        }
+        if (quote)
+            m_text += '"' + escaped + '"';
+        else
+            m_text += escaped;
+        m_text += '\n';
+    }
+    QByteArray text() const { return m_text; }
+
+private:
+    QByteArray m_text;
+};
+
+void writeCalc(IniWriter& w, const SetrixCalcSettings& c, int kind)
+{
+    w.group(kind == 0 ? "Calc" : "GuCalc");
+    w.value("LenCalType", QString::number(c.lenCalType));
+    w.value("LenAdjustType", QString::number(c.lenAdjustType));
+    w.value("DimType", QString::number(c.dimType));
+    w.value("BendDia", joinMatrix(c.bendDia));
+    w.value("HookStraight", joinNumbers(c.hookStraight));
+    w.value("HookAdd", joinMatrix(c.hookAdd));
+    w.value("HookAddDN", joinDnRows(c.hookAddDN));
+    w.value("BendAdj", joinMatrix(c.bendAdj));
+    w.value("BendAdjDN", joinDnRows(c.bendAdjDN));
+    w.value("RoundUnit0", QString::number(c.rounding[0].unit));
+    w.value("RoundMethod0", QString::number(c.rounding[0].method));
+    w.value("RoundUnit1", QString::number(c.rounding[1].unit));
+    w.value("RoundMethod1", QString::number(c.rounding[1].method));
 }
 
 struct UserKey
@@ -251,8 +304,8 @@ SetrixSettings load()
     readRows(s.value(QStringLiteral("Diameters")), out.diameters);
     readRows(s.value(QStringLiteral("ColdRibbed")), out.coldRibbed);
     readRows(s.value(QStringLiteral("ColdTwisted")), out.coldTwisted);
-    readNumbers(s.value(QStringLiteral("HighStrength500")), out.highStrength.dia500, 3);
-    readNumbers(s.value(QStringLiteral("HighStrength600")), out.highStrength.dia600, 3);
+    readNumbers(s.value(QStringLiteral("HighStrength500")), out.highStrength.dia500, 3, kFactorRange);
+    readNumbers(s.value(QStringLiteral("HighStrength600")), out.highStrength.dia600, 3, kFactorRange);
     s.endGroup();
     readCalc(s, out.calc[0], 0);
     readCalc(s, out.calc[1], 1);
@@ -284,37 +337,23 @@ bool Setrix_Store()
     const SetrixSettings& cur = Setrix_Settings();
     const QString path = Setrix_SettingsFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    // The whole record goes to a fresh file beside the old one, which then replaces it: a damaged
-    // old file is never merged in, and a failed write leaves the old file as it was.
-    const QString tmp = path + QStringLiteral(".new");
-    QFile::remove(tmp);
-    {
-    QSettings s(tmp, QSettings::IniFormat);
-    s.beginGroup(QStringLiteral("Steel"));
-    s.setValue(QStringLiteral("Diameters"), joinRows(cur.diameters));
-    s.setValue(QStringLiteral("ColdRibbed"), joinRows(cur.coldRibbed));
-    s.setValue(QStringLiteral("ColdTwisted"), joinRows(cur.coldTwisted));
-    s.setValue(QStringLiteral("HighStrength500"), joinNumbers(cur.highStrength.dia500));
-    s.setValue(QStringLiteral("HighStrength600"), joinNumbers(cur.highStrength.dia600));
-    s.endGroup();
-    writeCalc(s, cur.calc[0], 0);
-    writeCalc(s, cur.calc[1], 1);
-    s.beginGroup(QStringLiteral("UserCustom"));
+    // The whole record is written anew through the safe save: a damaged old file is never merged
+    // in, every write is checked, and a failed store leaves the old file as it was.
+    IniWriter w;
+    w.group("Steel");
+    w.value("Diameters", joinRows(cur.diameters));
+    w.value("ColdRibbed", joinRows(cur.coldRibbed));
+    w.value("ColdTwisted", joinRows(cur.coldTwisted));
+    w.value("HighStrength500", joinNumbers(cur.highStrength.dia500));
+    w.value("HighStrength600", joinNumbers(cur.highStrength.dia600));
+    writeCalc(w, cur.calc[0], 0);
+    writeCalc(w, cur.calc[1], 1);
+    w.group("UserCustom");
     for (const UserKey& k : kUserKeys)
-        s.setValue(QString::fromLatin1(k.key), cur.user.*k.field);
-    s.setValue(QStringLiteral("TitleBk"), uint(cur.user.titleBk));
-    s.endGroup();
-    s.sync();
-    if (s.status() != QSettings::NoError) {
-        QFile::remove(tmp);
-        return false;
-    }
-    }
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
+        w.value(k.key, QString::number(cur.user.*k.field));
+    w.value("TitleBk", QString::number(uint(cur.user.titleBk)));
+    const QByteArray text = w.text();
+    return Vor_SafeSave(Vor_FromQString(path), [&](CFile& f) { f.Write(text.constData(), UINT(text.size())); });
 }
 
 void Setrix_Reload()

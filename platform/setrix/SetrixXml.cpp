@@ -2,9 +2,9 @@
 #include "SetrixXml_p.h"
 
 #include "codec.h"
+#include "safesave.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -61,19 +61,15 @@ bool writeXml(const CString& path, const std::function<void(QXmlStreamWriter&)>&
 {
     if (path.IsEmpty())
         return false;
-    QSaveFile f(toQ(path));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter w(&f);
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
     w.setAutoFormatting(true);
     w.writeStartDocument();
     body(w);
     w.writeEndDocument();
-    if (w.hasError()) {
-        f.cancelWriting();
+    if (w.hasError())
         return false;
-    }
-    return f.commit();
+    return Vor_SafeSave(path, [&](CFile& f) { f.Write(bytes.constData(), UINT(bytes.size())); });
 }
 
 }

@@ -219,7 +219,7 @@ TEST_F(LibFolder, DamagedFilesChangeNothing)
     QByteArray hugeCount = good;
     hugeCount[7] = char(0x7F);
     const QByteArray cases[] = {good.left(good.size() - 5), good.left(good.size() / 2), unknownVersion, subVersion,
-                                hugeCount, good.left(3)};
+                                hugeCount, good.left(3), QByteArray()};
     const CString dir = cs(korvo_test::freshDir("bad")) + "/";
     int n = 0;
     for (const QByteArray& bad : cases) {
@@ -240,6 +240,29 @@ TEST_F(LibFolder, DamagedFilesChangeNothing)
     EXPECT_EQ(lib.saveLib(dir + "no/such/folder.vlb", 0), 0);
     QFile::setPermissions(Vor_ToQString(file), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(readAll(file), good);
+}
+
+// A zero-byte library is what a save that died may leave: a damaged file, never an empty library.
+TEST_F(LibFolder, AZeroByteLibraryIsDamagedNotEmpty)
+{
+    CVor_ModelRecordMainLib lib;
+    fillUser(lib);
+    lib.m_sysLibs.Add(subLib(101, {1}));
+    const QByteArray user = partBytes(lib, 0), system = partBytes(lib, 1);
+    const CString zero = userDir() + "RIdodAdoziZav.vlb";
+    writeAll(zero, QByteArray());
+    for (int part : {0, 1}) {
+        EXPECT_EQ(lib.restoreLib(zero, part), 0);
+        EXPECT_EQ(lib.loadLib(zero, part), 0);
+        EXPECT_EQ(lib.appendLib(zero, part), 0);
+    }
+    // The default read of the user part finds the zero-byte file.
+    EXPECT_EQ(lib.loadLib("", 0), 0);
+    EXPECT_EQ(partBytes(lib, 0), user);
+    EXPECT_EQ(partBytes(lib, 1), system);
+    CVor_ModelRecordMainLib fresh;
+    EXPECT_EQ(fresh.getModel(CSteelRecordId(201, 1), 0), nullptr);
+    EXPECT_EQ(readAll(zero), QByteArray());
 }
 
 TEST_F(LibFolder, MissingLibraryReadsEmptyAndMakesNoFile)

@@ -331,11 +331,12 @@ TEST_F(LibFolder, SingleShapeFileRoundTripAndFailures)
     EXPECT_EQ(keep->getID(), CSteelRecordId(101, 2));
     EXPECT_EQ(keep->m_sides[1]->m_lengthFormula, CString("L+4"));
 
-    // An empty file reads as nothing.
+    // An empty file is damaged as a cut one is.
     const CString empty = dir + "empty.stl";
     writeAll(empty, QByteArray());
-    EXPECT_EQ(keep->readFile(empty), 1);
+    EXPECT_EQ(keep->readFile(empty), 0);
     EXPECT_EQ(keep->getID(), CSteelRecordId(101, 2));
+    EXPECT_EQ(keep->m_sides[1]->m_lengthFormula, CString("L+4"));
 
     // A read-only file is not replaced.
     QFile::setPermissions(Vor_ToQString(again), QFile::ReadOwner);

@@ -142,6 +142,8 @@ TEST(StoredFiles, ADamagedFileChangesNeitherTheObjectNorTheFile)
         std::string newer = bytes;
         newer[0] = '\x4d';
         damaged.push_back(newer);
+        // A zero-byte file (what a save that died may leave) is damaged too.
+        damaged.push_back(std::string());
         for (size_t i = 0; i < damaged.size(); ++i) {
             SCOPED_TRACE(i);
             const CString bad = dir + "bad_" + k.file;

@@ -128,12 +128,15 @@ TEST(ArchiveFile, AFailedStoreKeepsTheOldBytes)
     EXPECT_FALSE(Vor_StoreArchive(CString(), [](CArchive& ar) { ar << int(1); }, &error));
     EXPECT_FALSE(Vor_StoreArchive(dir + "no/such/folder.bin", [](CArchive& ar) { ar << int(1); }, &error));
 
-    // A target its owner may not write is replaced only without VOR_ARCHIVE_KEEP_READONLY.
+    // A target its owner may not write is never replaced.
     ASSERT_EQ(::chmod(path.GetString(), 0444), 0);
-    error.Empty();
-    EXPECT_FALSE(Vor_StoreArchive(path, [](CArchive& ar) { ar << int(1); }, &error, VOR_ARCHIVE_KEEP_READONLY));
-    EXPECT_GT(error.GetLength(), 0);
-    EXPECT_EQ(readFile(path), QByteArray("the only good copy"));
+    for (UINT flags : {0u, UINT(VOR_ARCHIVE_KEEP_READONLY)}) {
+        error.Empty();
+        EXPECT_FALSE(Vor_StoreArchive(path, [](CArchive& ar) { ar << int(1); }, &error, flags));
+        EXPECT_GT(error.GetLength(), 0);
+        EXPECT_EQ(readFile(path), QByteArray("the only good copy"));
+    }
+    ASSERT_EQ(::chmod(path.GetString(), 0644), 0);
     EXPECT_TRUE(Vor_StoreArchive(path, [](CArchive& ar) { ar << int(1); }));
     EXPECT_EQ(readFile(path), QByteArray("\x01\x00\x00\x00", 4));
 }

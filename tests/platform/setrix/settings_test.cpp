@@ -1,6 +1,7 @@
 // The settings of Setrix: the default tables, the rounding rule, anchorage and lap lengths, and the
 // per-user settings file (persistence, damaged files, the override guard).
 #include "Setrix.h"
+#include "safesave.h"
 #include "testsupport.h"
 
 #include <QByteArray>
@@ -9,6 +10,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -282,6 +286,97 @@ TEST_F(SetrixTest, DamagedSettingsFileFallsBackToDefaults)
     Setrix_Reload();
     EXPECT_EQ(Info_UserCustomGetEleNum(), 3);
     EXPECT_EQ(Info_UserCustomGunLun(), 1);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+mode_t fileMode(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+TEST_F(SetrixTest, AStoreThatCannotWriteEverythingFailsAndKeepsTheOldFile)
+{
+    Info_UserCustomSetEleNum(4);
+    ASSERT_TRUE(Setrix_Store());
+    const QString path = Setrix_SettingsFile();
+    const QByteArray before = fileBytes(path);
+    ASSERT_GT(before.size(), 1000);
+    ::chmod(QFile::encodeName(path).constData(), 0600);
+
+    Info_UserCustomSetEleNum(9); // stores, and the disk takes it all
+    ASSERT_EQ(fileMode(path), 0600u);
+    Info_UserCustomSetEleNum(4);
+    ASSERT_EQ(fileBytes(path), before);
+    struct Room
+    {
+        ~Room() { Vor_SetSafeSaveDiskRoom(-1); }
+    } lift;
+    // A disk that fills up part way through the file, and one with no room at all.
+    for (const long long room : {0LL, (long long)before.size() / 2, (long long)before.size() - 1}) {
+        SCOPED_TRACE(room);
+        Vor_SetSafeSaveDiskRoom(room);
+        Setrix_Settings().user.eleNum = 12;
+        EXPECT_FALSE(Setrix_Store());
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Setrix.ini")});
+    }
+    Vor_SetSafeSaveDiskRoom(-1);
+    Setrix_Reload();
+    EXPECT_EQ(Info_UserCustomGetEleNum(), 4);
+}
+
+TEST_F(SetrixTest, AReadOnlySettingsFileIsNotReplaced)
+{
+    ASSERT_TRUE(Setrix_Store());
+    const QString path = Setrix_SettingsFile();
+    const QByteArray before = fileBytes(path);
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    Setrix_Settings().user.eleNum = 12;
+    EXPECT_FALSE(Setrix_Store());
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_EQ(fileMode(path), 0444u);
+}
+
+TEST_F(SetrixTest, FactorsOutOfTheirRangeKeepTheDefaults)
+{
+    const QString path = Setrix_SettingsFile();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const SetrixSettings defaults = Setrix_DefaultSettings();
+    const char* const cases[] = {
+        "[Calc]\nBendDia=\"1e300,4,4,4,4,4,4,4,4,4,4,4,4,4,4\"\n",
+        "[Calc]\nBendDia=\"nan,4,4,4,4,4,4,4,4,4,4,4,4,4,4\"\n",
+        "[Calc]\nHookStraight=\"-1,5,10\"\n",
+        "[Calc]\nHookAdd=\"1e18,6,6,6,6,6,6,6,6,6,6,6,6,6,6\"\n",
+        "[Calc]\nBendAdj=\"-1e9,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\"\n",
+        "[Calc]\nHookAddDN=\"10:inf,1,1\"\n",
+        "[Calc]\nBendAdjDN=\"10:1,1,1,1,1,1e12\"\n",
+        "[Steel]\nHighStrength500=\"6,7,1e200\"\n",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        f.close();
+        Setrix_Reload();
+        const SetrixCalcSettings& c = Setrix_Settings().calc[0];
+        const SetrixCalcSettings& d = defaults.calc[0];
+        EXPECT_EQ(std::memcmp(c.bendDia, d.bendDia, sizeof c.bendDia), 0);
+        EXPECT_EQ(std::memcmp(c.hookStraight, d.hookStraight, sizeof c.hookStraight), 0);
+        EXPECT_EQ(std::memcmp(c.hookAdd, d.hookAdd, sizeof c.hookAdd), 0);
+        EXPECT_EQ(std::memcmp(c.bendAdj, d.bendAdj, sizeof c.bendAdj), 0);
+        EXPECT_EQ(c.hookAddDN.size(), d.hookAddDN.size());
+        EXPECT_EQ(c.bendAdjDN.size(), d.bendAdjDN.size());
+        EXPECT_EQ(std::memcmp(Setrix_Settings().highStrength.dia500, defaults.highStrength.dia500,
+                              sizeof defaults.highStrength.dia500), 0);
+    }
 }
 
 int g_dialogCalls = 0;

@@ -2,13 +2,12 @@
 // the inner reduction), typed and table specifications, the workbook rewriting of table texts and
 // the stored forms of hooks, connections and splices.
 //
-// The first byte chooses the reader, the rest is its input. Built and run by run_fuzz.sh.
+// The first byte chooses the reader, the rest is its input. One form of korvo_fuzz (korvo_fuzz.cpp).
 #include "formula.h"
 #include "hook.h"
 #include "steelgrade.h"
 
 #include "afxarchive.h"
-#include "prompts.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,17 +15,6 @@
 #include <string>
 
 namespace {
-
-class Silent : public CVor_PromptHandler
-{
-public:
-    int MessageBox(const CString&, const CString&, UINT) override { return IDOK; }
-    int Question(const CString&, const CString&, CString&) override { return IDCANCEL; }
-    CString FileDialog(bool, const CString&, const CString&, const CString&, const CString&) override
-    {
-        return CString();
-    }
-};
 
 template <class T>
 void loadFrom(std::string bytes)
@@ -49,11 +37,8 @@ void loadFrom(std::string bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int korvoFuzzFormula(const uint8_t* data, size_t size)
 {
-    static Silent silent;
-    static bool installed = (Vor_SetPromptHandler(&silent), true);
-    (void)installed;
     if (size < 1)
         return 0;
     const uint8_t mode = data[0];
