@@ -76,19 +76,39 @@ CString outputDir()
     return CString(dir.toUtf8().constData());
 }
 
-// A rendered page: the paper is mostly light, and something dark was drawn on it.
-void checkRendered(const QImage& img)
+// A rendered page shows the grid where the form placed it: every framed cell has ink on its top
+// and left edges (within 2 pixels, a third of the way along), and the middle of an empty framed
+// cell is blank paper.
+void checkGridRendered(const QImage& img, const CVor_Form* form, int minCells)
 {
     ASSERT_FALSE(img.isNull());
-    int dark = 0, light = 0;
-    for (int y = 0; y < img.height(); y += 3)
-        for (int x = 0; x < img.width(); x += 3) {
-            const int g = qGray(img.pixel(x, y));
-            dark += g < 100;
-            light += g > 240;
+    ASSERT_NE(form, nullptr);
+    auto ink = [&](int x, int y) { return img.rect().contains(x, y) && qGray(img.pixel(x, y)) < 128; };
+    auto inkNear = [&](int x, int y, bool horizontalEdge) {
+        for (int k = -2; k <= 2; ++k)
+            if (horizontalEdge ? ink(x, y + k) : ink(x + k, y))
+                return true;
+        return false;
+    };
+    int framed = 0, blank = 0;
+    for (int r = 0; r < form->GetRowCount(); ++r) {
+        for (int c = 0; c < form->GetColumnCount(); ++c) {
+            const CVor_Cell* cell = form->GetCell(r, c);
+            if (!cell || !cell->m_drawBorder || cell->isMerged())
+                continue;
+            CRect rc = cell->getRect();
+            rc.NormalizeRect();
+            if (rc.Width() < 12 || rc.Height() < 12)
+                continue;
+            ++framed;
+            EXPECT_TRUE(inkNear(rc.left + rc.Width() / 3, rc.top, true)) << "top edge of " << r << "," << c;
+            EXPECT_TRUE(inkNear(rc.left, rc.top + rc.Height() / 3, false)) << "left edge of " << r << "," << c;
+            if (cell->m_text.IsEmpty() && !ink(rc.CenterPoint().x, rc.CenterPoint().y))
+                ++blank;
         }
-    EXPECT_GT(dark, 200);
-    EXPECT_GT(light, dark * 4);
+    }
+    EXPECT_GE(framed, minCells);
+    EXPECT_GT(blank, 0);
 }
 } // namespace
 
@@ -298,7 +318,7 @@ TEST(TableDraw, RenderedPagesForReview)
         t.setPageTo(1, 1);
         CImageDC dc(W, H);
         t.Draw(&dc, client);
-        checkRendered(dc.GetImage());
+        checkGridRendered(dc.GetImage(), t.getForm(), 40);
         EXPECT_TRUE(dc.GetImage().save(QString::fromUtf8((dir + "/table_page.png").GetString())));
     }
     {
@@ -307,7 +327,7 @@ TEST(TableDraw, RenderedPagesForReview)
         t.setPageTo(0, 1);
         CImageDC dc(W, H);
         t.Draw(&dc, client);
-        checkRendered(dc.GetImage());
+        checkGridRendered(dc.GetImage(), t.m_cover.getForm(), 1);
         EXPECT_TRUE(dc.GetImage().save(QString::fromUtf8((dir + "/cover_page.png").GetString())));
     }
     {
@@ -323,7 +343,7 @@ TEST(TableDraw, RenderedPagesForReview)
         }
         CImageDC dc(W, H);
         t.Draw(&dc, client);
-        checkRendered(dc.GetImage());
+        // The contents page frames no cells; its rows are checked on the recording context above.
         EXPECT_TRUE(dc.GetImage().save(QString::fromUtf8((dir + "/contents_page.png").GetString())));
     }
 }
