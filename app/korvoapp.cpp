@@ -9,10 +9,13 @@
 #include "kurvel.h"
 #include "qtprompts.h"
 #include "singleinstance.h"
+#include "update/updatejob.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 int korvoRun(int argc, char** argv)
 {
@@ -62,5 +65,12 @@ int korvoRun(int argc, char** argv)
     if (!Vor_TabrixEnd())
         qWarning("The remembered cell entries could not be saved.");
     Vor_SetPromptHandler(nullptr);
+    // The frame cancelled its fetches when it closed; their workers end within moments. One that
+    // does not is left behind with the process rather than torn down under its feet.
+    if (!UpdateCheck::waitForWorkers(5000)) {
+        qWarning("A network worker did not end; the program ends without waiting for it.");
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
     return rc;
 }

@@ -11,5 +11,6 @@
 inline QString korvoAppTitle() { return QString::fromUtf16(KORVO_APP_TITLE); }
 inline QString korvoRegistryKey() { return QString::fromUtf16(KORVO_REGISTRY_KEY); }
 
-// The program version, shown by the status bar and the about box.
+// The program version: the status bar, the about box, and the version the update check compares
+// with the published one.
 constexpr int kVersion[4] = {2026, 10, 17, 12};

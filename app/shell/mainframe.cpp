@@ -9,6 +9,7 @@
 #include "prompts.h"
 #include "shellids.h"
 #include "uiscale.h"
+#include "update/libupdate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -35,6 +37,8 @@
 #include <QWidgetAction>
 
 namespace {
+std::function<CVor_UpdateChecker::Hooks()> g_updateCheckHooks;
+
 struct ToolDef
 {
     UINT id;
@@ -136,8 +140,15 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
-    if (m_updateTimer)
-        m_updateTimer->stop();
+    if (m_updateChecker)
+        m_updateChecker->shutdown();
+    if (m_libraryUpdate)
+        m_libraryUpdate->cancel();
+}
+
+void CMainFrame::setUpdateCheckHooks(std::function<CVor_UpdateChecker::Hooks()> make)
+{
+    g_updateCheckHooks = std::move(make);
 }
 
 BOOL CMainFrame::OnCreate()
@@ -162,20 +173,18 @@ BOOL CMainFrame::OnCreate()
             restoreState(state);
     }
 
-    // The automatic update check, 5 s after start.
-    m_updateTimer = new QTimer(this);
-    m_updateTimer->setObjectName(QStringLiteral("timer18960"));
-    m_updateTimer->setSingleShot(true);
-    m_updateTimer->setInterval(5000);
-    connect(m_updateTimer, &QTimer::timeout, this, [this] {
-        // Fires again while a modal dialog keeps the frame disabled.
-        if (!isEnabled() || QApplication::activeModalWidget()) {
-            m_updateTimer->start();
-            return;
-        }
-        startUpdateCheck(FALSE);
-    });
-    m_updateTimer->start();
+    // The update check reads and writes the application's profile and reports in the status bar.
+    CVor_UpdateChecker::Hooks hooks = g_updateCheckHooks ? g_updateCheckHooks() : CVor_UpdateChecker::Hooks();
+    if (!hooks.profile)
+        if (CWinApp* app = AfxGetApp())
+            hooks.profile = [app] { return app->OpenProfile(); };
+    if (!hooks.setStatusText)
+        hooks.setStatusText = [this](const QString& text) { statusBar()->showMessage(text); };
+    m_updateChecker = new CVor_UpdateChecker(this, std::move(hooks));
+    m_libraryUpdate = new CVor_LibraryUpdate(this);
+    // The automatic check, 5 s after start; test runs switch it off through the environment.
+    if (qEnvironmentVariableIntValue("KORVO_NO_AUTO_UPDATE_CHECK") == 0)
+        m_updateChecker->armAutomaticCheck();
     binder()->requestUpdate();
     return TRUE;
 }
@@ -201,7 +210,7 @@ void CMainFrame::createStatusBar()
     m_weightPane->setEnabled(false);
     bar->addPermanentWidget(m_weightPane);
 
-    m_versionPane = new QLabel(QStringLiteral("%1.%2.%3.%4").arg(kVersion[0]).arg(kVersion[1]).arg(kVersion[2]).arg(kVersion[3]), bar);
+    m_versionPane = new QLabel(formatVersionText(UpdateCheck::programVersion()), bar);
     m_versionPane->setObjectName(QStringLiteral("pane59143"));
     m_versionPane->setFont(bold);
     m_versionPane->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -469,6 +478,17 @@ void CMainFrame::registerCommands()
         dlg.DoModal();
     });
     ON_COMMAND(ID_CHECK_UPDATE, [this] { startUpdateCheck(TRUE); });
+    ON_UPDATE_COMMAND_UI(ID_CHECK_UPDATE, [this](CCmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetText(Vor_FromQString(m_updateChecker->checkUpdateMenuText()));
+    });
+    ON_COMMAND(ID_AUTO_UPDATE, [this] { m_updateChecker->onToggleAutoUpdate(); });
+    ON_UPDATE_COMMAND_UI(ID_AUTO_UPDATE, [this](CCmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetCheck(m_updateChecker->autoUpdateChecked() ? 1 : 0);
+    });
+    // The library is fetched on a worker; a second request while it runs does nothing.
+    ON_COMMAND(ID_LIBRARY_UPDATE, [this] { m_libraryUpdate->start(); });
     ON_UPDATE_COMMAND_UI(ID_LIBRARY_UPDATE, [](CCmdUI* ui) { ui->Enable(TRUE); });
     ON_UPDATE_COMMAND_UI(ID_BARLIST_TOOL, [](CCmdUI* ui) { ui->Enable(TRUE); });
 
@@ -633,9 +653,10 @@ int CMainFrame::openRecentProjectPath(const CString& path)
     return 1;
 }
 
-void CMainFrame::startUpdateCheck(BOOL)
+void CMainFrame::startUpdateCheck(BOOL interactive)
 {
-    // The update check comes with its own module.
+    if (m_updateChecker)
+        m_updateChecker->startUpdateCheck(interactive != FALSE);
 }
 
 void CMainFrame::loadMenu(QMenuBar* bar, UINT kind)
@@ -755,8 +776,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     saveBarState();
     CMDIFrameWnd::closeEvent(event);
-    if (event->isAccepted() && m_updateTimer)
-        m_updateTimer->stop();
+    // The frame goes: no check starts any more and running fetches stop; their workers end alone.
+    if (event->isAccepted()) {
+        if (m_updateChecker)
+            m_updateChecker->shutdown();
+        if (m_libraryUpdate)
+            m_libraryUpdate->cancel();
+    }
 }
 
 void CMainFrame::changeEvent(QEvent* event)

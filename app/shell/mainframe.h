@@ -7,8 +7,11 @@
 #include "activetable.h"
 #include "afxframe.h"
 #include "paneview.h"
+#include "update/updatecheck.h"
 
 #include <QPointer>
+
+#include <functional>
 
 class QComboBox;
 class QDockWidget;
@@ -17,6 +20,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class CVEXADocFrame;
+class CVor_LibraryUpdate;
 class CVor_TableViewBase;
 
 // The project pane; its tree comes with the projects.
@@ -53,8 +57,12 @@ public:
 
     // Opens a project by folder for the start page: 0 when the folder does not exist.
     int openRecentProjectPath(const CString& path);
-    // Starts an update check (interactive for the menu command); the check comes with its module.
+    // Starts an update check: interactive for the menu command and the start page, automatic for
+    // the check 5 s after start.
     virtual void startUpdateCheck(BOOL interactive);
+    // For tests: the hooks that frames created afterwards give their update checker (the clock,
+    // the job, the dialog, ...); null restores the program's own.
+    static void setUpdateCheckHooks(std::function<CVor_UpdateChecker::Hooks()> make);
 
     // Parts for tests and for the modules that come later.
     QToolBar* toolBar() const { return m_toolBar; }
@@ -64,7 +72,8 @@ public:
     QLabel* versionPane() const { return m_versionPane; }
     QDockWidget* projectPane() const { return m_projectDock; }
     CVEXAProjectView* projectView() { return &m_projectView; }
-    QTimer* updateCheckTimer() const { return m_updateTimer; }
+    CVor_UpdateChecker* updateChecker() const { return m_updateChecker; }
+    CVor_LibraryUpdate* libraryUpdate() const { return m_libraryUpdate; }
     // The command ids of the toolbar from left to right; 0 for a separator.
     std::vector<UINT> toolBarIds() const;
     QAction* toolAction(UINT id) const;
@@ -113,7 +122,8 @@ private:
     QLabel* m_versionPane = nullptr;
     QDockWidget* m_projectDock = nullptr;
     CVEXAProjectView m_projectView;
-    QTimer* m_updateTimer = nullptr;
+    CVor_UpdateChecker* m_updateChecker = nullptr;
+    CVor_LibraryUpdate* m_libraryUpdate = nullptr;
     bool m_pagePending = false;
     bool m_zoomPending = false;
     std::map<UINT, QAction*> m_actions;

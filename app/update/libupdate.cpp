@@ -108,7 +108,16 @@ void onWorker(CVor_LibraryUpdate* receiver, Work work, Back back)
 
 CVor_LibraryUpdate::CVor_LibraryUpdate(QObject* parent) : QObject(parent) {}
 
-CVor_LibraryUpdate::~CVor_LibraryUpdate() = default;
+CVor_LibraryUpdate::~CVor_LibraryUpdate()
+{
+    cancel();
+}
+
+void CVor_LibraryUpdate::cancel()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+}
 
 QString CVor_LibraryUpdate::versionFileUrl()
 {
@@ -152,15 +161,15 @@ bool CVor_LibraryUpdate::start()
     if (m_running)
         return false;
     m_running = true;
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
     m_folder = Vor_ToQString(Vor_UserDataPath());
     const QString ini = m_folder + QString::fromLatin1(kVersionFile);
     const QString url = versionFileUrl();
     using Outcome = std::pair<Result, bool>;
     onWorker(
         this,
-        [url, ini] {
-            std::atomic<bool> never{false};
-            FetchOutcome f = fetchUrl(url, false, never, FetchLimits(), QByteArrayLiteral("*/*"));
+        [url, ini, stop = m_cancel] {
+            FetchOutcome f = fetchUrl(url, false, *stop, FetchLimits(), QByteArrayLiteral("*/*"));
             const bool written = f.result.code == Ok && writeFile(ini, f.body);
             return Outcome(f.result, written);
         },
@@ -171,6 +180,11 @@ bool CVor_LibraryUpdate::start()
 void CVor_LibraryUpdate::versionFileArrived(const Result& result, bool written)
 {
     const QString ini = m_folder + QString::fromLatin1(kVersionFile);
+    if (cancelled()) {
+        QFile::remove(ini);
+        m_running = false;
+        return;
+    }
     if (result.code != Ok || !written) {
         QFile::remove(ini);
         finish(QStringLiteral("网络连接失败！"));
@@ -199,12 +213,11 @@ void CVor_LibraryUpdate::versionFileArrived(const Result& result, bool written)
     using Outcome = std::pair<Result, bool>;
     onWorker(
         this,
-        [url, local, cap] {
-            std::atomic<bool> never{false};
+        [url, local, cap, stop = m_cancel] {
             FetchLimits limits;
             limits.maxBytes = cap;
             limits.budgetMs = 600000;
-            FetchOutcome f = fetchUrl(url, false, never, limits, QByteArrayLiteral("*/*"));
+            FetchOutcome f = fetchUrl(url, false, *stop, limits, QByteArrayLiteral("*/*"));
             const bool written = f.result.code == Ok && writeFile(local, f.body);
             return Outcome(f.result, written);
         },
@@ -213,6 +226,11 @@ void CVor_LibraryUpdate::versionFileArrived(const Result& result, bool written)
 
 void CVor_LibraryUpdate::libraryArrived(const Result& result, bool written, int major, int minor, int build)
 {
+    if (cancelled()) {
+        QFile::remove(m_folder + QString::fromLatin1(kDownloadName));
+        m_running = false;
+        return;
+    }
     if (result.code != Ok || !written) {
         QFile::remove(m_folder + QString::fromLatin1(kDownloadName));
         finish(QStringLiteral("更新失败！原有钢筋大样库保持不变。"));

@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace UpdateCheck {
 struct Result;
@@ -22,6 +24,8 @@ public:
     // Starts the update; false (and nothing happens) while one runs.
     bool start();
     bool isRunning() const { return m_running; }
+    // The program ends: the running download stops, nothing is replaced and nothing is shown.
+    void cancel();
     // Called with the message once it has been shown.
     std::function<void(const QString&)> onFinished;
 
@@ -42,6 +46,9 @@ private:
     void install(int major, int minor, int build);
     void finish(const QString& text);
 
+    bool cancelled() const { return m_cancel && m_cancel->load(); }
+
     bool m_running = false;
     QString m_folder;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
 };

@@ -1,5 +1,7 @@
 #include "versionfile.h"
 
+#include "appnames.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -87,7 +89,7 @@ bool isNewer(const Version& a, const Version& b)
 
 Version programVersion()
 {
-    return {2026, 10, 17, 12};
+    return {uint32_t(kVersion[0]), uint32_t(kVersion[1]), uint32_t(kVersion[2]), uint32_t(kVersion[3])};
 }
 
 bool parseVersion(const QString& text, Version& version)

@@ -145,11 +145,11 @@ TEST_F(Shell, StartsWithTheStartPageMaximised)
     EXPECT_EQ(frame()->weightPane()->text(), QStringLiteral("重量"));
     EXPECT_FALSE(frame()->weightPane()->isEnabled());
     EXPECT_EQ(frame()->versionPane()->text(), QStringLiteral("2026.10.17.12"));
-    // The project pane and the update-check timer.
+    // The project pane; the update check is there, its automatic start kept off in test runs.
     EXPECT_TRUE(frame()->projectPane()->isVisible());
     EXPECT_EQ(frame()->projectPane()->windowTitle(), QStringLiteral("工程管理"));
-    EXPECT_TRUE(frame()->updateCheckTimer()->isActive());
-    EXPECT_EQ(frame()->updateCheckTimer()->interval(), 5000);
+    ASSERT_NE(frame()->updateChecker(), nullptr);
+    EXPECT_FALSE(frame()->updateChecker()->timerActive(CVor_UpdateChecker::kAutoTimer));
 
     // A later start sends nothing: the start page stays the only document.
     app.openFromShell({});

@@ -41,6 +41,10 @@ int main(int argc, char** argv)
         QDir().mkpath(dir);
         qputenv(var, QFile::encodeName(dir));
     }
+    // No frame of a test starts the automatic update check: nothing in a test reaches the network
+    // unless the test asks for it (and then only its own local server). Programs started by the
+    // tests inherit this.
+    qputenv("KORVO_NO_AUTO_UPDATE_CHECK", "1");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     QTemporaryDir tmp;
