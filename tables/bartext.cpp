@@ -77,13 +77,12 @@ void findPldFiles(const CString& folder, const CString& pattern, CStringArray& o
     for (const QFileInfo& e : entries) {
         const CString name = Vor_FromQString(e.fileName());
         if (e.isDir()) {
-            if (!name.IsEmpty() && name[0] != '.')
+            // A linked folder is not entered: a link back up the tree would never end.
+            if (!name.IsEmpty() && name[0] != '.' && !e.isSymLink())
                 findPldFiles(folder + name + "/", pattern, out);
             continue;
         }
-        CString lower = name;
-        lower.MakeLower();
-        if (lower.Find(".pld") >= 2)
+        if (e.fileName().endsWith(QStringLiteral(".pld"), Qt::CaseInsensitive) && e.fileName().size() > 4)
             out.Add(folder + name);
     }
 }

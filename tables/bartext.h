@@ -19,7 +19,8 @@ CPen* createLinePen(unsigned type, int width, COLORREF color, double scale);
 // One logical unit becomes 0.1 mm on the context; answers the previous mapping mode.
 int setPrintMapMode(CDC* dc, int yFactor);
 
-// Appends the paths of the bar-list files below the folder (ending in "/"), depth first.
+// Appends the paths of the bar-list files (names ending in ".pld") below the folder (ending in
+// "/"), depth first; linked folders are not entered.
 void findPldFiles(const CString& folder, const CString& pattern, CStringArray& out);
 
 CPoint scalePointDiv(CPoint a, CPoint b, double scale);

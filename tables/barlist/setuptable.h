@@ -216,6 +216,15 @@ public:
     void MergeRemark();
     void unMergeRemark();
 
+    // ---- conversions into the lines of other tables (the caller owns the lines) ----
+    // Processing edit lines: the project, storey and element headings, then one line per bar (or
+    // per bar and member with splitting by member count), within the summary scope and the tag
+    // type. Numbers the bars 1, 2, ... and adds missing specifications to the table's price list.
+    std::vector<CVor_TableBaseLine*> transformProcess(int, int);
+    // keepPerBar 0: the processing sheet lines, equal bars merged when the rules merge; otherwise
+    // the lines of transformProcess carrying the numbers of the sheet lines they went into.
+    std::vector<CVor_TableBaseLine*> transformProcessList(int, int, int keepPerBar);
+
     // ---- text repair after a code-page loss ----
     void repairTableTexts();
 

@@ -4,6 +4,8 @@
 #include "codec.h"
 #include "prompts.h"
 #include "tablebase.h"
+#include "youhuadlg.h"
+#include "youhuatable.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -303,12 +305,23 @@ void CVor_TableExVarDlg::OnOK()
 }
 
 namespace {
-int runTableDialog(int dialog, CVor_TableBase* table, void*)
+int runTableDialog(int dialog, CVor_TableBase* table, void* arg)
 {
     if (dialog == VOR_DLG_TABLE_EXVAR) {
         CVor_TableExVarDlg dlg(QApplication::activeWindow());
         dlg.setTable(table);
         return dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    }
+    if (dialog == VOR_DLG_YOUHUA_SPEC && arg) {
+        auto* spec = static_cast<CVor_YouhuaSpec*>(arg);
+        CVor_YouHuaGuiGeDlg dlg(QApplication::activeWindow());
+        dlg.m_grade = spec->grade;
+        dlg.m_dn = spec->dn;
+        if (dlg.exec() != QDialog::Accepted)
+            return IDCANCEL;
+        spec->grade = dlg.m_grade;
+        spec->dn = dlg.m_dn;
+        return IDOK;
     }
     return 0;
 }

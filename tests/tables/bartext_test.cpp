@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -32,22 +33,27 @@ TEST(BarText, LinePens)
     EXPECT_EQ(p, CPoint(254, 254));
 }
 
-TEST(BarText, FindPldFilesDepthFirst)
+TEST(BarText, FindPldFilesTakesOnlyBarListNamesAndNoLinkedFolder)
 {
     const QString dir = korvo_test::freshDir("pld");
     const CString root = CString(dir.toUtf8().constData()) + "/";
-    tabletest::writeFile(root + "a.pld", "x");
-    tabletest::writeFile(root + "ab.pld", "x");
-    tabletest::writeFile(root + "notes.txt", "x");
+    for (const char* name : {"a.pld", "ab.pld", "notes.txt", "x.pld.bak", "old.pldx", ".pld"})
+        tabletest::writeFile(root + name, "x");
     QDir(dir).mkpath(QStringLiteral("sub"));
     QDir(dir).mkpath(QStringLiteral(".hidden"));
     tabletest::writeFile(root + "sub/Beam.PLD", "x");
     tabletest::writeFile(root + ".hidden/zz.pld", "x");
+    // A link back up the tree, and a link to a folder outside it: neither is entered.
+    ASSERT_TRUE(QFile::link(dir, dir + QStringLiteral("/sub/loop")));
+    const QString outside = korvo_test::freshDir("pld-outside");
+    tabletest::writeFile(CString(outside.toUtf8().constData()) + "/far.pld", "x");
+    ASSERT_TRUE(QFile::link(outside, dir + QStringLiteral("/far")));
     CStringArray found;
     findPldFiles(root, "*", found);
-    ASSERT_EQ(found.GetSize(), 2);
-    EXPECT_EQ(found[0], root + "ab.pld");
-    EXPECT_EQ(found[1], root + "sub/Beam.PLD");
+    ASSERT_EQ(found.GetSize(), 3);
+    EXPECT_EQ(found[0], root + "a.pld");
+    EXPECT_EQ(found[1], root + "ab.pld");
+    EXPECT_EQ(found[2], root + "sub/Beam.PLD");
 }
 
 TEST(BarText, PointScaling)

@@ -1,0 +1,214 @@
+// The bar list turned into the lines of the processing lists.
+#include "setuptable.h"
+
+#include "process/processline.h"
+#include "samebarindex.h"
+
+#include "SteelYuanCai.h"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+namespace {
+
+// The source-number text of a bar by the merge-information style.
+CString sourceText(unsigned style, const CString& member, const CString& number)
+{
+    CString t;
+    switch (style) {
+    case 1: return member;
+    case 2: return number;
+    case 3:
+        if (!member.IsEmpty() && !number.IsEmpty())
+            t.Format("%s-%s", member.GetString(), number.GetString());
+        else
+            t.Format("%s%s", member.GetString(), number.GetString());
+        return t;
+    default: return CString();
+    }
+}
+
+int clampCount(long long v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v);
+}
+
+CVor_ProcessTableEditLine* heading(unsigned kind, const CString& text)
+{
+    auto* line = new CVor_ProcessTableEditLine(kind);
+    switch (kind) {
+    case VOR_PEDIT_PROJECT: line->setProject(text); break;
+    case VOR_PEDIT_STORY: line->setStory(text); break;
+    default: line->setEle(text); break;
+    }
+    line->setNull(0);
+    return line;
+}
+
+} // namespace
+
+std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcess(int, int)
+{
+    std::vector<CVor_TableBaseLine*> out;
+    CVor_SteelYuanCaiDataLib stockPrices;
+    stockPrices.readFile(Setrix_YuanCaiFile());
+
+    if (!m_varHead1.m_formula.IsEmpty())
+        out.push_back(heading(VOR_PEDIT_PROJECT, m_varHead1.m_formula));
+    if (!m_varHead2.m_formula.IsEmpty())
+        out.push_back(heading(VOR_PEDIT_STORY, m_varHead2.m_formula));
+    if (!m_varHead3.m_formula.IsEmpty())
+        out.push_back(heading(VOR_PEDIT_ELEMENT, m_varHead3.m_formula));
+
+    const int split = m_liaopaiEleChaifen;
+    const int mergeInMember = m_liaopaiGuibing;
+    int n = m_defaultEleNum;
+    CString member;
+    bool counting = true;
+    int pid = 0;
+    std::vector<CVor_ProcessTableEditLine*> memberLines; // the current member's bar lines
+    CVor_SameBarIndex index;
+
+    for (CVor_TableBaseLine* base : m_lines) {
+        auto* line = static_cast<CVor_SetupTableLine*>(base);
+        if (!line || line->isNull())
+            continue;
+        if (line->isElementLine()) {
+            counting = true;
+            if (m_huizong.m_scope == 1) {
+                counting = false;
+                for (CVor_SetupTableLine* picked : m_huizong.m_elements)
+                    if (picked == line)
+                        counting = true;
+            }
+            if (!counting)
+                continue;
+            n = line->getEleNum();
+            out.push_back(heading(VOR_PEDIT_ELEMENT, line->getElement()));
+            member = line->getElement();
+            memberLines.clear();
+            index.clear();
+            continue;
+        }
+        CVor_Armix* bar = line->getSteel();
+        if (!bar || !counting)
+            continue;
+        if (m_huizong.m_scope == 3 && !m_huizong.PipeiKey(bar->getSteelId()))
+            continue;
+        if (m_huizong.m_scope == 4 && !m_huizong.PipeiKey(bar->getRemark()))
+            continue;
+        if (!m_priceLib.getYuanCai(bar->getDN(), bar->getGrade(), bar->getSteelType())) {
+            if (const CVor_SteelYuanCaiData* known =
+                    stockPrices.getYuanCai(bar->getDN(), bar->getGrade(), bar->getSteelType()))
+                m_priceLib.AddData(*known);
+            else
+                m_priceLib.AddData(CVor_SteelYuanCaiData(bar->getDN(), bar->getGrade(), bar->getSteelType(), 0, 12));
+        }
+        if (m_liaopaiType == 3 && bar->isGuJin())
+            continue;
+        if (m_liaopaiType == 4 && !bar->isGuJin())
+            continue;
+        if (m_liaopaiType == 5 && bar->getSteelType() != 2)
+            continue;
+
+        const CString source = sourceText(m_rules.m_guibingShow, member, bar->getSteelId());
+        const int perMember = bar->getNum();
+        bool merged = false;
+        if (mergeInMember) {
+            auto sameAs = [&](int pos) { return memberLines[size_t(pos)]->getProcessSteel()->isSame(bar) != 0; };
+            if (split) {
+                // Every equal line of the member takes the count per member.
+                for (int pos = index.findFirst(*bar, sameAs); pos >= 0;) {
+                    CVor_ProcessSteel* ps = memberLines[size_t(pos)]->getProcessSteel();
+                    ps->setNum(clampCount((long long)ps->getNum() + perMember));
+                    ps->setLpNum(ps->getNum(), 0);
+                    ps->addOriginalBH(source, perMember);
+                    merged = true;
+                    int next = -1;
+                    for (size_t k = size_t(pos) + 1; k < memberLines.size(); ++k)
+                        if (memberLines[k]->getProcessSteel()->isSame(bar)) {
+                            next = int(k);
+                            break;
+                        }
+                    pos = next;
+                }
+            } else {
+                const int pos = index.findFirst(*bar, sameAs);
+                if (pos >= 0) {
+                    CVor_ProcessSteel* ps = memberLines[size_t(pos)]->getProcessSteel();
+                    const int add = clampCount((long long)n * perMember);
+                    ps->setNum(clampCount((long long)ps->getNum() + add));
+                    ps->setLpNum(ps->getNum(), 0);
+                    ps->addOriginalBH(source, add);
+                    merged = true;
+                }
+            }
+        }
+        if (merged)
+            continue;
+
+        const int copies = split ? std::max(0, n) : 1;
+        for (int k = 0; k < copies; ++k) {
+            CVor_ProcessSteel ps;
+            ps.set(static_cast<const CVor_Armix*>(bar));
+            if (split) {
+                ps.addOriginalBH(source, perMember);
+            } else {
+                ps.setNum(clampCount((long long)perMember * n));
+                ps.addOriginalBH(source, ps.getNum());
+            }
+            ps.setPID(++pid);
+            auto* edit = new CVor_ProcessTableEditLine(VOR_PEDIT_STEEL);
+            edit->setSteel(&ps);
+            edit->setNull(0);
+            out.push_back(edit);
+            index.add(int(memberLines.size()), *edit->getProcessSteel());
+            memberLines.push_back(edit);
+        }
+    }
+    return out;
+}
+
+std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcessList(int a, int b, int keepPerBar)
+{
+    std::vector<CVor_TableBaseLine*> perBar = transformProcess(a, b);
+    std::vector<CVor_ProcessTableListLine*> merged;
+    CVor_SameBarIndex index;
+    const bool merging = m_rules.m_guibing != 0;
+    for (CVor_TableBaseLine* base : perBar) {
+        auto* line = static_cast<CVor_ProcessTableEditLine*>(base);
+        if (!line || line->isNull() || !line->isSteelLine())
+            continue;
+        CVor_ProcessSteel* bar = line->getProcessSteel();
+        if (merging) {
+            const int pos = index.findFirst(*bar, [&](int p) {
+                return merged[size_t(p)]->getProcessSteel()->isSame(bar) != 0;
+            });
+            if (pos >= 0 && merged[size_t(pos)]->getProcessSteel()->join(*bar)) {
+                CVor_ProcessTableListLine* target = merged[size_t(pos)];
+                target->setRows(target->getProcessSteel()->resetRows());
+                bar->setPID(target->getProcessSteel()->getPID());
+                continue;
+            }
+        }
+        auto* sheetLine = new CVor_ProcessTableListLine;
+        CVor_ProcessSteel copy(*bar);
+        const int number = int(merged.size()) + 1;
+        copy.setPID(number);
+        sheetLine->setSteel(&copy);
+        sheetLine->getProcessSteel()->setPID(number);
+        bar->setPID(number);
+        if (merging)
+            index.add(int(merged.size()), *sheetLine->getProcessSteel());
+        merged.push_back(sheetLine);
+    }
+    if (keepPerBar == 0) {
+        for (CVor_TableBaseLine* l : perBar)
+            delete l;
+        return std::vector<CVor_TableBaseLine*>(merged.begin(), merged.end());
+    }
+    for (CVor_ProcessTableListLine* l : merged)
+        delete l;
+    return perBar;
+}
