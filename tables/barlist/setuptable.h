@@ -16,6 +16,7 @@
 #include <vector>
 
 class CVor_PastedGraphicReference;
+class CVor_SortTabrix;
 class CVor_SetupTable;
 
 // Line kinds of a bar list (kind 3 is not used).
@@ -224,6 +225,11 @@ public:
     // keepPerBar 0: the processing sheet lines, equal bars merged when the rules merge; otherwise
     // the lines of transformProcess carrying the numbers of the sheet lines they went into.
     std::vector<CVor_TableBaseLine*> transformProcessList(int, int, int keepPerBar);
+
+    // The sorted list of the bar list (a new one when null, then owned by the caller): the merged
+    // processing bars numbered by their processing ids, their sources in the remark. A scope below
+    // 6 replaces the summary scope first.
+    CVor_SortTabrix* SortSteel(CVor_SortTabrix* table, unsigned scope);
 
     // ---- text repair after a code-page loss ----
     void repairTableTexts();

@@ -3,12 +3,14 @@
 
 #include "process/processline.h"
 #include "samebarindex.h"
+#include "sorttabrix.h"
 
 #include "SteelYuanCai.h"
 
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -211,4 +213,70 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcessList(int a, in
     for (CVor_ProcessTableListLine* l : merged)
         delete l;
     return perBar;
+}
+
+CVor_SortTabrix* CVor_SetupTable::SortSteel(CVor_SortTabrix* table, unsigned scope)
+{
+    if (scope < 6)
+        m_huizong.m_scope = int(scope);
+    if (table) {
+        table->clearBars();
+        table->clearnAllLineOnly();
+    } else {
+        table = new CVor_SortTabrix;
+    }
+    if (m_units.GetSize() < 10 || table->m_units.GetSize() < 7)
+        throw std::invalid_argument("sorted list: unit columns");
+    table->m_rules = m_rules;
+    table->m_units[2] = m_units[VOR_COL_SHAPE];
+    table->m_units[3] = m_units[VOR_COL_LENGTH];
+    table->m_units[5] = m_units[VOR_COL_TOTALLEN];
+    table->m_units[6] = m_units[VOR_COL_TOTALWEIGHT];
+    table->m_varHead1.set(&m_varHead1);
+    table->m_varHead2.set(&m_varHead2);
+    table->m_varHead3.set(&m_varHead3);
+    table->m_varFootLeft.set(&m_varFootLeft);
+    table->m_varFootMid.set(&m_varFootMid);
+    table->m_varFootRight.set(&m_varFootRight);
+
+    std::vector<CVor_TableBaseLine*> entries = transformProcessList(0, 0, 0);
+    std::stable_sort(entries.begin(), entries.end(), [](CVor_TableBaseLine* a, CVor_TableBaseLine* b) {
+        const CVor_TableBaseLine* other = b;
+        return a->lessthan(other);
+    });
+    for (CVor_TableBaseLine* base : entries) {
+        auto* entry = static_cast<CVor_ProcessTableListLine*>(base);
+        if (!entry || entry->isNull())
+            continue;
+        CVor_ProcessSteel* ps = entry->getProcessSteel();
+        if (!ps || ps->isNull())
+            continue;
+        CVor_Armix bar;
+        bar.set(static_cast<const CVor_Armix*>(ps));
+        CString number;
+        number.Format("%d", ps->getPID());
+        bar.setSteelId(number);
+        CString remark;
+        int lineLength = 0;
+        for (int i = 0; i < ps->m_sourceBH.GetSize(); ++i) {
+            if (i > 0) {
+                remark += "; ";
+                lineLength += 2;
+            }
+            if (lineLength > 90) {
+                remark += "\n";
+                lineLength = 0;
+            }
+            CString piece;
+            piece.Format("%s(%d根)", ps->m_sourceBH[i].m_text.GetString(), ps->m_sourceBH[i].m_count);
+            remark += piece;
+            lineLength += piece.GetLength();
+        }
+        bar.setRemark(remark);
+        table->Add(&bar);
+    }
+    for (CVor_TableBaseLine* l : entries)
+        delete l;
+    table->sortSteel();
+    return table;
 }
