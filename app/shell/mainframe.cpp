@@ -201,7 +201,9 @@ void CMainFrame::createStatusBar()
     m_infoPane->setFont(bold);
     m_infoPane->setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 0, 127); }"));
     m_infoPane->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    bar->addWidget(m_infoPane);
+    // A permanent pane: Qt lays normal panes under the status message and hides them while one
+    // shows, so the information pane sits at the right with the weight and version.
+    bar->addPermanentWidget(m_infoPane);
     bar->showMessage(QStringLiteral("就绪"));
 
     m_weightPane = new QLabel(QStringLiteral("重量"), bar);

@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -145,6 +146,16 @@ TEST_F(Shell, StartsWithTheStartPageMaximised)
     EXPECT_EQ(frame()->weightPane()->text(), QStringLiteral("重量"));
     EXPECT_FALSE(frame()->weightPane()->isEnabled());
     EXPECT_EQ(frame()->versionPane()->text(), QStringLiteral("2026.10.17.12"));
+    // A status message never runs under the information pane: the pane stays shown, right of
+    // the message text.
+    const auto* info = frame()->statusBar()->findChild<QLabel*>(QStringLiteral("pane59142"));
+    ASSERT_NE(info, nullptr);
+    const QString message = QStringLiteral("正在检查更新…正在检查更新…");
+    frame()->statusBar()->showMessage(message);
+    QApplication::processEvents();
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_GT(info->x(), frame()->statusBar()->fontMetrics().horizontalAdvance(message));
+    frame()->statusBar()->showMessage(QStringLiteral("就绪"));
     // The project pane; the update check is there, its automatic start kept off in test runs.
     EXPECT_TRUE(frame()->projectPane()->isVisible());
     EXPECT_EQ(frame()->projectPane()->windowTitle(), QStringLiteral("工程管理"));
