@@ -777,3 +777,92 @@ int CVor_TableBase::HitTest(CPoint point, int& row, int& col)
     }
     return m_form ? m_form->HitTest(point, row, col) : 0;
 }
+
+// ---- row editing shared by the table kinds ----
+
+namespace {
+// First and last table index of the lines of a run of rows (they stand together in the table).
+std::pair<int, int> runBounds(const CVor_TableBase& t, const std::vector<CVor_TableBaseLine*>& run)
+{
+    int first = INT_MAX, last = -1;
+    for (CVor_TableBaseLine* l : run) {
+        const int i = t.indexOfLine(l);
+        if (i < 0)
+            return {-1, -1};
+        first = std::min(first, i);
+        last = std::max(last, i);
+    }
+    return last < 0 ? std::pair<int, int>(-1, -1) : std::pair<int, int>(first, last);
+}
+} // namespace
+
+std::vector<CVor_TableBaseLine*> CVor_TableBase::selectedLines()
+{
+    std::vector<CVor_TableBaseLine*> out;
+    for (int row : m_select)
+        if (CVor_TableBaseLine* l = getLine(row))
+            out.push_back(l);
+    return out;
+}
+
+int CVor_TableBase::moveSelectedRunUp()
+{
+    if (getSelectRow() <= 1 || !isContinueSelect())
+        return 0;
+    const std::vector<CVor_TableBaseLine*> run = selectedLines();
+    if (run.empty())
+        return 0;
+    const auto [firstIndex, lastIndex] = runBounds(*this, run);
+    if (firstIndex <= 0)
+        return 0;
+    // The run is consecutive in the table: rotate the line before it to its end.
+    std::rotate(m_lines.begin() + firstIndex - 1, m_lines.begin() + firstIndex, m_lines.begin() + lastIndex + 1);
+    linesChanged(firstIndex - 1);
+    selectAddOne(-1);
+    setCurCol(-1);
+    setPageTo(m_curPage, 1);
+    return 1;
+}
+
+int CVor_TableBase::moveSelectedRunDown()
+{
+    if (getSelectRow() < 1 || !isContinueSelect())
+        return 0;
+    const std::vector<CVor_TableBaseLine*> run = selectedLines();
+    if (!run.empty()) {
+        const auto [firstIndex, lastIndex] = runBounds(*this, run);
+        if (firstIndex >= 0 && lastIndex + 1 < int(m_lines.size())) {
+            std::rotate(m_lines.begin() + firstIndex, m_lines.begin() + lastIndex + 1,
+                        m_lines.begin() + lastIndex + 2);
+            linesChanged(firstIndex);
+        }
+    }
+    selectAddOne(1);
+    setCurCol(-1);
+    setPageTo(m_curPage, 1);
+    return 1;
+}
+
+void CVor_TableBase::replaceLines(const std::vector<CVor_TableBaseLine*>& gone, CVor_TableBaseLine* anchor,
+                                  const std::vector<CVor_TableBaseLine*>& fresh)
+{
+    int first = int(m_lines.size());
+    for (CVor_TableBaseLine* l : gone)
+        first = std::min(first, std::max(0, indexOfLine(l)));
+    m_lines.erase(std::remove_if(m_lines.begin(), m_lines.end(),
+                                 [&](CVor_TableBaseLine* l) {
+                                     return std::find(gone.begin(), gone.end(), l) != gone.end();
+                                 }),
+                  m_lines.end());
+    m_pageLines.clear();
+    for (CVor_TableBaseLine* l : gone)
+        delete l;
+    int at = anchor ? indexOfLine(anchor) : int(m_lines.size());
+    if (at < 0)
+        at = int(m_lines.size());
+    m_lines.insert(m_lines.begin() + at, fresh.begin(), fresh.end());
+    linesChanged(std::min(first, at));
+    clearNullLineOfEnd();
+    setPageTo(m_curPage, 1);
+    clearSelect();
+}

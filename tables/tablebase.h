@@ -91,12 +91,22 @@ public:
     CStringArray m_texts;
 };
 
-// Options of a weight-totals run; all on at construction.
+// Options of the framed summary block of a bar list (1 = on).
 class CVor_totalSteelType
 {
 public:
+    CVor_totalSteelType() = default;
+    CVor_totalSteelType(const CVor_totalSteelType&) = default;
+    CVor_totalSteelType& operator=(const CVor_totalSteelType&) = default;
     virtual ~CVor_totalSteelType() = default;
-    unsigned m_length = 1, m_weight = 1, m_connect = 1, m_wholeTable = 1, m_perMember = 1, m_placement = 1;
+    int sumLength = 1;  // total lengths
+    int sumWeight = 1;  // weights
+    int sumConnect = 1; // connection types
+    int wholeTable = 1; // the whole-table part
+    int perElement = 1; // one part per member
+    // 0 appends the block at the end of the table, any other value inserts it at the start; 1
+    // also puts a blank row after it.
+    int place = 0;
 };
 
 // The bar fields that the selected lines are read and written by, one entry per property word.
@@ -370,6 +380,21 @@ public:
     int indexOfLine(const CVor_TableBaseLine* line) const;
     // The lines from `fromIndex` on changed (added, removed or of other row counts).
     void linesChanged(int fromIndex = 0);
+
+    // ---- row editing shared by the table kinds ----
+    // The lines shown at the selected rows, in selection order.
+    std::vector<CVor_TableBaseLine*> selectedLines();
+    // Moves the selected run (one run, first row above 1) up one line; the selection follows, the
+    // current column becomes -1 and the page is laid again. 0 when nothing moved.
+    int moveSelectedRunUp();
+    // Moves the selected run (first row above 0) down one line; a run that ends the table stays.
+    // The selection follows in any case. 0 without a selected run.
+    int moveSelectedRunDown();
+    // Deletes the given lines of the table (the caller gathered them) and inserts the new lines
+    // (the table takes them) where the line after the last selected row stood, else at the end;
+    // the null lines at the end go, the page is laid again and the selection cleared.
+    void replaceLines(const std::vector<CVor_TableBaseLine*>& gone, CVor_TableBaseLine* anchor,
+                      const std::vector<CVor_TableBaseLine*>& fresh);
 
     // ---- rows per page ----
     // Rows per page as the page rule and every device use it: the stored count when fixed rows is

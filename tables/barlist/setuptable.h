@@ -18,6 +18,22 @@
 class CVor_PastedGraphicReference;
 class CVor_SortTabrix;
 class CVor_SetupTable;
+class CVor_AmoutConnect;
+class CVor_AmoutSteel;
+class CVor_AmoutGroup;
+
+// The batch mid-length splice edit: the splice and the bars it goes to (what dialog 4012 fills).
+struct CVor_MidConnectBatch
+{
+    int dnScope = 0; // 0 all diameters, 1 the range
+    int dnMin = 10;
+    int dnMax = 50;
+    int pageScope = 1; // 0 current page, 1 whole table, other: the page range
+    int pageFrom = 1;
+    int pageTo = 1;
+    CVor_MidConnect connect;
+};
+constexpr int VOR_DLG_MIDCONNECT_BATCH = 4012;
 
 // Line kinds of a bar list (kind 3 is not used).
 enum
@@ -123,6 +139,10 @@ public:
 
     // Deep copy of another line; the pasted graphic is shared.
     void copy(const CVor_SetupTableLine* other);
+    CVor_TableBaseLine* clone() const override;
+    // 1 for a line that is not a bar line and for a complete bar; else 0 with the first missing
+    // field in code (VOR_PROBLEM_...).
+    int isAvailable(int& code);
 
     // Fields, in declaration order.
     std::shared_ptr<CVor_PastedGraphicReference> m_graphic;
@@ -241,6 +261,84 @@ public:
     int PasteGraphic();
     int hasPastedGraphics() const;
 
+    // ---- row editing over the table clipboard ----
+    void CopyRow() override;
+    void CutRow() override;
+    void PasteRow() override;
+    void InsertClip() override;
+    int canPaste() override;
+    // Whether PasteRow can paste, given the freshness of the table clipboard and whether the system
+    // clipboard offers a graphic.
+    int canPasteSource(int fresh, int graphic);
+    void UpRow() override;
+    void DownRow() override;
+    // Whole elements: the element line of the first selected row with its lines.
+    void CopyEleRow();
+    void CutEleRow();
+    void DeleteEleRow();
+
+    // ---- numbering and the data check ----
+    // Numbers the bar lines: merge gives equal bars one number, all renumbers every bar (else
+    // only the bars without a number), whole numbers over the table (else from 1 per element).
+    void NumberSteel(int merge, int all, int wholeTable);
+    // Empties the numbers of the processed bars (locked lines keep theirs).
+    void clearNumber();
+    // Appends the findings as an HTML list; 1 when nothing was found.
+    int CheckData(CString& html);
+
+    // ---- calculators of the selected lines ----
+    // Lap length of the selected bars from the design values into their lap-style ends.
+    void calSellineSteelJieTouMaogu();
+    // Runs dialog 4012 and gives its splice to the chosen bars; IDOK or IDCANCEL (0 without UI).
+    int batchEditMidConnect();
+    // The table side of the batch edit.
+    void applyMidConnectBatch(const CVor_MidConnectBatch& batch);
+
+    // ---- spacing and start sketch of the selected lines ----
+    CString isSameDistFeiOfSelLine() override;
+    CString isSameDistMiOfSelLine() override;
+    CString isSameDistDaOfSelLine() override;
+    void setSelLineDistFei(CString text) override;
+    void setSelLineDistMi(CString text) override;
+    void setSelLineDistDa(CString text) override;
+    CSteelRecordId isSameSteelStartOfSelLIne() override;
+    void setSelLineSteelStart(CSteelRecordId id) override;
+    void setSelLineStartMirrorHor() override;
+    void setSelLineSteelStartVarValue(CString name, CString value) override;
+    CString isSameVarStringOfSelLineSteelStart(CString name) override;
+
+    // ---- queries ----
+    CVor_Variable* getTabEditVar();
+    int isCurShapeCol(int col) override;
+    int isEditCurCol() override;
+    void setPageToCover() override;
+    // Element lines in table order with the page each starts on.
+    std::vector<CVor_SetupTableLine*> getAllEleList(CArray<int, int>& pages);
+    // The lines of an element: after its line up to the next element line, without trailing empty
+    // lines; empty for a line that is not in the table.
+    std::vector<CVor_SetupTableLine*> getEleSteelList(CVor_SetupTableLine* element);
+    // Weight of the element's bars in the unit of column 9; 0 for other lines.
+    double getEleSteelweight(CVor_SetupTableLine* element);
+    CVor_SetupTableLine* getPrvLine(CVor_SetupTableLine* line, int sameKind, int sameStirrup);
+    int getDefualtGrade(float d, CVor_SetupTableLine* line);
+    // Repairs the mid-length splices of group bars from their shapes (no undo, no flags).
+    void repairMidConnect();
+    // Appends the lines of every bar list of the folder (".pld" files); the number of files read.
+    int importFromFile(const CString& folder);
+
+    // ---- totals ----
+    // Total length (m), bar ends and bars with mid-length splices of one bar line for n members;
+    // refreshes the bar's automatic splice counts.
+    void singleSteelAmount(CVor_Steel* bar, int n, double& length, int& ends, int& mids);
+    // The framed summary block, put into the table.
+    void Amount(CVor_totalSteelType& opts);
+    // The short totals block at the end of the table.
+    void Amount() override;
+    // The summary of the current page; a width above 0 wraps it into lines of at most that many
+    // bytes.
+    CString AmountOfCurPage(int width);
+    void AmountToString(CStringArray& weights, CStringArray& connects) override;
+
     // ---- state ----
     void markSaved() { m_modified = 0; }
     CVor_Undo<CVor_SetupTable>& getUndoStore() { return m_undo; }
@@ -249,11 +347,20 @@ public:
 
     // ---- member units ----
     const CStringArray& getUnitArray() const { return m_unitNames; }
-    void setUnitArray(const CStringArray& names) { m_unitNames.Copy(names); }
     const CStringArray& getUnitlocArray() const { return m_unitLocs; }
-    void setUnitlocArray(const CStringArray& locs) { m_unitLocs.Copy(locs); }
+    void getUnitArray(CStringArray& names) const { names.Append(m_unitNames); }
+    void getUnitlocArray(CStringArray& locs) const { locs.Append(m_unitLocs); }
+    // The names from the first equal to start through the one equal to end; 1 when both were found
+    // in that order.
+    int getUnitArray(const CString& start, const CString& end, CStringArray& names) const;
+    // Replace the lists; the change flags are set (no undo step).
+    void setUnitArray(const CStringArray& names);
+    void setUnitlocArray(const CStringArray& locs);
     CString getUnitStarLoc(int unit) const;
     CString getUnitEndLoc(int unit) const;
+    // Locations of the first unit of that name; "" when there is none.
+    CString getUnitStarLoc(const CString& name) const;
+    CString getUnitEndLoc(const CString& name) const;
 
     // ---- tag settings ----
     unsigned getLiaopaiType() const { return m_liaopaiType; }
@@ -286,6 +393,16 @@ private:
     void storeBody(CArchive& ar);
     void loadBody(CArchive& ar);
     CVor_SetupTableLine* insertNew(CVor_SetupTableLine* line);
+    // The selected bar lines of the current page (unlocked ones only when asked).
+    std::vector<CVor_SetupTableLine*> selectedBars(bool unlockedOnly);
+    void editDone();
+    // The counted bars in table order with their member counts and groups.
+    struct Counted;
+    std::vector<Counted> countedBars(const std::vector<CVor_TableBaseLine*>& lines, bool pageStart);
+    void accumulate(std::vector<CVor_AmoutGroup>& groups, std::vector<CVor_AmoutSteel>& steels,
+                    std::vector<CVor_AmoutConnect>& connects, const std::vector<CVor_TableBaseLine*>& lines,
+                    bool pageStart);
+    double unitFactor(int from, int col) const;
 };
 
 // Limits of a bar list file, the same for open and save so every saved file opens again.

@@ -5,19 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The lines shown at the selected rows, gathered before any line leaves the list.
-std::vector<CVor_TableBaseLine*> selectedLines(CVor_TableBase& t)
-{
-    std::vector<CVor_TableBaseLine*> out;
-    for (int row : t.getSelection())
-        if (CVor_TableBaseLine* l = t.getLine(row))
-            out.push_back(l);
-    return out;
-}
-
-} // namespace
 
 // ---- inserts ----
 
@@ -151,7 +138,7 @@ void CVor_ProcessTable::CopyRow()
         return;
     g_tableClipboard.clear();
     int first = 1;
-    for (CVor_TableBaseLine* l : selectedLines(*this)) {
+    for (CVor_TableBaseLine* l : selectedLines()) {
         g_tableClipboard.addProcessLine(l, first);
         first = 0;
     }
@@ -162,7 +149,7 @@ void CVor_ProcessTable::CutRow()
     if (getSelectRow() < 0)
         return;
     g_tableClipboard.clear();
-    const std::vector<CVor_TableBaseLine*> lines = selectedLines(*this);
+    const std::vector<CVor_TableBaseLine*> lines = selectedLines();
     int first = 1;
     for (CVor_TableBaseLine* l : lines) {
         g_tableClipboard.addProcessLine(l, first);
@@ -189,20 +176,8 @@ void CVor_ProcessTable::PasteRow()
 {
     if (!canPaste())
         return;
-    const std::vector<CVor_TableBaseLine*> lines = selectedLines(*this);
     CVor_TableBaseLine* last = getLine(getSelectRowEnd());
-    CVor_TableBaseLine* anchor = last ? nextLine(last) : nullptr;
-    for (CVor_TableBaseLine* l : lines) {
-        takeLine(indexOfLine(l));
-        delete l;
-    }
-    m_pageLines.clear();
-    int at = anchor ? indexOfLine(anchor) : getLineCount();
-    for (CVor_TableBaseLine* l : g_tableClipboard.getLines(VOR_CLIP_PROCESS))
-        insertLine(at++, l);
-    clearNullLineOfEnd();
-    setPageTo(m_curPage, 1);
-    clearSelect();
+    replaceLines(selectedLines(), last ? nextLine(last) : nullptr, g_tableClipboard.getLines(VOR_CLIP_PROCESS));
     regenData();
     setModified(1);
     AddUndo();
@@ -229,45 +204,16 @@ void CVor_ProcessTable::InsertClip()
 
 void CVor_ProcessTable::UpRow()
 {
-    if (getSelectRow() <= 1 || !isContinueSelect())
+    if (!moveSelectedRunUp())
         return;
-    const std::vector<CVor_TableBaseLine*> run = selectedLines(*this);
-    if (run.empty())
-        return;
-    const int firstIndex = indexOfLine(run.front());
-    if (firstIndex <= 0)
-        return;
-    for (CVor_TableBaseLine* l : run)
-        takeLine(indexOfLine(l));
-    int at = firstIndex - 1;
-    for (CVor_TableBaseLine* l : run)
-        insertLine(at++, l);
-    setCurCol(-1);
-    selectAddOne(-1);
-    setPageTo(m_curPage, 1);
     AddUndo();
     setModified(1);
 }
 
 void CVor_ProcessTable::DownRow()
 {
-    if (getSelectRow() < 0 || !isContinueSelect())
+    if (getSelectRow() < 0 || !moveSelectedRunDown())
         return;
-    const std::vector<CVor_TableBaseLine*> run = selectedLines(*this);
-    if (!run.empty()) {
-        CVor_TableBaseLine* after = nextLine(run.back());
-        CVor_TableBaseLine* anchor = after ? nextLine(after) : nullptr;
-        if (after) {
-            for (CVor_TableBaseLine* l : run)
-                takeLine(indexOfLine(l));
-            int at = anchor ? indexOfLine(anchor) : getLineCount();
-            for (CVor_TableBaseLine* l : run)
-                insertLine(at++, l);
-        }
-    }
-    selectAddOne(1);
-    setCurCol(-1);
-    setPageTo(m_curPage, 1);
     AddUndo();
     setModified(1);
 }

@@ -6,6 +6,7 @@
 //
 // Heading lines carry a bar whose null flag is set, so every loop over bars skips them by the
 // bar's flag.
+#include "barcheck.h"
 #include "processsteel.h"
 #include "tablebase.h"
 
@@ -26,15 +27,6 @@ enum
     VOR_PEDIT_PROJECT = 4
 };
 
-// Problem codes of isAvailable.
-enum
-{
-    VOR_PROBLEM_NUMBER = 0,
-    VOR_PROBLEM_SPEC = 1,
-    VOR_PROBLEM_SHAPE = 2,
-    VOR_PROBLEM_LENGTH = 3,
-    VOR_PROBLEM_COUNT = 4
-};
 
 class CVor_ProcessTableListLine : public CVor_TableBaseLine
 {

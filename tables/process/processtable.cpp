@@ -290,161 +290,21 @@ void CVor_ProcessTable::getDefualtValueFromPrvLine(CVor_ProcessTableEditLine* li
 
 // ---- check ----
 
-namespace {
-
-CString htmlEscape(const CString& text)
-{
-    CString out;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const char c = text[i];
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
-int wholeLength(CVor_ProcessSteel& bar)
-{
-    const float len = bar.isAutoLength() ? bar.calculateLength(0, 1.0) : bar.m_length;
-    return std::isfinite(len) ? int(len) : 0;
-}
-
-// Bars equal by isSame within one bucket of the index.
-struct SameClass
-{
-    std::vector<int> members; // line indexes
-    std::map<int, int> byLength, manualByLength;
-    int manual = 0;
-};
-
-struct Checked
-{
-    int index;
-    int page, row;
-    int length;
-    int autoLength;
-};
-
-} // namespace
-
 int CVor_ProcessTable::CheckData(CString& html)
 {
-    static const char* const problems[] = {"【钢筋编号】错误！", "【钢筋规格】错误！", "【钢筋形状】错误！",
-                                           "【断料长度】错误！", "【每件根数】错误！"};
-    html += "<UL>";
-    int result = 1;
     resetPages();
-    // Earlier lines by bar number, and by grade, diameter, kind, shape and a 0.1 mm length slot,
-    // each as classes of equal bars, so a line is compared with classes, not every earlier bar.
-    std::unordered_map<std::string, std::vector<SameClass>> byNumber;
-    std::map<std::tuple<int, float, int, int, int, long long>, std::vector<SameClass>> byShape;
-    std::vector<Checked> info(m_lines.size());
+    std::vector<CVor_CheckedBar> bars;
     for (int li = 0; li < getLineCount(); ++li) {
         CVor_ProcessTableEditLine* L = editLine(li);
         CVor_ProcessSteel* bar = L->getProcessSteel();
         if (bar->isNull() || !bar->isProcess() || L->isNull() || !L->isSteelLine())
             continue;
-        int page = 0, row = 0;
-        getInfo(L, page, row);
-        const CString number = bar->getSteelId();
-        int code = VOR_PROBLEM_SHAPE;
-        if (!L->isAvailable(code)) {
-            result = 0;
-            CString s;
-            s.Format("<LI>第%d页 第%d行  第 %s 号钢筋信息不完整——", page, row, htmlEscape(number).GetString());
-            html += s;
-            html += problems[code >= 0 && code <= 4 ? code : 2];
-            continue;
-        }
-        Checked me{li, page, row, wholeLength(*bar), bar->isAutoLength()};
-        info[size_t(li)] = me;
-
-        // Same number, different bar.
-        std::vector<SameClass>& numbered = byNumber[std::string(number.GetString())];
-        SameClass* own = nullptr;
-        for (SameClass& c : numbered) {
-            CVor_ProcessSteel* rep = editLine(c.members.front())->getProcessSteel();
-            if (bar->isSame(rep)) {
-                own = &c;
-                continue;
-            }
-            for (int m : c.members) {
-                const Checked& M = info[size_t(m)];
-                result = 0;
-                CString s;
-                s.Format("\n\n <LI>两根<b>%s号钢筋</b>中<I>（第%d页/第%d行 与 第%d页/第%d行）</I>， "
-                         "编号相同，但<b>钢筋</b>不同！",
-                         htmlEscape(number).GetString(), page, row, M.page, M.row);
-                html += s;
-            }
-        }
-        if (own)
-            own->members.push_back(li);
-        else
-            numbered.push_back(SameClass{{li}, {}, {}, 0});
-
-        // Same bar under another number with another whole-millimetre length.
-        const float len = bar->isAutoLength() ? bar->calculateLength(0, 1.0) : bar->m_length;
-        const long long slot = std::isfinite(len) ? (long long)std::floor(double(len) * 10.0) : 0;
-        const CSteelRecordId id = bar->getRecordId();
-        const bool sided = bar->getRecord() && bar->getRecord()->getSideArraySize() >= 1;
-        SameClass* mine = nullptr;
-        for (long long k = slot - 1; k <= slot + 1 && !mine; ++k) {
-            auto it = byShape.find({bar->getGrade(), bar->getDN(), bar->getSteelType(), id.mainId, id.subId, k});
-            if (it == byShape.end())
-                continue;
-            for (SameClass& c : it->second) {
-                if (bar->isSame(editLine(c.members.front())->getProcessSteel())) {
-                    mine = &c;
-                    break;
-                }
-            }
-        }
-        if (mine && sided) {
-            const int candidates = me.autoLength ? mine->manual - mine->manualByLength[me.length]
-                                                 : int(mine->members.size()) - mine->byLength[me.length];
-            if (candidates > 0) {
-                for (int m : mine->members) {
-                    const Checked& M = info[size_t(m)];
-                    CVor_ProcessSteel* mb = editLine(m)->getProcessSteel();
-                    if (mb->getSteelId() == number || M.length == me.length || (me.autoLength && M.autoLength))
-                        continue;
-                    result = 0;
-                    CString s;
-                    s.Format("\n\n <LI>第%d页/第%d行 <b>第%s号钢筋</b>与第%d页 第%d行 <b>第%s号钢筋</b>， "
-                             "钢筋规格与形状相同，但<b>长度不同</b>！",
-                             page, row, htmlEscape(number).GetString(), M.page, M.row,
-                             htmlEscape(mb->getSteelId()).GetString());
-                    html += s;
-                }
-            }
-        }
-        if (!mine) {
-            auto& classes = byShape[{bar->getGrade(), bar->getDN(), bar->getSteelType(), id.mainId, id.subId, slot}];
-            classes.push_back(SameClass{});
-            mine = &classes.back();
-        }
-        mine->members.push_back(li);
-        mine->byLength[me.length]++;
-        if (!me.autoLength) {
-            mine->manual++;
-            mine->manualByLength[me.length]++;
-        }
+        CVor_CheckedBar item;
+        item.bar = bar;
+        getInfo(L, item.page, item.row);
+        // Only complete bars are earlier bars of the comparisons.
+        item.compared = false;
+        bars.push_back(item);
     }
-    html += "</UL>";
-    return result;
+    return Vor_CheckBars(bars, html);
 }

@@ -1,5 +1,7 @@
 #include "exvardlg.h"
 
+#include "midconnectdlg.h"
+
 #include "SetrixWidgets.h"
 #include "codec.h"
 #include "prompts.h"
@@ -323,6 +325,8 @@ int runTableDialog(int dialog, CVor_TableBase* table, void* arg)
         spec->dn = dlg.m_dn;
         return IDOK;
     }
+    if (dialog == VOR_DLG_MIDCONNECT_BATCH)
+        return Vor_RunMidConnectBatchDlg(static_cast<CVor_MidConnectBatch*>(arg));
     return 0;
 }
 } // namespace
