@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -77,6 +78,13 @@ CVor_MidConnectBatchDlg::CVor_MidConnectBatchDlg(QWidget* parent)
     m_banner->setFontHeight(200);
     m_banner->setTextColor(0xE3E3E3);
     m_banner->setFixedHeight(60);
+    {
+        // Wide enough for the whole caption.
+        QFont f(QStringLiteral("Noto Sans CJK SC"));
+        f.setPointSizeF(20);
+        f.setBold(true);
+        m_banner->setMinimumWidth(QFontMetrics(f).horizontalAdvance(Vor_ToQString(m_banner->text())) + 40);
+    }
     outer->addWidget(m_banner);
 
     auto* body = new QVBoxLayout;
