@@ -844,7 +844,7 @@ int CVor_TableBase::moveSelectedRunDown()
 }
 
 void CVor_TableBase::replaceLines(const std::vector<CVor_TableBaseLine*>& gone, CVor_TableBaseLine* anchor,
-                                  const std::vector<CVor_TableBaseLine*>& fresh)
+                                  const std::vector<CVor_TableBaseLine*>& fresh, bool trimEnd)
 {
     int first = int(m_lines.size());
     for (CVor_TableBaseLine* l : gone)
@@ -862,7 +862,8 @@ void CVor_TableBase::replaceLines(const std::vector<CVor_TableBaseLine*>& gone, 
         at = int(m_lines.size());
     m_lines.insert(m_lines.begin() + at, fresh.begin(), fresh.end());
     linesChanged(std::min(first, at));
-    clearNullLineOfEnd();
+    if (trimEnd)
+        clearNullLineOfEnd();
     setPageTo(m_curPage, 1);
     clearSelect();
 }

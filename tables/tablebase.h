@@ -391,10 +391,10 @@ public:
     // The selection follows in any case. 0 without a selected run.
     int moveSelectedRunDown();
     // Deletes the given lines of the table (the caller gathered them) and inserts the new lines
-    // (the table takes them) where the line after the last selected row stood, else at the end;
-    // the null lines at the end go, the page is laid again and the selection cleared.
+    // (the table takes them) before the anchor line, else at the end; with trimEnd the null lines
+    // at the end go. The page is laid again and the selection cleared.
     void replaceLines(const std::vector<CVor_TableBaseLine*>& gone, CVor_TableBaseLine* anchor,
-                      const std::vector<CVor_TableBaseLine*>& fresh);
+                      const std::vector<CVor_TableBaseLine*>& fresh, bool trimEnd = true);
 
     // ---- rows per page ----
     // Rows per page as the page rule and every device use it: the stored count when fixed rows is

@@ -70,7 +70,7 @@ void CVor_SetupTable::CutRow()
         if (!l->getLock())
             gone.push_back(l);
     }
-    replaceLines(gone, nullptr, {});
+    replaceLines(gone, nullptr, {}, false);
     editDone();
 }
 
@@ -211,7 +211,7 @@ void CVor_SetupTable::CutEleRow()
         g_tableClipboard.addSetupLine(l, 0);
         gone.push_back(l);
     }
-    replaceLines(gone, nullptr, {});
+    replaceLines(gone, nullptr, {}, false);
     editDone();
 }
 
@@ -226,7 +226,7 @@ void CVor_SetupTable::DeleteEleRow()
     for (CVor_SetupTableLine* l : getEleSteelList(ele))
         if (!l->getLock())
             gone.push_back(l);
-    replaceLines(gone, nullptr, {});
+    replaceLines(gone, nullptr, {}, false);
     editDone();
 }
 

@@ -56,6 +56,7 @@ int CVor_SetupTable::isEditCurCol()
 void CVor_SetupTable::setPageToCover()
 {
     m_curPage = 0;
+    m_pageLines.clear();
     m_cover.m_specLines.RemoveAll();
     m_cover.m_jointLines.RemoveAll();
     AmountToString(m_cover.m_specLines, m_cover.m_jointLines);
