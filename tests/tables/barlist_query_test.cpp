@@ -392,3 +392,34 @@ TEST(BarListQueries, ImportTakesTheBarListsOfAFolder)
     EXPECT_EQ(content(small), (std::vector<std::string>{"X", "A"}));
     Vor_SetSetupFileLimits(old);
 }
+
+TEST(BarListQueries, TheShapeVariableWalkStepsThroughEditableVariables)
+{
+    const CSteelRecordId id(98, 60);
+    if (!findRecordById(Armix_UseModelArray(), id)) {
+        auto* r = new CVor_ModelRecord;
+        r->m_id = id;
+        r->AddVar(CString("A"), 2, CString(), 10, 10, 30, 0, 0, 0);
+        r->AddVar(CString("S"), 1, CString("A*2"), 10, 40, 30, 0, 0, 0);
+        r->AddVar(CString("B"), 2, CString(), 10, 70, 30, 0, 0, 0);
+        Armix_UseModelArray()->Add(r);
+    }
+    CVor_SetupTable t;
+    emptyTable(t);
+    addBar(t, {"1"})->getSteelBar()->setRecordId(id);
+    t.Add(CStringArray());
+    t.setPageTo(1, 1);
+    t.setCurRow(1);
+    t.setCurCol(VOR_COL_SHAPE);
+    CVor_Variable* a = t.getTabEditVar();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_text, CString("A"));
+    CVor_Variable* b = t.getTabEditVar(); // the computed one is passed over
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->m_text, CString("B"));
+    EXPECT_EQ(a->m_status & 2u, 0u); // only the edited one is marked
+    EXPECT_EQ(b->m_status & 2u, 2u);
+    EXPECT_EQ(t.getTabEditVar(), nullptr);
+    t.setCurRow(2); // a text line holds no bar
+    EXPECT_EQ(t.getTabEditVar(), nullptr);
+}
