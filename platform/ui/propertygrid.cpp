@@ -1,0 +1,626 @@
+#include "propertygrid.h"
+
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+
+namespace {
+constexpr int kIdRole = Qt::UserRole + 17;
+const QColor kHighlight(255, 244, 190);
+const QColor kCategoryBack(232, 232, 232);
+
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+} // namespace
+
+CVor_PropertyGrid::CVor_PropertyGrid(QWidget* parent) : QTreeWidget(parent)
+{
+    setColumnCount(2);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setUniformRowHeights(false);
+    setAlternatingRowColors(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    header()->setStretchLastSection(true);
+    header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    setColumnWidth(0, 130);
+    setItemDelegate(new CVor_PropertyGridDelegate(this));
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* it) {
+        if (!m_building)
+            if (int id = idOf(it))
+                m_userExpanded[id] = true;
+    });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* it) {
+        if (!m_building)
+            if (int id = idOf(it))
+                m_userExpanded[id] = false;
+    });
+    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
+        if (now)
+            Q_EMIT selectionMoved(idOf(now));
+    });
+}
+
+CVor_PropertyGrid::~CVor_PropertyGrid() = default;
+
+void CVor_PropertyGrid::clearItems()
+{
+    m_building = true;
+    m_pending = 0;
+    clear();
+    m_editor = nullptr;
+    m_entries.clear();
+    m_building = false;
+}
+
+CVor_PropertyGrid::Entry* CVor_PropertyGrid::entry(int id)
+{
+    auto it = m_entries.find(id);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+const CVor_PropertyGrid::Entry* CVor_PropertyGrid::entry(int id) const
+{
+    auto it = m_entries.find(id);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+QTreeWidgetItem* CVor_PropertyGrid::add(int id, Kind kind, const QString& caption, int parentId)
+{
+    if (id == 0 || m_entries.count(id))
+        return nullptr;
+    Entry* parent = nullptr;
+    if (parentId != 0) {
+        parent = entry(parentId);
+        if (!parent)
+            return nullptr;
+    }
+    auto* it = parent ? new QTreeWidgetItem(parent->item) : new QTreeWidgetItem(this);
+    it->setData(0, kIdRole, id);
+    it->setText(0, caption);
+    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    Entry& e = m_entries[id];
+    e.item = it;
+    e.kind = kind;
+    if (parent && parent->wantExpanded) {
+        m_building = true;
+        parent->item->setExpanded(true);
+        m_building = false;
+    }
+    return it;
+}
+
+QTreeWidgetItem* CVor_PropertyGrid::addCategory(int id, const QString& caption, int parentId, bool expanded)
+{
+    QTreeWidgetItem* it = add(id, Category, caption, parentId);
+    if (!it)
+        return nullptr;
+    QFont f = it->font(0);
+    f.setBold(true);
+    it->setFont(0, f);
+    it->setFirstColumnSpanned(true);
+    it->setBackground(0, kCategoryBack);
+    it->setBackground(1, kCategoryBack);
+    setItemExpanded(id, expanded, true);
+    return it;
+}
+
+QTreeWidgetItem* CVor_PropertyGrid::addItem(int id, Kind kind, const QString& caption, const QString& value,
+                                            int parentId)
+{
+    QTreeWidgetItem* it = add(id, kind, caption, parentId);
+    if (!it)
+        return nullptr;
+    Entry& e = m_entries[id];
+    switch (kind) {
+    case Number:
+        e.number = value.toDouble();
+        it->setText(1, value);
+        break;
+    case Check:
+        e.checked = value == QLatin1String("1");
+        break;
+    case Button:
+        it->setText(1, value);
+        it->setTextAlignment(1, Qt::AlignCenter);
+        break;
+    default:
+        it->setText(1, value);
+    }
+    applyLook(e);
+    return it;
+}
+
+QTreeWidgetItem* CVor_PropertyGrid::addCombo(int id, const QString& caption, const std::vector<Choice>& choices,
+                                             int value, int parentId)
+{
+    QTreeWidgetItem* it = addItem(id, Combo, caption, QString(), parentId);
+    if (!it)
+        return nullptr;
+    Entry& e = m_entries[id];
+    e.choices = choices;
+    e.choice = value;
+    e.hasChoice = true;
+    showChoice(e);
+    return it;
+}
+
+QTreeWidgetItem* CVor_PropertyGrid::addCheck(int id, const QString& caption, bool checked, int parentId)
+{
+    QTreeWidgetItem* it = addItem(id, Check, caption, QString(), parentId);
+    if (it)
+        setChecked(id, checked);
+    return it;
+}
+
+QTreeWidgetItem* CVor_PropertyGrid::item(int id) const
+{
+    const Entry* e = entry(id);
+    return e ? e->item : nullptr;
+}
+
+int CVor_PropertyGrid::idOf(const QTreeWidgetItem* it) const
+{
+    return it ? it->data(0, kIdRole).toInt() : 0;
+}
+
+CVor_PropertyGrid::Kind CVor_PropertyGrid::kind(int id) const
+{
+    const Entry* e = entry(id);
+    return e ? e->kind : Text;
+}
+
+void CVor_PropertyGrid::showChoice(Entry& e)
+{
+    QString text;
+    bool found = false;
+    if (e.hasChoice)
+        for (const Choice& c : e.choices)
+            if (c.value == e.choice) {
+                text = c.text;
+                found = true;
+                break;
+            }
+    if (!found)
+        e.hasChoice = false;
+    e.item->setText(1, text);
+}
+
+void CVor_PropertyGrid::applyLook(Entry& e)
+{
+    QTreeWidgetItem* it = e.item;
+    const QPalette pal = palette();
+    const QColor text = e.readOnly ? pal.color(QPalette::Disabled, QPalette::Text) : pal.color(QPalette::Text);
+    it->setForeground(1, text);
+    it->setForeground(0, e.readOnly ? text : pal.color(QPalette::Text));
+    if (e.kind != Category) {
+        const QBrush back = e.highlighted ? QBrush(kHighlight) : QBrush();
+        it->setBackground(0, back);
+        it->setBackground(1, back);
+    }
+    if (e.kind == Check)
+        it->setData(1, Qt::CheckStateRole, e.checked ? Qt::Checked : Qt::Unchecked);
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (hasEditor(e))
+        flags |= Qt::ItemIsEditable;
+    it->setFlags(flags);
+}
+
+bool CVor_PropertyGrid::hasEditor(const Entry& e) const
+{
+    return !e.readOnly && e.editable && (e.kind == Text || e.kind == Number || e.kind == Combo);
+}
+
+void CVor_PropertyGrid::setValue(int id, const QString& text)
+{
+    Entry* e = entry(id);
+    if (!e)
+        return;
+    if (e->kind == Number)
+        e->number = text.toDouble();
+    if (e->kind == Check) {
+        setChecked(id, text == QLatin1String("1"));
+        return;
+    }
+    e->item->setText(1, text);
+}
+
+QString CVor_PropertyGrid::value(int id) const
+{
+    const Entry* e = entry(id);
+    if (!e)
+        return QString();
+    if (e->kind == Check)
+        return e->checked ? QStringLiteral("1") : QStringLiteral("0");
+    return e->item->text(1);
+}
+
+void CVor_PropertyGrid::setNumber(int id, double number)
+{
+    if (Entry* e = entry(id)) {
+        e->number = number;
+        e->item->setText(1, numberText(number));
+    }
+}
+
+double CVor_PropertyGrid::number(int id) const
+{
+    const Entry* e = entry(id);
+    return e ? e->number : 0.0;
+}
+
+void CVor_PropertyGrid::setChoices(int id, const std::vector<Choice>& choices)
+{
+    if (Entry* e = entry(id)) {
+        e->choices = choices;
+        showChoice(*e);
+    }
+}
+
+void CVor_PropertyGrid::setChoice(int id, int value)
+{
+    if (Entry* e = entry(id)) {
+        e->choice = value;
+        e->hasChoice = true;
+        showChoice(*e);
+    }
+}
+
+int CVor_PropertyGrid::choice(int id, int fallback) const
+{
+    const Entry* e = entry(id);
+    return e && e->hasChoice ? e->choice : fallback;
+}
+
+void CVor_PropertyGrid::setChecked(int id, bool checked)
+{
+    if (Entry* e = entry(id)) {
+        e->checked = checked;
+        applyLook(*e);
+    }
+}
+
+bool CVor_PropertyGrid::isChecked(int id) const
+{
+    const Entry* e = entry(id);
+    return e && e->checked;
+}
+
+void CVor_PropertyGrid::setPicture(int id, const QPixmap& picture)
+{
+    if (Entry* e = entry(id))
+        e->item->setData(1, Qt::DecorationRole, picture);
+}
+
+void CVor_PropertyGrid::setCaption(int id, const QString& caption)
+{
+    if (Entry* e = entry(id))
+        e->item->setText(0, caption);
+}
+
+void CVor_PropertyGrid::setToolTip(int id, const QString& tip)
+{
+    if (Entry* e = entry(id)) {
+        e->item->setToolTip(0, tip);
+        e->item->setToolTip(1, tip);
+    }
+}
+
+void CVor_PropertyGrid::setReadOnly(int id, bool readOnly)
+{
+    if (Entry* e = entry(id)) {
+        e->readOnly = readOnly;
+        applyLook(*e);
+    }
+}
+
+bool CVor_PropertyGrid::isReadOnly(int id) const
+{
+    const Entry* e = entry(id);
+    return e && e->readOnly;
+}
+
+void CVor_PropertyGrid::setEditable(int id, bool editable)
+{
+    if (Entry* e = entry(id)) {
+        e->editable = editable;
+        applyLook(*e);
+    }
+}
+
+bool CVor_PropertyGrid::isEditable(int id) const
+{
+    const Entry* e = entry(id);
+    return e && hasEditor(*e);
+}
+
+void CVor_PropertyGrid::setItemHidden(int id, bool hidden)
+{
+    if (Entry* e = entry(id))
+        e->item->setHidden(hidden);
+}
+
+bool CVor_PropertyGrid::isItemHidden(int id) const
+{
+    const Entry* e = entry(id);
+    return e && e->item->isHidden();
+}
+
+void CVor_PropertyGrid::setHighlighted(int id, bool highlighted)
+{
+    if (Entry* e = entry(id)) {
+        e->highlighted = highlighted;
+        applyLook(*e);
+    }
+}
+
+bool CVor_PropertyGrid::isHighlighted(int id) const
+{
+    const Entry* e = entry(id);
+    return e && e->highlighted;
+}
+
+void CVor_PropertyGrid::setItemExpanded(int id, bool expanded, bool keepUserState)
+{
+    Entry* e = entry(id);
+    if (!e)
+        return;
+    if (keepUserState) {
+        auto it = m_userExpanded.find(id);
+        if (it != m_userExpanded.end())
+            expanded = it->second;
+    } else {
+        m_userExpanded.erase(id);
+    }
+    e->wantExpanded = expanded;
+    m_building = true;
+    e->item->setExpanded(expanded);
+    m_building = false;
+}
+
+bool CVor_PropertyGrid::isItemExpanded(int id) const
+{
+    const Entry* e = entry(id);
+    return e && e->item->isExpanded();
+}
+
+void CVor_PropertyGrid::bindToParent(int id)
+{
+    if (Entry* e = entry(id))
+        e->bound = idOf(e->item->parent()) != 0;
+}
+
+void CVor_PropertyGrid::selectItem(int id)
+{
+    if (Entry* e = entry(id))
+        setCurrentItem(e->item, 1);
+}
+
+int CVor_PropertyGrid::selectedId() const
+{
+    return idOf(currentItem());
+}
+
+void CVor_PropertyGrid::commitEdit()
+{
+    if (m_editor) {
+        QWidget* editor = m_editor;
+        // The delegate writes the value back and closes the editor.
+        Q_EMIT static_cast<QAbstractItemDelegate*>(itemDelegate())->commitData(editor);
+        Q_EMIT static_cast<QAbstractItemDelegate*>(itemDelegate())->closeEditor(editor);
+    }
+}
+
+bool CVor_PropertyGrid::editValue(int id)
+{
+    Entry* e = entry(id);
+    if (!e || !hasEditor(*e) || e->item->isHidden())
+        return false;
+    setCurrentItem(e->item, 1);
+    editItem(e->item, 1);
+    return m_editor != nullptr;
+}
+
+void CVor_PropertyGrid::committed(int id)
+{
+    Entry* e = entry(id);
+    if (!e)
+        return;
+    if (e->bound) {
+        const int parentId = idOf(e->item->parent());
+        if (m_childHandler)
+            m_childHandler(parentId, id);
+        Q_EMIT itemChanged(parentId);
+        return;
+    }
+    Q_EMIT itemChanged(id);
+}
+
+void CVor_PropertyGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTreeWidget::closeEditor(editor, hint);
+    if (const int id = m_pending) {
+        m_pending = 0;
+        committed(id);
+    }
+}
+
+void CVor_PropertyGrid::toggle(int id)
+{
+    Entry* e = entry(id);
+    if (!e || e->readOnly || e->kind != Check)
+        return;
+    e->checked = !e->checked;
+    applyLook(*e);
+    committed(id);
+}
+
+void CVor_PropertyGrid::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidgetItem* it = itemAt(event->position().toPoint());
+    const int column = columnAt(event->position().toPoint().x());
+    QTreeWidget::mousePressEvent(event);
+    if (!it || event->button() != Qt::LeftButton || column != 1)
+        return;
+    const int id = idOf(it);
+    Entry* e = entry(id);
+    if (!e || e->readOnly)
+        return;
+    if (e->kind == Check)
+        toggle(id);
+    else if (e->kind == Button)
+        Q_EMIT buttonClicked(id);
+    else if (hasEditor(*e))
+        editItem(it, 1);
+}
+
+void CVor_PropertyGrid::keyPressEvent(QKeyEvent* event)
+{
+    QTreeWidgetItem* it = currentItem();
+    Entry* e = entry(idOf(it));
+    if (e && !e->readOnly && state() != EditingState) {
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2 || key == Qt::Key_Space) {
+            if (e->kind == Check && key != Qt::Key_F2) {
+                toggle(idOf(it));
+                return;
+            }
+            if (e->kind == Button && key != Qt::Key_F2) {
+                Q_EMIT buttonClicked(idOf(it));
+                return;
+            }
+            if (hasEditor(*e)) {
+                editItem(it, 1);
+                return;
+            }
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+// --- Delegate ------------------------------------------------------------------------------------
+
+CVor_PropertyGridDelegate::CVor_PropertyGridDelegate(CVor_PropertyGrid* grid) : QStyledItemDelegate(grid), m_grid(grid)
+{
+}
+
+QWidget* CVor_PropertyGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                                 const QModelIndex& index) const
+{
+    if (index.column() != 1)
+        return nullptr;
+    const int id = m_grid->idOf(m_grid->itemFromIndex(index));
+    const CVor_PropertyGrid::Entry* e = m_grid->entry(id);
+    if (!e || !m_grid->hasEditor(*e))
+        return nullptr;
+    QWidget* editor = nullptr;
+    if (e->kind == CVor_PropertyGrid::Combo) {
+        auto* combo = new QComboBox(parent);
+        for (const CVor_PropertyGrid::Choice& c : e->choices)
+            combo->addItem(c.text, c.value);
+        // A choice commits at once.
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, combo](int) {
+            Q_EMIT const_cast<CVor_PropertyGridDelegate*>(this)->commitData(combo);
+            Q_EMIT const_cast<CVor_PropertyGridDelegate*>(this)->closeEditor(combo);
+        });
+        editor = combo;
+    } else {
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        if (e->kind == CVor_PropertyGrid::Number) {
+            auto* v = new QDoubleValidator(edit);
+            v->setLocale(QLocale::c());
+            edit->setValidator(v);
+        }
+        editor = edit;
+    }
+    editor->setProperty("korvoGridId", id);
+    m_grid->m_editor = editor;
+    return editor;
+}
+
+void CVor_PropertyGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (m_grid->m_editor == editor)
+        m_grid->m_editor = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void CVor_PropertyGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const int id = editor->property("korvoGridId").toInt();
+    const CVor_PropertyGrid::Entry* e = m_grid->entry(id);
+    if (!e)
+        return;
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (combo->property("korvoFilled").toBool())
+            return;
+        combo->setProperty("korvoFilled", true);
+        combo->setCurrentIndex(e->hasChoice ? combo->findData(e->choice) : -1);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        if (edit->property("korvoFilled").toBool())
+            return;
+        edit->setProperty("korvoFilled", true);
+        edit->setText(index.data().toString());
+        edit->selectAll();
+    }
+}
+
+void CVor_PropertyGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const
+{
+    const int id = editor->property("korvoGridId").toInt();
+    CVor_PropertyGrid::Entry* e = m_grid->entry(id);
+    if (!e || !m_grid->hasEditor(*e) || editor->property("korvoDone").toBool())
+        return;
+    editor->setProperty("korvoDone", true);
+    bool changed = false;
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (combo->currentIndex() < 0)
+            return;
+        const int v = combo->currentData().toInt();
+        changed = !e->hasChoice || v != e->choice;
+        e->choice = v;
+        e->hasChoice = true;
+        m_grid->showChoice(*e);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        const QString text = edit->text();
+        if (e->kind == CVor_PropertyGrid::Number) {
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (!ok)
+                return;
+            changed = e->item->text(1) != text;
+            e->number = v;
+        } else {
+            changed = e->item->text(1) != text;
+        }
+        e->item->setText(1, text);
+    }
+    // Told once the editor has closed, so that the owner may rebuild the grid.
+    if (changed)
+        m_grid->m_pending = id;
+}
+
+QSize CVor_PropertyGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    s.setHeight(std::max(s.height(), option.fontMetrics.height() + 6));
+    if (index.column() == 1) {
+        const QVariant pic = index.data(Qt::DecorationRole);
+        if (pic.canConvert<QPixmap>()) {
+            const QPixmap p = pic.value<QPixmap>();
+            if (!p.isNull())
+                s.setHeight(std::max(s.height(), p.height() + 4));
+        }
+    }
+    return s;
+}
