@@ -1,6 +1,7 @@
 #include "kurvel.h"
 
 #include "SetrixInfo.h"
+#include "drawrecorddlg.h"
 #include "libmanager.h"
 #include "selectsteeldlg.h"
 #include "selectsteelnewdlg.h"
@@ -62,8 +63,11 @@ int quickSelectSteel(CSteelRecordId* id)
 
 int drawModel()
 {
-    // The drawing editor is not built yet: it closes at once, as if cancelled.
-    return 0;
+    // A fresh start-point sketch, drawn and then dropped: only the answer is returned.
+    CVor_ModelStart start;
+    CVor_DrawRecordDlg dlg;
+    dlg.setRecord(&start);
+    return dlg.DoModal() == 1 ? 1 : 0;
 }
 
 int getSteelModel(CVor_ModelRecord* record)
