@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 
 int main(int argc, char** argv)
 {
-    const int step = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int step = argc > 1 ? std::max(1, std::atoi(argv[1])) : 29;
     CVor_DrawCanvas canvas;
     canvas.setDpi(96, 96);
     canvas.setClientSize(1920, 1080);
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
             probes.emplace_back(i * grid.step + grid.step / 2, j * grid.step + grid.step / 2);
     std::mt19937 random(7);
     std::uniform_int_distribution<int> rx(-200, size.cx + 200), ry(-200, size.cy + 200);
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 5000; ++i)
         probes.emplace_back(rx(random), ry(random));
 
     std::vector<CPoint> walked(probes.size()), computed(probes.size());

@@ -309,3 +309,34 @@ TEST(DrawModel, RunsOnAFreshSketchAndKeepsThePlacement)
     });
     EXPECT_EQ(drawModel(), 1);
 }
+
+TEST(InPlaceEdit, TheFirstKeyDecidesWhatHappensToTheText)
+{
+    QWidget parent;
+    parent.resize(300, 100);
+    parent.show();
+    const struct
+    {
+        int firstKey;
+        const char* text;  // after the first key took effect
+        bool arrowEnds;
+    } cases[] = {{1, "abc", false}, {13, "abc", true}, {8, "ab", true}, {'x', "x", true}, {32, "abc", true}};
+    for (const auto& c : cases) {
+        auto* edit = new CVor_KurvelInPlaceedit(&parent, QRect(10, 10, 60, 20), Qt::AlignLeft,
+                                                QStringLiteral("abc"), c.firstKey);
+        int ends = 0;
+        QString delivered;
+        edit->onEnd = [&](bool cancelled, const QString& text) {
+            ++ends;
+            delivered = cancelled ? QStringLiteral("<cancelled>") : text;
+        };
+        QApplication::processEvents();
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.text)) << c.firstKey;
+        QTest::keyClick(edit, Qt::Key_Right);
+        EXPECT_EQ(ends, c.arrowEnds ? 1 : 0) << c.firstKey;
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(ends, 1) << c.firstKey;
+        EXPECT_EQ(delivered, QString::fromLatin1(c.text)) << c.firstKey;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

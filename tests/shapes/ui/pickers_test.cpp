@@ -311,6 +311,8 @@ TEST_F(Pickers, LibraryEntriesGoThroughTheManager)
     manageLib(0);
     manageStartLib(0);
     EXPECT_EQ(manager.managed, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}}));
+    // drawModel runs the drawing editor; cancelled, it answers 0.
+    whenModal([](QWidget* w) { click(w, "cancel"); });
     EXPECT_EQ(drawModel(), 0);
 }
 
