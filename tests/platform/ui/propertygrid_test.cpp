@@ -277,3 +277,16 @@ TEST(PropertyGrid, ARebuildKeepsTheExpandedStatesTheUserGave)
     f.build();
     EXPECT_TRUE(f.grid.isItemExpanded(CatA));
 }
+
+TEST(PropertyGrid, APictureRowIsAsTallAsItsPicture)
+{
+    Fixture f;
+    const int plain = f.grid.visualItemRect(f.grid.item(Name)).height();
+    QPixmap picture(120, 60);
+    picture.fill(Qt::red);
+    f.grid.setPicture(Pic, picture);
+    QApplication::processEvents();
+    EXPECT_LT(plain, 60);
+    EXPECT_GE(f.grid.visualItemRect(f.grid.item(Pic)).height(), 60);
+    EXPECT_FALSE(f.grid.editValue(Pic));
+}
