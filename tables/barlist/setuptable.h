@@ -12,6 +12,7 @@
 #include "undo.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,26 @@ struct CVor_MidConnectBatch
     CVor_MidConnect connect;
 };
 constexpr int VOR_DLG_MIDCONNECT_BATCH = 4012;
+
+// What a stirrup calculator takes from the bar of the selected row and gives back.
+struct CVor_StirrupCalc
+{
+    int unitMode = 0; // the spacing column's unit: 0 mm, 1 cm, 2 m
+    // The bar's spacings (densified, normal, lap zone); 0 when empty or not a number.
+    double spacing[3] = {0, 0, 0};
+    // Hidden column: the design values of the table and the correction-factor index.
+    int concrete = 0;
+    int seismic = 0;
+    int edition = 0;
+    int factorIndex = 1;
+    // What OK gives: the count per member and the spacings to write (0 or less: empty).
+    int count = 0;
+    double result[3] = {0, 0, 0};
+};
+constexpr int VOR_DLG_BEAM_GUJIN = 4014;
+constexpr int VOR_DLG_GUJIN_TABLE = 4017;
+constexpr int VOR_DLG_COLUMN_GUJIN = 4023;
+constexpr int VOR_DLG_WALLCOLUMN_GUJIN = 4025;
 
 // Line kinds of a bar list (kind 3 is not used).
 enum
@@ -293,6 +314,13 @@ public:
     int batchEditMidConnect();
     // The table side of the batch edit.
     void applyMidConnectBatch(const CVor_MidConnectBatch& batch);
+    // Stirrup count of the bar of the selected row: which 0 the beam span dialog, 1 the beam
+    // height table. On OK the count and spacings go into the bar as one undo step. IDOK, IDCANCEL,
+    // or 0 when no bar is selected (after saying so) or no dialog is installed.
+    int calSellineSteelGenshu(int which);
+    // The same with the column storey dialog and the hidden-column dialog.
+    int calSelectLineSteelZhuGujin();
+    int calSelectLineSteelWallZhuGujin();
 
     // ---- spacing and start sketch of the selected lines ----
     CString isSameDistFeiOfSelLine() override;
@@ -396,6 +424,9 @@ private:
     // The selected bar lines of the current page (unlocked ones only when asked).
     std::vector<CVor_SetupTableLine*> selectedBars(bool unlockedOnly);
     void editDone();
+    // Runs a stirrup calculator over the bar of the selected row and writes back the spacings
+    // whose indexes are in `written`.
+    int runStirrupCalc(int dialog, std::initializer_list<int> written);
     // The counted bars in table order with their member counts and groups.
     struct Counted;
     std::vector<Counted> countedBars(const std::vector<CVor_TableBaseLine*>& lines, bool pageStart);

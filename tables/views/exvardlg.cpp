@@ -1,6 +1,7 @@
 #include "exvardlg.h"
 
 #include "midconnectdlg.h"
+#include "stirrupdlg.h"
 
 #include "SetrixWidgets.h"
 #include "codec.h"
@@ -327,6 +328,9 @@ int runTableDialog(int dialog, CVor_TableBase* table, void* arg)
     }
     if (dialog == VOR_DLG_MIDCONNECT_BATCH)
         return Vor_RunMidConnectBatchDlg(static_cast<CVor_MidConnectBatch*>(arg));
+    if (dialog == VOR_DLG_BEAM_GUJIN || dialog == VOR_DLG_GUJIN_TABLE || dialog == VOR_DLG_COLUMN_GUJIN ||
+        dialog == VOR_DLG_WALLCOLUMN_GUJIN)
+        return Vor_RunStirrupDlg(dialog, static_cast<CVor_StirrupCalc*>(arg));
     return 0;
 }
 } // namespace
