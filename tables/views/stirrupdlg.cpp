@@ -227,7 +227,6 @@ void drawBeam(QPainter& p, QSize size, bool table)
         arrowDim(p, {left, h - 6}, {right, h - 6}, QString(), false);
         p.drawText(QRectF(left, h - 20, right - left, 12), Qt::AlignCenter, QStringLiteral("单跨净长 Ln"));
         arrowDim(p, {right + w * 0.08, top}, {right + w * 0.08, bottom}, QStringLiteral("hb"), true);
-        p.drawText(QRectF(4, 2, w, 14), Qt::AlignLeft, QStringLiteral("距支座边50mm起布置箍筋"));
     }
 }
 

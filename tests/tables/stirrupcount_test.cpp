@@ -136,8 +136,9 @@ TEST(StirrupCount, ColumnRules)
         EXPECT_EQ(col.total, c.total) << c.what;
         EXPECT_EQ(col.dense, c.dense) << c.what;
         EXPECT_EQ(col.normal, c.normal) << c.what;
-        if (c.s1 <= 0)
+        if (c.s1 <= 0) {
             EXPECT_EQ(col.s1, 200) << "the normal spacing is kept as the densified one";
+        }
     }
     CVor_ColumnStirrups empty;
     empty.H = 0;

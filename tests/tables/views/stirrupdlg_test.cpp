@@ -67,7 +67,9 @@ QRect cellRect(QTableWidget* grid, int row, int col)
 // Double-clicks a grid cell, types and commits with Return.
 void editCell(QTableWidget* grid, int row, int col, const char* text)
 {
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellRect(grid, row, col).center());
+    const QPoint at = cellRect(grid, row, col).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     QLineEdit* editor = nullptr;
     for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
         if (e->isVisible())
@@ -76,6 +78,8 @@ void editCell(QTableWidget* grid, int row, int col, const char* text)
     editor->selectAll();
     QTest::keyClicks(editor, QString::fromLatin1(text));
     QTest::keyClick(editor, Qt::Key_Return);
+    // The item delegate commits on the next turn of the event loop.
+    QCoreApplication::processEvents();
 }
 
 QString cell(QTableWidget* grid, int row, int col)
