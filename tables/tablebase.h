@@ -13,6 +13,7 @@
 #include "form.h"
 #include "template.h"
 
+#include <functional>
 #include <vector>
 
 class CDC;
@@ -479,6 +480,25 @@ public:
 
     float m_scrollX = 0, m_scrollY = 0;
     float m_scrollUnitX = 0, m_scrollUnitY = 0;
+
+protected:
+    // ---- row editing shared by the editable lists (rowedit.cpp), over the helpers above ----
+    // Inserts the line before the line of the first selected row (the table takes it); 0 without
+    // a selection (the caller still owns the line).
+    int insertAtSelection(CVor_TableBaseLine* line);
+    // Fills the rest of the last page with empty lines made by `make` when it is shown.
+    void fillLastPage(const std::function<CVor_TableBaseLine*()>& make);
+    // Appends a page of empty lines made by `make`, goes to the last page, records an undo step.
+    void appendPage(const std::function<CVor_TableBaseLine*()>& make);
+    // Clipboard operations over the lines of one clipboard kind (VOR_CLIP_...).
+    void copyRows(int clipKind);
+    // Moves the selected lines to the clipboard; then modified and one undo step.
+    void cutRows(int clipKind);
+    int canPasteRows(int clipKind);
+    // Replaces the selected lines by the clipboard's; 1 when done (the caller finishes the step).
+    int pasteRows(int clipKind);
+    // Inserts the clipboard's lines before the first selected row; modified and one undo step.
+    void insertClipRows(int clipKind);
 
 protected:
     // The page painter's parts.

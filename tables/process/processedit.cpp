@@ -3,21 +3,11 @@
 
 #include "clipboard.h"
 
-#include <algorithm>
-
-
 // ---- inserts ----
 
 int CVor_ProcessTable::InsertRow(CVor_ProcessTableEditLine* line)
 {
-    if (!line || getSelectRow() < 0)
-        return 0;
-    const int at = indexOfLine(getLine(getSelectRow()));
-    insertLine(at < 0 ? getLineCount() : at, line);
-    clearNullLineOfEnd();
-    setPageTo(m_curPage, 1);
-    setModified(1);
-    return 1;
+    return insertAtSelection(line);
 }
 
 void CVor_ProcessTable::InsertRow()
@@ -104,80 +94,39 @@ void CVor_ProcessTable::InsertProjectRow(const CString& name)
 
 void CVor_ProcessTable::AddNullLineToEnd()
 {
-    if (m_curPage < 1 || m_curPage != m_pages)
-        return;
-    int left = pageRowNum();
-    for (CVor_TableBaseLine* l : m_pageLines) {
-        if (l->getRows() > left)
-            return;
-        left -= l->getRows();
-    }
-    for (; left > 0; --left) {
+    fillLastPage([] {
         auto* line = new CVor_ProcessTableEditLine;
         line->setNull(1);
-        addLine(line);
-        m_pageLines.push_back(line);
-    }
+        return line;
+    });
 }
 
 void CVor_ProcessTable::addPage()
 {
-    const int rows = pageRowNum();
-    for (int i = 0; i < rows; ++i)
-        addLine(new CVor_ProcessTableEditLine);
-    clearSelect();
-    endPage();
-    AddUndo();
+    appendPage([] { return new CVor_ProcessTableEditLine; });
 }
 
 // ---- clipboard ----
 
 void CVor_ProcessTable::CopyRow()
 {
-    if (getSelectRow() < 0)
-        return;
-    g_tableClipboard.clear();
-    int first = 1;
-    for (CVor_TableBaseLine* l : selectedLines()) {
-        g_tableClipboard.addProcessLine(l, first);
-        first = 0;
-    }
+    copyRows(VOR_CLIP_PROCESS);
 }
 
 void CVor_ProcessTable::CutRow()
 {
-    if (getSelectRow() < 0)
-        return;
-    g_tableClipboard.clear();
-    const std::vector<CVor_TableBaseLine*> lines = selectedLines();
-    int first = 1;
-    for (CVor_TableBaseLine* l : lines) {
-        g_tableClipboard.addProcessLine(l, first);
-        first = 0;
-        takeLine(indexOfLine(l));
-    }
-    for (CVor_TableBaseLine* l : lines)
-        delete l;
-    m_pageLines.clear();
-    setPageTo(m_curPage, 1);
-    clearSelect();
-    setModified(1);
-    AddUndo();
+    cutRows(VOR_CLIP_PROCESS);
 }
 
 int CVor_ProcessTable::canPaste()
 {
-    if (getSelectRow() < 0 || !isContinueSelect())
-        return 0;
-    return (g_tableClipboard.getKind() == VOR_CLIP_PROCESS && g_tableClipboard.canPaste()) ? 1 : 0;
+    return canPasteRows(VOR_CLIP_PROCESS);
 }
 
 void CVor_ProcessTable::PasteRow()
 {
-    if (!canPaste())
+    if (!pasteRows(VOR_CLIP_PROCESS))
         return;
-    CVor_TableBaseLine* last = getLine(getSelectRowEnd());
-    replaceLines(selectedLines(), last ? nextLine(last) : nullptr, g_tableClipboard.getLines(VOR_CLIP_PROCESS));
     regenData();
     setModified(1);
     AddUndo();
@@ -185,19 +134,7 @@ void CVor_ProcessTable::PasteRow()
 
 void CVor_ProcessTable::InsertClip()
 {
-    if (!canPaste())
-        return;
-    int at = indexOfLine(getLine(getSelectRow()));
-    if (at < 0)
-        at = getLineCount();
-    for (CVor_TableBaseLine* l : g_tableClipboard.getLines(VOR_CLIP_PROCESS))
-        insertLine(at++, l);
-    clearSelect();
-    setPageTo(m_curPage, 1);
-    setModified(1);
-    // A step of its own: without it, Undo would go back past the operation before and the
-    // inserted lines would be lost.
-    AddUndo();
+    insertClipRows(VOR_CLIP_PROCESS);
 }
 
 // ---- moving ----

@@ -15,6 +15,8 @@
 #include "modelrecord.h"
 #include "optimize.h"
 #include "processsteel.h"
+#include "quantity/sltable.h"
+#include "worksheet.h"
 #include "prompts.h"
 #include "steel.h"
 #include "tablebase.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -291,6 +294,26 @@ void fuzzRawMaterial(const std::string& bytes)
     stock.getYuanCaiPrice(25, 3, 0);
 }
 
+// A quantity list: read, both summaries built over it (they rewrite the bars' splices and grow the
+// list's raw-material records), pages drawn, stored again.
+void fuzzQuantity(const std::string& bytes)
+{
+    CVor_SLTable table{CVor_UndoSnapshot{}};
+    if (Vor_ReadSLTableBytes(QByteArray(bytes.data(), int(bytes.size())), &table) != 1)
+        return;
+    std::unique_ptr<CVor_SLSumaryTable> sum(table.SummarySTeel(nullptr));
+    std::unique_ptr<CVor_SLSumaryJTtable> joints(table.SummaryJT(nullptr));
+    CRecordDC dc(96, 800, 600);
+    CRect client(0, 0, 800, 600);
+    sum->firstPage();
+    sum->Draw(&dc, client);
+    joints->firstPage();
+    joints->Draw(&dc, client);
+    CVor_RecordSheet sheet;
+    sum->fillExcel(&sheet);
+    storeWith([&](CArchive& ar) { table.Serialize(ar); });
+}
+
 enum Form
 {
     FORM_FORMULA,
@@ -304,12 +327,13 @@ enum Form
     FORM_SETTINGS,
     FORM_PROJECT,
     FORM_RAWMATERIAL,
+    FORM_QUANTITY,
     FORM_COUNT,
     FORM_ANY = FORM_COUNT
 };
 
 const char* const kFormNames[FORM_COUNT] = {"formula", "library",  "shape",   "bar",     "process",    "template",
-                                            "cover",   "table",    "settings", "project", "rawmaterial"};
+                                            "cover",   "table",    "settings", "project", "rawmaterial", "quantity"};
 
 int g_form = FORM_ANY;
 
@@ -331,6 +355,7 @@ void run(int form, const uint8_t* data, size_t size)
     case FORM_SETTINGS: fuzzSettings(bytes); break;
     case FORM_PROJECT: fuzzProject(bytes); break;
     case FORM_RAWMATERIAL: fuzzRawMaterial(bytes); break;
+    case FORM_QUANTITY: fuzzQuantity(bytes); break;
     default: break;
     }
 }
@@ -432,6 +457,27 @@ void writeSeeds(const QByteArray& dir)
     CVor_SteelYuanCaiDataLib stock;
     if (stock.writeFile(tmp))
         putSeed(dir, "rawmaterial", 0, fileBytes(tmp));
+    // A quantity list of a type, an element of three and bars with and without splices.
+    CVor_SLTable quantity{CVor_UndoSnapshot{}};
+    auto* type = new CVor_SLTableLine(VOR_SL_ELETYPE);
+    type->setEleType("KL");
+    quantity.addLine(type);
+    auto* element = new CVor_SLTableLine(VOR_SL_ELEMENT);
+    element->setElement("KL1");
+    element->setEleNum(3);
+    quantity.addLine(element);
+    for (int i = 0; i < 3; ++i) {
+        CVor_Steel bar;
+        if (subs.GetSize() > 0 && subs[0]->m_records.GetSize() > i)
+            bar.setRecordId(subs[0]->m_records[i]->m_id);
+        bar.setSteel(3, 16.0f + 4 * i, i == 2 ? 1 : 0);
+        bar.setAutoLength(i == 0);
+        bar.setLength(25000);
+        bar.setNum(2 + i);
+        bar.getFirstMidConnect()->m_style = 8;
+        quantity.Add(&bar);
+    }
+    putSeed(dir, "quantity", 0, stored([&](CArchive& ar) { quantity.Serialize(ar); }));
 }
 
 } // namespace
