@@ -3,6 +3,8 @@
 #include "armix.h"
 #include "hook.h"
 
+#include <climits>
+
 namespace {
 CVor_AmoutGroup& findGroup(const CString& name, std::vector<CVor_AmoutGroup>& groups)
 {
@@ -11,6 +13,12 @@ CVor_AmoutGroup& findGroup(const CString& name, std::vector<CVor_AmoutGroup>& gr
             return g;
     groups.emplace_back(name);
     return groups.back();
+}
+
+// Joint counts stay in the int range whatever counts a file holds.
+int saturated(long long v)
+{
+    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : int(v));
 }
 
 bool takesPart(const CVor_Connect& end)
@@ -86,11 +94,11 @@ void CVor_AmoutGroup::addEndConnect(const CVor_AmoutBar& bar, const CVor_Connect
         if (leftDone && rightDone)
             break;
         if (!leftDone && matches(rec, bar, left, false)) {
-            rec.m_num += count;
+            rec.m_num = saturated((long long)rec.m_num + count);
             leftDone = true;
         }
         if (!rightDone && matches(rec, bar, right, true)) {
-            rec.m_num += count;
+            rec.m_num = saturated((long long)rec.m_num + count);
             rightDone = true;
         }
     }
@@ -99,7 +107,7 @@ void CVor_AmoutGroup::addEndConnect(const CVor_AmoutBar& bar, const CVor_Connect
         if (!rightDone && right.m_style == left.m_style && right.m_dnOrther == left.m_dnOrther &&
             ((right.m_siKou == left.m_siKou && right.m_siKouOrther == left.m_siKouOrther) ||
              (right.m_siKou == left.m_siKouOrther && right.m_siKouOrther == left.m_siKou))) {
-            rec.m_num = 2 * count;
+            rec.m_num = saturated(2LL * count);
             rightDone = true;
         }
         list.push_back(rec);
@@ -116,7 +124,7 @@ void CVor_AmoutGroup::addMidConnect(const CVor_AmoutBar& bar, const std::vector<
     for (const CVor_MidConnect& sp : splices) {
         if (sp.m_state == 0)
             continue;
-        const int k = count * sp.m_num;
+        const int k = saturated((long long)count * sp.m_num);
         bool found = false;
         for (CVor_AmoutConnect& rec : list) {
             if (rec.m_style != sp.m_style || bar.dn != rec.m_dn)
@@ -128,7 +136,7 @@ void CVor_AmoutGroup::addMidConnect(const CVor_AmoutBar& bar, const std::vector<
                 if ((sp.m_siKou != 0) != equalThreads)
                     continue;
             }
-            rec.m_num += k;
+            rec.m_num = saturated((long long)rec.m_num + k);
             found = true;
             break;
         }

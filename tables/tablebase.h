@@ -167,6 +167,10 @@ typedef int (*VorTableDialogHandler)(int dialog, CVor_TableBase* table, void* ar
 VorTableDialogHandler Vor_SetTableDialogHandler(VorTableDialogHandler handler);
 int Vor_RunTableDialog(int dialog, CVor_TableBase* table, void* arg = nullptr);
 constexpr int VOR_DLG_TABLE_EXVAR = 4019;
+// The summary settings dialog: arg is the CVor_SortRules to edit, changed only on OK.
+constexpr int VOR_DLG_TABLE_SUMMARY_SET = 4004;
+// The raw-material dialog over the table's own records; OK marks the table modified.
+constexpr int VOR_DLG_TABLE_YUANCAI = 4010;
 
 class CVor_TableBase : public CVor_Template
 {

@@ -14,6 +14,26 @@
 
 namespace {
 
+constexpr long long kMaxPieces = 100000;
+
+long long saturatedAdd(long long a, long long b)
+{
+    long long r = 0;
+    if (!__builtin_add_overflow(a, b, &r))
+        return r;
+    return b < 0 ? LLONG_MIN : LLONG_MAX;
+}
+
+// a x b x c in 64 bits; saturated at the ends of the range for counts no list holds.
+long long product(long long a, long long b, long long c)
+{
+    long long ab = 0, abc = 0;
+    if (!__builtin_mul_overflow(a, b, &ab) && !__builtin_mul_overflow(ab, c, &abc))
+        return abc;
+    const bool negative = (a < 0) != (b < 0) ? (c >= 0) : (c < 0);
+    return negative ? LLONG_MIN : LLONG_MAX;
+}
+
 void setField(CVor_Variable& v, const char* caption, const char* text, int height, int align)
 {
     v.m_text = caption;
@@ -317,14 +337,14 @@ CVor_SLSumaryTable* CVor_SLTable::SummarySTeel(CVor_SLSumaryTable* target)
             amount = (double(bar->getLength(0, toShape)) + double(bar->getLength(1, toShape))) * 0.5 * double(n) *
                      double(bar->getNum()) * double(eleNum) * shapeToLength;
             if (bar->isGuJin())
-                stirrups += (long long)bar->getNum() * n * eleNum;
+                stirrups = saturatedAdd(stirrups, product(bar->getNum(), n, eleNum));
         } else {
             const long long whole =
                 bar->isAutoLength() ? vorTruncLL(bar->getLength(0, toShape)) : vorTruncLL(bar->m_length);
             // Summed in 64 bits: a long bar counted in many elements exceeds the int range.
-            amount = double(whole * (long long)bar->getNum() * eleNum) * shapeToLength;
+            amount = double(product(whole, bar->getNum(), eleNum)) * shapeToLength;
             if (bar->isGuJin())
-                stirrups += (long long)bar->getNum() * eleNum;
+                stirrups = saturatedAdd(stirrups, product(bar->getNum(), eleNum, 1));
         }
         addAmoutSteel(bar, amount, items);
         addAmoutGroupSteel(bar, amount, group, groups);
@@ -507,7 +527,7 @@ void CVor_SLTable::singleSteelAmount(CVor_Armix* bar, int eleNum, double& length
     if (bar->isMultiVal()) {
         const long long n = bar->getMultiGroup();
         const double x = bar->getLength(0, F), y = bar->getLength(1, F);
-        endCount = clampInt(n * bar->getNum() * a);
+        endCount = clampInt(product(n, bar->getNum(), a));
         length = (double(x) + double(y)) * 0.5 * double(n) * double(bar->getNum()) * double(a) * K;
         if (excluded) {
             midCount = endCount;
@@ -519,13 +539,16 @@ void CVor_SLTable::singleSteelAmount(CVor_Armix* bar, int eleNum, double& length
             int jy = M->autoCalNum(mm(y));
             const bool T = m_rules.m_reverseSleeve && (M->m_style == 7 || M->m_style == 8);
             if (jx != jy) {
-                for (long long i = 1; i <= n - 2; ++i) {
+                // Every piece between the shortest and the longest; a group count beyond any real
+                // bar group (read from a damaged file) stops the walk at kMaxPieces.
+                const long long pieces = std::min<long long>(n - 2, kMaxPieces);
+                for (long long i = 1; i <= pieces; ++i) {
                     int ji = M->autoCalNum(mm(double(i) * step + std::min(x, y)));
                     if (ji > 1 && T) {
                         --ji;
                         ++R;
                     }
-                    C += ji;
+                    C = int(std::min<long long>(INT_MAX, (long long)C + ji));
                 }
                 if (jx > 1 && T) {
                     --jx;
@@ -535,7 +558,7 @@ void CVor_SLTable::singleSteelAmount(CVor_Armix* bar, int eleNum, double& length
                     --jy;
                     ++R;
                 }
-                C += jx + jy;
+                C = int(std::min<long long>(INT_MAX, (long long)C + jx + jy));
             } else if (jy > 1 && T) {
                 R = clampInt(n);
                 C = clampInt((long long)(jy - 1) * n);

@@ -184,12 +184,6 @@ private:
     CVor_Undo<CVor_SLTable> m_undo;
 };
 
-// The dialog a quantity list's settings command opens (run through the table dialog seam with
-// the table and a CVor_SortRules* to edit; the handler writes the rules only on OK).
-constexpr int VOR_DLG_TABLE_SUMMARY_SET = 4004;
-// The raw-material dialog over a table's price list (arg: the CVor_SteelYuanCaiDataLib*).
-constexpr int VOR_DLG_TABLE_YUANCAI = 4010;
-
 // Reads a ".ylb" file's bytes into the table when given, else into a scratch table. 1 read,
 // VOR_ERR_VERSION (-100) for an unknown version, 0 for any other fault. A given table is changed
 // only when the bytes read whole.

@@ -9,6 +9,8 @@
 #include "tablebase.h"
 #include "youhuadlg.h"
 #include "youhuatable.h"
+#include "slsetdlg.h"
+#include "yuancaidlg.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -331,6 +333,19 @@ int runTableDialog(int dialog, CVor_TableBase* table, void* arg)
     if (dialog == VOR_DLG_BEAM_GUJIN || dialog == VOR_DLG_GUJIN_TABLE || dialog == VOR_DLG_COLUMN_GUJIN ||
         dialog == VOR_DLG_WALLCOLUMN_GUJIN)
         return Vor_RunStirrupDlg(dialog, static_cast<CVor_StirrupCalc*>(arg));
+    if (dialog == VOR_DLG_TABLE_SUMMARY_SET && arg) {
+        // Edits the given rules; they change only on OK.
+        auto* rules = static_cast<CVor_SortRules*>(arg);
+        CVor_SLSetDlg dlg(QApplication::activeWindow());
+        dlg.setSortRules(*rules);
+        dlg.setTable(table);
+        if (dlg.exec() != QDialog::Accepted)
+            return IDCANCEL;
+        dlg.getSortRules(*rules);
+        return IDOK;
+    }
+    if (dialog == VOR_DLG_TABLE_YUANCAI)
+        return Vor_RunYuanCaiDialog(table);
     return 0;
 }
 } // namespace
