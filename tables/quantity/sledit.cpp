@@ -6,6 +6,7 @@
 #include "clipboard.h"
 #include "prompts.h"
 
+#include <cmath>
 #include <functional>
 #include <unordered_map>
 
@@ -208,17 +209,77 @@ void CVor_SLTable::Redo()
 
 // ---- numbering ----
 
-void CVor_SLTable::numSteel(int wholeTable, int merge)
+namespace {
+
+// The numbered bars of one numbering range, found by what isSame compares first: grade,
+// diameter, kind and the length in 0.1 mm slots (isSame allows 0.1 mm), so that a merge compares
+// a bar only with bars that can be equal to it.
+class NumberedBars
 {
-    int counter = 1;
-    // The numbered bars of the current range, in order, by grade, diameter and kind (what isSame
-    // compares first), so that a merge looks only at bars that can be equal.
+public:
+    void clear()
+    {
+        m_buckets.clear();
+        m_wild.clear();
+        m_seq = 0;
+    }
+    // The first numbered bar (in numbering order) that is the same bar, or null.
+    CVor_SLTableLine* findSame(CVor_Steel* bar)
+    {
+        const double len = lengthOf(bar);
+        Entry best{~0ull, nullptr};
+        auto scan = [&](const std::vector<Entry>& bucket) {
+            for (const Entry& e : bucket) {
+                if (e.seq >= best.seq)
+                    break;
+                if (!e.line->isNull() && bar->isSame(e.line->getBar())) {
+                    best = e;
+                    break;
+                }
+            }
+        };
+        if (std::isfinite(len) && std::fabs(len) <= 1e15) {
+            const long long slot = (long long)std::floor(len * 10.0);
+            for (long long k = slot - 1; k <= slot + 1; ++k) {
+                auto it = m_buckets.find(Key{bar->getGrade(), bar->getDN(), bar->getSteelType(), k});
+                if (it != m_buckets.end())
+                    scan(it->second);
+            }
+        } else {
+            for (auto& b : m_buckets)
+                scan(b.second);
+        }
+        scan(m_wild);
+        return best.line;
+    }
+    void add(CVor_SLTableLine* line)
+    {
+        CVor_Steel* bar = line->getBar();
+        const double len = lengthOf(bar);
+        const Entry e{m_seq++, line};
+        if (!std::isfinite(len) || std::fabs(len) > 1e15) {
+            m_wild.push_back(e);
+            return;
+        }
+        m_buckets[Key{bar->getGrade(), bar->getDN(), bar->getSteelType(), (long long)std::floor(len * 10.0)}]
+            .push_back(e);
+    }
+
+private:
+    static double lengthOf(CVor_Steel* bar)
+    {
+        return bar->isAutoLength() ? double(bar->calculateLength(0, 1)) : double(bar->m_length);
+    }
     struct Key
     {
         int grade;
         float dn;
         int type;
-        bool operator==(const Key& o) const { return grade == o.grade && dn == o.dn && type == o.type; }
+        long long slot;
+        bool operator==(const Key& o) const
+        {
+            return grade == o.grade && dn == o.dn && type == o.type && slot == o.slot;
+        }
     };
     struct KeyHash
     {
@@ -226,29 +287,37 @@ void CVor_SLTable::numSteel(int wholeTable, int merge)
         {
             size_t h = std::hash<int>()(k.grade);
             h = h * 31 + std::hash<float>()(k.dn);
-            return h * 31 + std::hash<int>()(k.type);
+            h = h * 31 + std::hash<int>()(k.type);
+            return h * 31 + std::hash<long long>()(k.slot);
         }
     };
-    std::unordered_map<Key, std::vector<CVor_SLTableLine*>, KeyHash> index;
+    struct Entry
+    {
+        unsigned long long seq;
+        CVor_SLTableLine* line;
+    };
+    std::unordered_map<Key, std::vector<Entry>, KeyHash> m_buckets;
+    std::vector<Entry> m_wild; // bars without a finite length
+    unsigned long long m_seq = 0;
+};
+
+} // namespace
+
+void CVor_SLTable::numSteel(int wholeTable, int merge)
+{
+    int counter = 1;
+    NumberedBars numbered;
     for (CVor_TableBaseLine* l : m_lines) {
         auto* line = static_cast<CVor_SLTableLine*>(l);
         if (!wholeTable && line->isElementLine()) {
             counter = 1;
-            index.clear();
+            numbered.clear();
         }
         if (!line->isSteelLine() || line->isNull())
             continue;
         CVor_Steel* bar = line->getBar();
-        const Key key{bar->getGrade(), bar->getDN(), bar->getSteelType()};
         if (merge) {
-            CVor_SLTableLine* same = nullptr;
-            for (CVor_SLTableLine* n : index[key]) {
-                if (!n->isNull() && bar->isSame(n->getBar())) {
-                    same = n;
-                    break;
-                }
-            }
-            if (same) {
+            if (CVor_SLTableLine* same = numbered.findSame(bar)) {
                 bar->setSteelId(same->getBar()->getSteelId());
                 continue;
             }
@@ -256,7 +325,7 @@ void CVor_SLTable::numSteel(int wholeTable, int merge)
         CString s;
         s.Format("%d", counter++);
         bar->setSteelId(s);
-        index[key].push_back(line);
+        numbered.add(line);
     }
     setPageTo(m_curPage, 1);
     AddUndo();

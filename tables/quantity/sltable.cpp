@@ -2,7 +2,7 @@
 #include "sltable.h"
 
 #include "archivefile.h"
-#include "process/processline.h"
+#include "barcheck.h"
 
 #include <cmath>
 
@@ -87,35 +87,7 @@ int CVor_SLTableLine::compare(const CVor_SLTableLine* other) const
 
 int CVor_SLTableLine::isAvailable(int& problem) const
 {
-    CVor_Steel& bar = mut(m_steel);
-    CString number = bar.getSteelId();
-    number.Trim(" ");
-    if (number.IsEmpty() || number == "0") {
-        problem = VOR_PROBLEM_NUMBER;
-        return 0;
-    }
-    if (bar.getDN() < 3.0f || bar.getGrade() == 0) {
-        problem = VOR_PROBLEM_SPEC;
-        return 0;
-    }
-    const float length = bar.isAutoLength() ? bar.getLength(0, 1.0) : bar.m_length;
-    if (!std::isfinite(length) || int(length) <= 0) {
-        problem = VOR_PROBLEM_LENGTH;
-        return 0;
-    }
-    if (bar.getNum() <= 0) {
-        problem = VOR_PROBLEM_COUNT;
-        return 0;
-    }
-    CVor_VariableArray* vars = bar.getVarArray();
-    for (int i = 0; i < vars->GetSize(); ++i) {
-        const CVor_Variable* v = (*vars)[i];
-        if (v && v->m_varType != VOR_VAR_HIDDEN && v->m_varType != VOR_VAR_TEXT && v->m_value <= 0) {
-            problem = VOR_PROBLEM_SHAPE;
-            return 0;
-        }
-    }
-    return 1;
+    return Vor_BarIsComplete(mut(m_steel), problem);
 }
 
 void CVor_SLTableLine::Serialize(CArchive& ar)

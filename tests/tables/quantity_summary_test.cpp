@@ -2,12 +2,15 @@
 // totals) and by joint type (automatic splices of long bars).
 #include "quantity/sltable.h"
 
+#include "backends.h"
 #include "folders.h"
 #include "modelrecord.h"
 #include "modeluse.h"
 #include "steelgrade.h"
 #include "testsupport.h"
 #include "worksheet.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -390,4 +393,43 @@ TEST_F(QuantityJoints, OrderOfTheTotal)
                                                "|3|电渣压力焊|28|1",
                                                "|4|电渣压力焊|20|1"};
     EXPECT_EQ(rows, expected);
+}
+
+// ---- pages ----
+
+TEST_F(QuantitySummary, PagesDrawTheRowsInTheGrid)
+{
+    t->addLine(eleType("梁"));
+    t->addLine(element(3));
+    t->addLine(barLine({3, 20, 6000, 2}));
+    auto* spliced = barLine({3, 25, 25000, 1});
+    spliced->getBar()->getFirstMidConnect()->m_dingChi = 9000;
+    t->addLine(spliced);
+    std::unique_ptr<CVor_SLSumaryTable> s(t->SummarySTeel(nullptr));
+    std::unique_ptr<CVor_SLSumaryJTtable> j(t->SummaryJT(nullptr));
+    const QString dir = QStringLiteral(KORVO_BINARY_DIR "/tables-png");
+    QDir().mkpath(dir);
+    const int W = 1240, H = 1754;
+    CRect client(0, 0, W, H);
+    struct Page
+    {
+        CVor_TableBase* table;
+        const char* file;
+    };
+    for (const Page& p : {Page{s.get(), "/quantity_summary.png"}, Page{j.get(), "/joint_summary.png"}}) {
+        p.table->setPageTo(1, 1);
+        p.table->setCurRow(2);
+        p.table->setCurCol(2);
+        CImageDC dc(W, H);
+        p.table->Draw(&dc, client);
+        CVor_Form* form = p.table->getForm();
+        auto* first = static_cast<CVor_TableTextLine*>(p.table->getLines()[1]);
+        // Column 0 left-aligned, the others centred; the current cell coloured on the screen.
+        EXPECT_EQ(form->GetCell(2, 2)->m_text, first->m_texts[2]);
+        EXPECT_EQ(form->GetCell(2, 0)->m_align, 0u);
+        EXPECT_EQ(form->GetCell(2, 2)->m_align, 6u);
+        EXPECT_EQ(form->GetCell(2, 2)->m_drawBk, 1);
+        EXPECT_EQ(form->GetCell(2, 2)->m_bkColor, COLORREF(0x8CFFFF));
+        EXPECT_TRUE(dc.GetImage().save(dir + QString::fromUtf8(p.file)));
+    }
 }
