@@ -10,6 +10,8 @@
 #include "steelspec.h"
 #include "worksheet.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -259,6 +261,24 @@ TEST(SortedList, PageCellsAndRemarkHeights)
     EXPECT_EQ(text(2, 4), "5支/组\n共8组");
     EXPECT_EQ(text(2, 3).rfind("1000～1000\n等差:0", 0), 0u);
     EXPECT_EQ(text(3, 1), "合计");
+
+    // The page with a merge-information row, as printed, to look at.
+    CVor_Armix merged = makeBar("14", 3000, 2, 25.0f, 3, "KL1-1(1根); KL2-1(1根)");
+    t.m_rules.m_guibingShow = 2;
+    t.Add(&merged);
+    t.sortSteel();
+    CImageDC image(827, 1169, 100.0);
+    image.m_bPrinting = TRUE;
+    image.SetMapMode(MM_ANISOTROPIC);
+    image.SetWindowExt(254, 254);
+    image.SetViewportExt(100, 100);
+    CRect page(0, 0, 2100, 2970);
+    t.Draw(&image, page);
+    EXPECT_EQ(text(4, 1), "KL1-1(1根); KL2-1(1根)");
+    EXPECT_EQ(f->GetCell(4, 0)->isMerged(), 1) << "the merge information shares the number cell of its bar";
+    const QString dir = QStringLiteral(KORVO_BINARY_DIR "/tables-png");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(image.GetImage().save(dir + QStringLiteral("/sorted-list.png")));
 }
 
 TEST(SortedList, WorksheetRowsFromRowSix)
