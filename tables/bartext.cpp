@@ -71,9 +71,14 @@ void findPldFiles(const CString& folder, const CString& pattern, CStringArray& o
     QDir dir(dirPath);
     if (!dir.exists())
         return;
-    const QStringList filters{Vor_ToQString(pattern)};
+    // The pattern picks files only; every folder is walked. "*.*" means every name, as it does on
+    // the system the files come from, also one without a dot.
+    QString wanted = Vor_ToQString(pattern);
+    if (wanted == QStringLiteral("*.*"))
+        wanted = QStringLiteral("*");
+    const QStringList filters{wanted};
     const QFileInfoList entries =
-        dir.entryInfoList(filters, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        dir.entryInfoList(filters, QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     for (const QFileInfo& e : entries) {
         const CString name = Vor_FromQString(e.fileName());
         if (e.isDir()) {

@@ -1,10 +1,11 @@
-// Merging equal bars scales with the number of bars: the sorted list of a bar list of 5 000 bars
-// against one of 20 000 bars, with merging on (the printed ratio is near 4 when a merge costs a
-// look-up, near 16 when it compares all pairs).
+// Merging equal bars scales with the number of bars: the quantity lines (transformSL with merge)
+// and the sorted list of a bar list of 5 000 bars against one of 20 000 bars, with merging on (the
+// printed ratios are near 4 when a merge costs a look-up, near 16 when it compares all pairs).
 //
 //   merge_bench [small] [repeats]     (5000, 3)
 #include "modelrecord.h"
 #include "modeluse.h"
+#include "quantity/sltable.h"
 #include "setuptable.h"
 #include "sorttabrix.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -43,18 +45,19 @@ CSteelRecordId shape()
     return id;
 }
 
-// Members of 20 bars; each bar kind comes four times, so the number of kinds grows with the list
+// Members of 20 bars (members of 100 bars for the quantity lines, which merge within a member);
+// each bar kind comes four times, so the number of kinds grows with the list
 // and three bars in four merge into an earlier one.
-void fill(CVor_SetupTable& t, int bars)
+void fill(CVor_SetupTable& t, int bars, int memberBars = 20)
 {
     t.clearnAllLineOnly();
     t.m_rules.m_guibing = 1;
     t.m_rules.m_guibingShow = 0;
     for (int i = 0; i < bars; ++i) {
-        if (i % 20 == 0) {
+        if (i % memberBars == 0) {
             auto* e = new CVor_SetupTableLine(VOR_LINE_ELEMENT);
             CString name;
-            name.Format("KL%d", i / 20 + 1);
+            name.Format("KL%d", i / memberBars + 1);
             e->setElement(name);
             e->setEleNum(2);
             e->setNull(0);
@@ -62,7 +65,7 @@ void fill(CVor_SetupTable& t, int bars)
         }
         CVor_Steel bar;
         bar.setRecordId(shape());
-        const int kind = i % std::max(1, bars / 4);
+        const int kind = memberBars == 20 ? i % std::max(1, bars / 4) : (i / memberBars) * 25 + i % 25;
         bar.setSteel(3, float(10 + 2 * (kind % 10)), 0);
         bar.setAutoLength(0);
         bar.setLength(1000 + 10 * (kind / 10));
@@ -83,6 +86,22 @@ int main(int argc, char** argv)
     const int small = argc > 1 ? std::max(100, std::atoi(argv[1])) : 5000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const int large = small * 4;
+
+    CVor_SetupTable qa, qb;
+    fill(qa, small, 100);
+    fill(qb, large, 100);
+    size_t smallQ = 0, largeQ = 0;
+    auto quantity = [](CVor_SetupTable& t, size_t& made) {
+        std::vector<CVor_TableBaseLine*> lines = t.transformSL(1);
+        made = lines.size();
+        for (CVor_TableBaseLine* l : lines)
+            delete l;
+    };
+    const double qs = best(repeats, [&] { quantity(qa, smallQ); });
+    const double ql = best(repeats, [&] { quantity(qb, largeQ); });
+    std::printf("quantity lines, %d bars: %.1f ms (%zu lines)\n", small, qs, smallQ);
+    std::printf("quantity lines, %d bars: %.1f ms (%zu lines)\n", large, ql, largeQ);
+    std::printf("ratio %d/%d bars: %.2f (4 is linear)\n", large, small, ql / qs);
 
     CVor_SetupTable a, b;
     fill(a, small);

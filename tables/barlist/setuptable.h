@@ -267,6 +267,9 @@ public:
     // the lines of transformProcess carrying the numbers of the sheet lines they went into.
     std::vector<CVor_TableBaseLine*> transformProcessList(int, int, int keepPerBar);
 
+    // Quantity-list lines: an element line per element line (an unnamed one before bars above the
+    // first), then the bars; with merge, an equal bar of the same member takes the count.
+    std::vector<CVor_TableBaseLine*> transformSL(int merge);
     // The sorted list of the bar list (a new one when null, then owned by the caller): the merged
     // processing bars numbered by their processing ids, their sources in the remark. A scope below
     // 6 replaces the summary scope first.

@@ -4,6 +4,7 @@
 #include "process/processline.h"
 #include "samebarindex.h"
 #include "sorttabrix.h"
+#include "quantity/sltable.h"
 
 #include "SteelYuanCai.h"
 
@@ -279,4 +280,57 @@ CVor_SortTabrix* CVor_SetupTable::SortSteel(CVor_SortTabrix* table, unsigned sco
         delete l;
     table->sortSteel();
     return table;
+}
+
+std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformSL(int merge)
+{
+    std::vector<CVor_TableBaseLine*> out;
+    int n = m_defaultEleNum;
+    bool elementMade = false;
+    // Equal bars merge within one member only: their counts are per member of the same member.
+    std::vector<CVor_SLTableLine*> memberBars;
+    CVor_SameBarIndex index;
+    for (CVor_TableBaseLine* base : m_lines) {
+        auto* line = static_cast<CVor_SetupTableLine*>(base);
+        if (!line || line->isNull())
+            continue;
+        if (line->isElementLine()) {
+            n = line->getEleNum();
+            auto* element = new CVor_SLTableLine(VOR_SL_ELEMENT);
+            element->setElement(line->getElement());
+            element->setEleNum(n);
+            element->setNull(0);
+            out.push_back(element);
+            elementMade = true;
+            memberBars.clear();
+            index.clear();
+            continue;
+        }
+        CVor_Armix* bar = line->getSteel();
+        if (!bar)
+            continue;
+        if (merge) {
+            const int pos = index.findFirst(*bar, [&](int p) { return memberBars[size_t(p)]->getBar()->isSame(bar) != 0; });
+            if (pos >= 0) {
+                CVor_Armix* same = memberBars[size_t(pos)]->getBar();
+                same->setNum(clampCount((long long)same->getNum() + bar->getNum()));
+                continue;
+            }
+        }
+        if (!elementMade) {
+            auto* element = new CVor_SLTableLine(VOR_SL_ELEMENT);
+            element->setElement(CString());
+            element->setEleNum(n);
+            element->setNull(0);
+            out.push_back(element);
+            elementMade = true;
+        }
+        auto* sl = new CVor_SLTableLine(VOR_SL_STEEL);
+        sl->setSteel(bar);
+        sl->setNull(0);
+        out.push_back(sl);
+        index.add(int(memberBars.size()), *sl->getBar());
+        memberBars.push_back(sl);
+    }
+    return out;
 }

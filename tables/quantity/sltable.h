@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 class CVor_SLSumaryTable;
+class CVor_SortTabrix;
 class CVor_SLSumaryJTtable;
 
 // Kinds of a quantity-list line.
@@ -174,6 +175,25 @@ public:
     // The length one bar line adds (in the total-length unit), and the multipliers of its end and
     // middle connections; completes the bar's automatic middle connections.
     void singleSteelAmount(CVor_Armix* bar, int eleNum, double& length, int& endCount, int& midCount);
+
+    // ---- pages, worksheets, imports, the sorted list and the check ----
+    // The page: the base painter, then the lines of a table page (the cover gets nothing more).
+    void Draw(CDC* dc, CRect& client) override;
+    // Fills the grid cells of the current page's lines and paints the grid.
+    void fillTable(CDC* dc);
+    // Rows 6 on, one per line (empty lines leave blank rows); answers the number of lines plus 1.
+    int fillExcel(CVor_Worksheet* sheet) override;
+    // Fills the sorted list (a new one when null; the caller owns it) from this list's bars.
+    CVor_SortTabrix* SortSteel(CVor_SortTabrix* target);
+    // Reads each bar list and puts its lines, as quantity lines, in front of this list's lines (the
+    // last file's first). A file that cannot be read, or whose shape unit differs from this list's,
+    // is named in a message and adds nothing.
+    void importSetUpArray(const CStringArray& paths);
+    // The bar lists (".pld") of the folder and its subfolders, imported as above.
+    void importSetUp(CString folder);
+    void importSL(CString folder);
+    // Appends an HTML list of the problems of the bars marked for processing; 1 when none.
+    int CheckData(CString& html);
 
 private:
     void initDefaults();

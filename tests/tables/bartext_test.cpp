@@ -48,12 +48,14 @@ TEST(BarText, FindPldFilesTakesOnlyBarListNamesAndNoLinkedFolder)
     const QString outside = korvo_test::freshDir("pld-outside");
     tabletest::writeFile(CString(outside.toUtf8().constData()) + "/far.pld", "x");
     ASSERT_TRUE(QFile::link(outside, dir + QStringLiteral("/far")));
-    CStringArray found;
-    findPldFiles(root, "*", found);
-    ASSERT_EQ(found.GetSize(), 3);
-    EXPECT_EQ(found[0], root + "a.pld");
-    EXPECT_EQ(found[1], root + "ab.pld");
-    EXPECT_EQ(found[2], root + "sub/Beam.PLD");
+    for (const char* pattern : {"*", "*.*"}) {
+        CStringArray found;
+        findPldFiles(root, pattern, found);
+        ASSERT_EQ(found.GetSize(), 3) << pattern;
+        EXPECT_EQ(found[0], root + "a.pld");
+        EXPECT_EQ(found[1], root + "ab.pld");
+        EXPECT_EQ(found[2], root + "sub/Beam.PLD");
+    }
 }
 
 TEST(BarText, PointScaling)
