@@ -73,13 +73,20 @@ public:
     // Labels of a bar's tags ("料牌 %d" or "料牌 %d.%d") and their texts, in tag order.
     static void tagLabels(const CVor_ProcessSteel& bar, CStringArray& labels, CStringArray& texts);
 
+    // Texts shared by pages and worksheets: the cut length (the shape column's unit converted to
+    // the cut-length column's) and the count.
+    CString lengthText(CVor_ProcessSteel& bar, int shapeCol, int lenCol) const;
+    static CString countText(const CVor_ProcessSteel& bar);
+    // One bar's cut length in the unit: computed or stored.
+    static double oneBarLength(CVor_ProcessSteel& bar, int unit);
+
 protected:
     friend class CVor_ProcessTable;
     void setBit(unsigned bit, int on) { m_state = on ? (m_state | bit) : (m_state & ~bit); }
-    // Texts shared by pages and worksheets; shapeCol and lenCol are the unit columns.
-    CString lengthText(CVor_ProcessSteel& bar, int shapeCol, int lenCol) const;
-    static CString countText(const CVor_ProcessSteel& bar);
+    // Screen colours of a page row: locked, selected, the current cell.
     void colourRow(int row, const CVor_TableBaseLine* line);
+    // The line's tag labels (from its tag offset) and tag texts into its two tag cells.
+    void fillTags(int row, CVor_ProcessTableListLine* line, int labelCol, int textCol, double scale);
 
     int m_yuancai = 1;
     unsigned m_sortOrder = 1;
