@@ -254,8 +254,12 @@ void CVor_TableBase::loadPageLines()
 
 void CVor_TableBase::getInfo(const CVor_TableBaseLine* line, int& page, int& row)
 {
-    const int index = indexOfLine(line);
-    if (index < 0)
+    getInfoOfIndex(indexOfLine(line), page, row);
+}
+
+void CVor_TableBase::getInfoOfIndex(int index, int& page, int& row)
+{
+    if (index < 0 || index >= int(m_lines.size()))
         return;
     resetPages();
     const auto it = std::upper_bound(m_pageStarts.begin(), m_pageStarts.end(), index);

@@ -241,6 +241,8 @@ public:
     virtual void clearnAllLineOnly();
     virtual void clearnAllLineButLock();
     virtual void getInfo(const CVor_TableBaseLine* line, int& page, int& row);
+    // The same for the line at an index of the table, without looking for it.
+    void getInfoOfIndex(int index, int& page, int& row);
     virtual CVor_Armix* getSteel(int) { return nullptr; }
     // Shared values of the selected bar lines (the bar list answers them; the base has none).
     virtual CString isSameDistFeiOfSelLine() { return CString(); }

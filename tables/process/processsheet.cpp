@@ -5,7 +5,61 @@
 #include "modelrecord.h"
 #include "steelgrade.h"
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The sheet's bar lines by grade, diameter, kind and cut length in 0.1 mm slots, so that a bar is
+// tried only against the lines that can be the same bar (those agree in the first three and differ
+// in length by 0.1 mm at most, that is by one slot at most).
+class JoinIndex
+{
+public:
+    using Key = std::tuple<int, float, int, long long>;
+
+    static Key keyOf(CVor_ProcessSteel& bar, long long slotOffset = 0)
+    {
+        const float computed = bar.calculateLength(0, 1);
+        const float len = bar.isAutoLength() ? computed : bar.m_length;
+        const long long slot = std::isfinite(len) ? (long long)std::floor(double(len) * 10.0) : 0;
+        return Key(bar.getGrade(), bar.getDN(), bar.getSteelType(), slot + slotOffset);
+    }
+
+    // Merges the bar into the first line (in sheet order) it is the same bar as; false when none.
+    bool join(CVor_ProcessListTable& sheet, CVor_ProcessSteel& bar)
+    {
+        std::vector<int> candidates;
+        for (long long d = -1; d <= 1; ++d) {
+            auto it = m_lines.find(keyOf(bar, d));
+            if (it != m_lines.end())
+                candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(candidates.begin(), candidates.end());
+        for (int i : candidates) {
+            auto* line = static_cast<CVor_ProcessTableListLine*>(sheet.getLines()[size_t(i)]);
+            if (line->getProcessSteel()->join(bar))
+                return true;
+        }
+        return false;
+    }
+
+    void add(CVor_ProcessListTable& sheet)
+    {
+        const int i = sheet.getLineCount() - 1;
+        auto* line = static_cast<CVor_ProcessTableListLine*>(sheet.getLines()[size_t(i)]);
+        m_lines[keyOf(*line->getProcessSteel())].push_back(i);
+    }
+
+private:
+    std::map<Key, std::vector<int>> m_lines;
+};
+
+} // namespace
 
 CVor_ProcessListTable* CVor_ProcessTable::toListSheet(CVor_ProcessListTable* sheet)
 {
@@ -31,12 +85,18 @@ CVor_ProcessListTable* CVor_ProcessTable::toListSheet(CVor_ProcessListTable* she
     const double f1 = transUnit(VOR_TUNIT_MM, u);
     const double f2 = transUnit(u, VOR_TUNIT_M);
     CVor_ProcessAmountList stirrups, bent, straight;
+    JoinIndex index;
     for (CVor_TableBaseLine* l : m_lines) {
         auto* line = static_cast<CVor_ProcessTableEditLine*>(l);
         if (line->isNull() || !line->isSteelLine())
             continue;
         CVor_ProcessSteel bar(*line->getProcessSteel());
-        sheet->join(bar);
+        if (!index.join(*sheet, bar)) {
+            CVor_ProcessSteel copy(bar);
+            copy.setRemark(CString());
+            sheet->Add(&copy);
+            index.add(*sheet);
+        }
         if (m_state == 0)
             continue;
         double length;
@@ -53,6 +113,15 @@ CVor_ProcessListTable* CVor_ProcessTable::toListSheet(CVor_ProcessListTable* she
             Vor_AddProcessAmount(bar, length, bent);
         else
             Vor_AddProcessAmount(bar, length, straight);
+    }
+    // Every row gets the rows its tags need, merged rows included.
+    for (int i = 0; i < sheet->getLineCount(); ++i) {
+        CVor_TableBaseLine* l = sheet->getLines()[size_t(i)];
+        const int rows = static_cast<CVor_ProcessTableListLine*>(l)->getProcessSteel()->resetRows();
+        if (rows != l->getRows()) {
+            l->setRows(rows);
+            sheet->linesChanged(i);
+        }
     }
     sheet->SortList(m_sortOrder);
 

@@ -301,7 +301,7 @@ int CVor_ProcessTable::CheckData(CString& html)
             continue;
         CVor_CheckedBar item;
         item.bar = bar;
-        getInfo(L, item.page, item.row);
+        getInfoOfIndex(li, item.page, item.row);
         // Only complete bars are earlier bars of the comparisons.
         item.compared = false;
         bars.push_back(item);

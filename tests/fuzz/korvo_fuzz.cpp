@@ -15,11 +15,12 @@
 #include "modelrecord.h"
 #include "optimize.h"
 #include "processsteel.h"
+#include "processtable.h"
 #include "quantity/sltable.h"
-#include "worksheet.h"
 #include "prompts.h"
 #include "steel.h"
 #include "tablebase.h"
+#include "worksheet.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -314,6 +315,51 @@ void fuzzQuantity(const std::string& bytes)
     storeWith([&](CArchive& ar) { table.Serialize(ar); });
 }
 
+// A detailed processing list read from the bytes is used as the program uses it: renumbered and
+// checked, its sheet built, both drawn on screen and printed, filled into a worksheet, split into
+// pages, edited with undo and stored again.
+void drawProcessPages(CVor_ProcessListTable& t)
+{
+    CRecordDC dc(96, 800, 600);
+    CRect client(0, 0, 800, 600);
+    t.setPageTo(1, 1);
+    t.Draw(&dc, client);
+    t.endPage();
+    t.Draw(&dc, client);
+    CRecordDC printer(300, 2480, 3508);
+    printer.SetPrinting(TRUE);
+    t.firstPage();
+    t.Draw(&printer, client);
+    for (int p = 1; p <= 3; ++p)
+        t.getlineOfPage(p);
+    CVor_RecordSheet sheet;
+    try {
+        t.fillExcel(&sheet);
+    } catch (const CVor_ExcelException&) { // a text longer than a cell holds
+    }
+}
+
+void fuzzProcessList(const std::string& bytes)
+{
+    CVor_ProcessTable table;
+    if (Vor_ReadProcessTableBytes(QByteArray(bytes.data(), int(bytes.size())), &table) != 1)
+        return;
+    table.regenData();
+    CString html;
+    table.CheckData(html);
+    CVor_ProcessListTable* sheet = table.toListSheet(nullptr);
+    drawProcessPages(*sheet);
+    delete sheet;
+    drawProcessPages(table);
+    table.AddSelect(1, 1);
+    table.CopyRow();
+    table.InsertClip();
+    table.DownRow();
+    table.Undo();
+    table.Redo();
+    storeWith([&](CArchive& ar) { table.Serialize(ar); });
+}
+
 enum Form
 {
     FORM_FORMULA,
@@ -328,12 +374,14 @@ enum Form
     FORM_PROJECT,
     FORM_RAWMATERIAL,
     FORM_QUANTITY,
+    FORM_JGD,
     FORM_COUNT,
     FORM_ANY = FORM_COUNT
 };
 
-const char* const kFormNames[FORM_COUNT] = {"formula", "library",  "shape",   "bar",     "process",    "template",
-                                            "cover",   "table",    "settings", "project", "rawmaterial", "quantity"};
+const char* const kFormNames[FORM_COUNT] = {"formula", "library",  "shape",   "bar",     "process",     "template",
+                                            "cover",   "table",    "settings", "project", "rawmaterial", "quantity",
+                                            "jgd"};
 
 int g_form = FORM_ANY;
 
@@ -356,6 +404,10 @@ void run(int form, const uint8_t* data, size_t size)
     case FORM_PROJECT: fuzzProject(bytes); break;
     case FORM_RAWMATERIAL: fuzzRawMaterial(bytes); break;
     case FORM_QUANTITY: fuzzQuantity(bytes); break;
+    storeWith([&](CArchive& ar) { table.Serialize(ar); });
+}
+
+    case FORM_JGD: fuzzProcessList(bytes); break;
     default: break;
     }
 }
@@ -441,6 +493,35 @@ void writeSeeds(const QByteArray& dir)
     table.initTableCover();
     if (table.saveTableCoverToFile(tmp))
         putSeed(dir, "cover", 0, fileBytes(tmp));
+    // A processing list with headings, bars with several tags and an element name with a break.
+    {
+        CVor_ProcessTable jgd;
+        const unsigned kinds[] = {VOR_PEDIT_PROJECT, VOR_PEDIT_STORY, VOR_PEDIT_ELETYPE, VOR_PEDIT_ELEMENT};
+        for (unsigned kind : kinds) {
+            auto* h = new CVor_ProcessTableEditLine(kind);
+            h->setProject("P1");
+            h->setStory("B1");
+            h->setEleType("KL");
+            h->setEle("KL1|2");
+            h->setSteelNull(1);
+            jgd.addLine(h);
+        }
+        for (int j = 0; j < subs.GetSize() && j < 6; ++j) {
+            if (subs[j]->m_records.GetSize() == 0)
+                continue;
+            CVor_ProcessSteel p;
+            p.setRecordId(subs[j]->m_records[0]->m_id);
+            p.setSteel(3, float(10 + 2 * j), 0);
+            p.setNum(2 + j);
+            p.setSteelId(CString(std::to_string(j + 1).c_str()));
+            for (int k = 0; k < j; ++k)
+                p.AddLp(1, 1, k, "KL", 0);
+            jgd.Add(&p);
+        }
+        jgd.regenData();
+        if (jgd.SaveFile(tmp))
+            putSeed(dir, "jgd", 0, fileBytes(tmp));
+    }
     // Settings, a project with parts, a project registry, a raw-material list.
     Setrix_Settings().calc[0].hookAddDN.push_back(SetrixDnRow<SETRIX_HOOK_ANGLES>{12, {60, 80, 100}});
     if (Setrix_Store())

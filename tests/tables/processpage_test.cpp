@@ -551,3 +551,30 @@ TEST_F(ProcessPage, RenderedPagesForReview)
         EXPECT_TRUE(img.save(dir + QStringLiteral("/process_sheet_page.png")));
     }
 }
+
+TEST_F(ProcessPage, MergedSheetRowsGetTheRowsOfTheirTags)
+{
+    // Four equal bars in four elements after a different bar: one sheet row, the last, with four
+    // tags needs two page rows.
+    CVor_ProcessTable detail;
+    for (int e = 1; e <= 4; ++e) {
+        CString name;
+        name.Format("KL%d", e);
+        detail.addLine(heading(VOR_PEDIT_ELEMENT, name.GetString()));
+        CVor_ProcessSteel bar = stored("1", 2000, e);
+        detail.Add(&bar);
+    }
+    CVor_ProcessSteel other = stored("2", 2000, 1, 20.0f); // a different diameter stays apart
+    detail.insertLine(0, new CVor_ProcessTableEditLine);
+    static_cast<CVor_ProcessTableEditLine*>(detail.getLines()[0])->setSteel(&other);
+    detail.regenData();
+    detail.setStateFlags(0);
+    detail.sortNo();
+    std::unique_ptr<CVor_ProcessListTable> sheet(detail.toListSheet(nullptr));
+    ASSERT_EQ(sheet->getLineCount(), 2);
+    EXPECT_EQ(sheet->getLines()[0]->getSteel()->getDN(), 20.0f);
+    auto* row = static_cast<CVor_ProcessTableListLine*>(sheet->getLines()[1]);
+    EXPECT_EQ(row->getProcessSteel()->getNum(), 1 + 2 + 3 + 4);
+    EXPECT_EQ(row->getProcessSteel()->getLPNum(), 4);
+    EXPECT_EQ(row->getRows(), 2);
+}
