@@ -22,12 +22,13 @@ bool Vor_ExcelTemplateOf(unsigned type, CString& sheetName, CString& templateNam
         const char* file;
         char last;
     };
-    // The processing list sheet shows its ten captions, so its border ends in J.
+    // The processing sheet's worksheet leaves out its total length and weight columns: eight
+    // columns, bordered to H.
     static const Row rows[] = {
         {VOR_TABLE_SETUP, "配料单", "pld.xlt", 'K'},
         {VOR_TABLE_PROCESS_DETAIL, "加工明细单", "jgd.xlt", 'I'},
         {VOR_TABLE_SL_DETAIL, "钢筋用量明细表", "ylb.xlt", 'J'},
-        {VOR_TABLE_PROCESS_LIST, "加工汇总单", "jgd.xlt", 'J'},
+        {VOR_TABLE_PROCESS_LIST, "加工汇总单", "jgd.xlt", 'H'},
         {VOR_TABLE_SL_SUMMARY, "钢筋用量汇总表", "ylb.xlt", 'F'},
         {VOR_TABLE_JT_SUMMARY, "钢筋接头汇总表", "ylb.xlt", 'F'},
     };
@@ -47,9 +48,13 @@ bool Vor_ExcelTemplateOf(unsigned type, CString& sheetName, CString& templateNam
 void Vor_LayOutExcelTemplate(const CVor_TableBase& table, CVor_XlsxSheet& sheet, char lastColumn)
 {
     const int columns = lastColumn - 'A' + 1;
+    // The table column shown in each worksheet column.
+    static const int kProcessSheet[8] = {0, 1, 2, 3, 4, 7, 8, 9};
+    const bool processSheet = const_cast<CVor_TableBase&>(table).getTableType() == VOR_TABLE_PROCESS_LIST;
+    auto source = [&](int c) { return processSheet && c >= 1 && c <= 8 ? kProcessSheet[c - 1] : c - 1; };
     sheet.SetFitToWidth(true);
     for (int c = 1; c <= columns; ++c) {
-        const int width = c - 1 < int(table.m_widths.GetSize()) ? table.m_widths[c - 1] : 0;
+        const int width = source(c) < int(table.m_widths.GetSize()) ? table.m_widths[source(c)] : 0;
         sheet.SetColumnPixels(c, Vor_XlsxColumnPixels(width > 0 ? std::clamp(width * 0.82, 6.0, 40.0) : 11));
     }
     CVor_XlsxStyle title;
@@ -68,8 +73,8 @@ void Vor_LayOutExcelTemplate(const CVor_TableBase& table, CVor_XlsxSheet& sheet,
     caption.hAlign = CVor_XlsxStyle::AlignCenter;
     caption.vCenter = true;
     caption.wrap = true;
-    for (int c = 1; c <= columns && c - 1 < int(table.m_captions.GetSize()); ++c) {
-        sheet.PutValue(5, c, table.m_captions[c - 1]);
+    for (int c = 1; c <= columns && source(c) < int(table.m_captions.GetSize()); ++c) {
+        sheet.PutValue(5, c, table.m_captions[source(c)]);
         sheet.SetStyle(5, c, caption);
     }
     sheet.SetRowPixels(5, 36);

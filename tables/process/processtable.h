@@ -155,6 +155,8 @@ public:
 
     void fillTable(CDC* dc) override;
     int fillExcel(CVor_Worksheet* sheet) override;
+    // The list's own two-sheet workbook (processxlsx.h).
+    void exportExcel() override;
 
 private:
     void initDefaults();

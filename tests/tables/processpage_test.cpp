@@ -1,14 +1,21 @@
 // Pages and worksheets of the processing lists: the length and count texts, the cells of a drawn
 // page, the page split of long tag columns, the worksheet fill and rendered pages.
 #include "process/processtable.h"
+#include "process/processxlsx.h"
+#include "tableexcel.h"
+#include "exportcommon.h"
 
 #include "../model/armix_util.h"
 #include "backends.h"
 #include "steelgrade.h"
 #include "steelspec.h"
+#include "codec.h"
+#include "testsupport.h"
 #include "worksheet.h"
+#include "xlsxread.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -577,4 +584,125 @@ TEST_F(ProcessPage, MergedSheetRowsGetTheRowsOfTheirTags)
     EXPECT_EQ(row->getProcessSteel()->getNum(), 1 + 2 + 3 + 4);
     EXPECT_EQ(row->getProcessSteel()->getLPNum(), 4);
     EXPECT_EQ(row->getRows(), 2);
+}
+
+TEST_F(ProcessPage, OwnWorkbookDetailAndSummary)
+{
+    CVor_ProcessTable t;
+    t.m_varHead1.m_formula = "一号楼";
+    fillDetail(t);
+    t.regenData();
+    t.m_units[4] = VOR_TUNIT_M;
+    const QString dir = korvo_test::freshDir("process_xlsx");
+    const QString path = dir + QStringLiteral("/加工.xlsx");
+    ASSERT_EQ(NativeWriteProcessTable(&t, Vor_FromQString(path), 0), 1);
+    const xlsxtest::Book book = xlsxtest::readBook(QFile::encodeName(path).toStdString());
+    ASSERT_TRUE(book.ok);
+    ASSERT_EQ(book.sheets.size(), 2u);
+
+    const xlsxtest::Sheet& d = book.sheets[0];
+    EXPECT_EQ(d.name, "Detail");
+    auto cell = [](const xlsxtest::Sheet& s, const char* ref) {
+        auto it = s.cells.find(ref);
+        return it == s.cells.end() ? std::string("<none>") : it->second;
+    };
+    EXPECT_EQ(cell(d, "A6"), u8"工程名称: 一号楼");
+    EXPECT_EQ(cell(d, "A7"), u8"所在层号: 一层");
+    EXPECT_EQ(cell(d, "A8"), u8"构件编号: KL1\n300x600");
+    EXPECT_NE(std::find(d.merges.begin(), d.merges.end(), "A8:I8"), d.merges.end());
+    const std::string spec16 = Vor_ToUtf8(Steel_SpecToExcelString(3, 16.0f, 0));
+    EXPECT_EQ(cell(d, "B9"), "1");
+    EXPECT_EQ(cell(d, "C9"), spec16);
+    EXPECT_EQ(cell(d, "E9"), "6.00"); // 6.000 m, one 0 dropped
+    EXPECT_EQ(cell(d, "F9"), "2");
+    EXPECT_EQ(cell(d, "G9"), u8"料牌 1.1\n料牌 1.2\n料牌 1.3\n料牌 1.4\n料牌 1.5\n料牌 1.6\n料牌 1.7");
+    EXPECT_EQ(cell(d, "H9").substr(0, 8), u8"原材1\n");
+    EXPECT_EQ(cell(d, "I9"), u8"底筋");
+    EXPECT_EQ(cell(d, "E10"), "1.234");
+    EXPECT_EQ(cell(d, "E11"), "0.80");
+    EXPECT_EQ(cell(d, "A12"), "<none>");
+    // A grade mark and a drawing for each of the three bars.
+    int marks = 0, drawings = 0;
+    for (const xlsxtest::Image& img : d.images) {
+        marks += img.description == "Rebar grade mark" && img.col == 2;
+        drawings += img.description == "Rebar detail drawing" && img.col == 3;
+    }
+    EXPECT_EQ(marks, 3);
+    EXPECT_EQ(drawings, 3);
+
+    const xlsxtest::Sheet& s = book.sheets[1];
+    EXPECT_EQ(s.name, "Summary");
+    // The caption row leaves out the total length and weight columns.
+    EXPECT_EQ(cell(s, "A5"), u8"序号");
+    EXPECT_EQ(cell(s, "C5"), u8"钢筋形状\n\n(mm)");
+    EXPECT_EQ(cell(s, "F5"), u8"料牌编号");
+    EXPECT_EQ(cell(s, "H5"), u8"备注");
+    EXPECT_EQ(cell(s, "I5"), "<none>");
+    EXPECT_EQ(cell(s, "A6"), "3"); // smallest bar first, with the number it was added under
+    EXPECT_EQ(cell(s, "D6"), "0.80");
+    EXPECT_EQ(cell(s, "F6"), u8"料牌 3");
+    EXPECT_EQ(cell(s, "A8"), "1");
+    EXPECT_EQ(cell(s, "G8").substr(0, 8), u8"原材1\n");
+    EXPECT_EQ(cell(s, "A9"), u8"直条钢筋合计");
+    EXPECT_EQ(cell(s, "A10"), "1");
+    EXPECT_EQ(cell(s, "B10"), Vor_ToUtf8(Steel_SpecToExcelString(3, 10.0f, 0)));
+    EXPECT_EQ(cell(s, "F10"), "0.80"); // the record's length lands under the tag caption
+}
+
+TEST_F(ProcessPage, OwnWorkbookReportsAMissingDrawing)
+{
+    CVor_ProcessTable t;
+    CVor_ProcessSteel lost = graded(1000, 1400, 5, 8);
+    lost.setRecordId(CSteelRecordId(-1, -1)); // a computed length without a shape to draw
+    t.Add(&lost);
+    t.regenData();
+    const QString dir = korvo_test::freshDir("process_xlsx_lost");
+    const QString path = dir + QStringLiteral("/lost.xlsx");
+    EXPECT_EQ(NativeWriteProcessTable(&t, Vor_FromQString(path), 0), 0);
+    const xlsxtest::Book book = xlsxtest::readBook(QFile::encodeName(path).toStdString());
+    ASSERT_TRUE(book.ok);
+    EXPECT_EQ(book.sheets[0].cells.at("D6"), u8"大样图生成失败");
+    EXPECT_EQ(NativeWriteProcessTable(nullptr, Vor_FromQString(path), 0), 0);
+    EXPECT_EQ(NativeWriteProcessTable(&t, CString(), 0), 0);
+}
+
+TEST_F(ProcessPage, SheetWorksheetCaptionsMatchItsColumns)
+{
+    CVor_ProcessTable detail;
+    fillDetail(detail);
+    detail.regenData();
+    std::unique_ptr<CVor_ProcessListTable> sheet(detail.toListSheet(nullptr));
+    const QString dir = korvo_test::freshDir("process_sheet_excel");
+    const QString path = dir + QStringLiteral("/sheet.xlsx");
+    const CVor_FileOpener old = Vor_SetExportOpener([](const QString&) { return true; });
+    ASSERT_EQ(Vor_ExportTableExcel(sheet.get(), Vor_FromQString(path)), 1);
+    Vor_SetExportOpener(old);
+    const xlsxtest::Book book = xlsxtest::readBook(QFile::encodeName(path).toStdString());
+    ASSERT_TRUE(book.ok);
+    const xlsxtest::Sheet& s = book.sheets[0];
+    // The tag labels, tag texts and remarks sit under their own captions.
+    EXPECT_EQ(s.cells.at("E5"), u8"总\n根数");
+    EXPECT_EQ(s.cells.at("F5"), u8"料牌编号");
+    EXPECT_EQ(s.cells.at("G5"), u8"原材");
+    EXPECT_EQ(s.cells.at("H5"), u8"备注");
+    EXPECT_EQ(s.cells.at("F8").substr(0, 10), u8"料牌 1.1");
+    EXPECT_EQ(s.cells.count("I5"), 0u);
+}
+
+TEST_F(ProcessPage, OwnWorkbookStoredLengthsInTheShapeColumnsUnit)
+{
+    // A typed length is kept in mm: with both length columns in cm it shows in cm, not ten times
+    // larger.
+    CVor_ProcessTable t;
+    CVor_ProcessSteel bar = stored("1", 1234, 2);
+    t.Add(&bar);
+    t.regenData();
+    t.m_units[3] = VOR_TUNIT_CM;
+    t.m_units[4] = VOR_TUNIT_CM;
+    const QString path = korvo_test::freshDir("process_xlsx_cm") + QStringLiteral("/cm.xlsx");
+    ASSERT_EQ(NativeWriteProcessTable(&t, Vor_FromQString(path), 0), 1);
+    const xlsxtest::Book book = xlsxtest::readBook(QFile::encodeName(path).toStdString());
+    ASSERT_TRUE(book.ok);
+    EXPECT_EQ(book.sheets[0].cells.at("E6"), "123.4");
+    EXPECT_EQ(book.sheets[1].cells.at("D6"), "123.4");
 }

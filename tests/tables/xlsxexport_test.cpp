@@ -122,7 +122,7 @@ TEST(ExcelExport, TemplateTableAndTypesWithoutATemplate)
         unsigned type;
         const char* sheet;
         char last;
-    } cases[] = {{1, "配料单", 'K'}, {2, "加工明细单", 'I'}, {3, "钢筋用量明细表", 'J'}, {20, "加工汇总单", 'J'},
+    } cases[] = {{1, "配料单", 'K'}, {2, "加工明细单", 'I'}, {3, "钢筋用量明细表", 'J'}, {20, "加工汇总单", 'H'},
                  {31, "钢筋用量汇总表", 'F'}, {32, "钢筋接头汇总表", 'F'}, {0, "", 0}, {6, "", 0}, {21, "", 0}};
     for (const Case& c : cases) {
         CString sheet, file;
@@ -188,9 +188,9 @@ TEST(ExcelExport, WritesTheFilledSheetAndOpensIt)
     EXPECT_EQ(s.cells.at("A4"), u8"日期：");
     EXPECT_EQ(s.cells.at("A5"), u8"编号"); // the template's caption row
     EXPECT_EQ(s.cells.at("B7"), u8"HRB400 Φ12");
-    EXPECT_TRUE(s.cells.count("J7")); // bordered to the last column and row
-    EXPECT_FALSE(s.cells.count("K7"));
-    EXPECT_EQ(s.merges, std::vector<std::string>{"A1:J1"});
+    EXPECT_TRUE(s.cells.count("H7")); // bordered to the last column and row
+    EXPECT_FALSE(s.cells.count("I7"));
+    EXPECT_EQ(s.merges, std::vector<std::string>{"A1:H1"});
     EXPECT_EQ(s.fitWidth, 1); // printed one page wide
     EXPECT_EQ(s.fitHeight, 0);
     EXPECT_EQ(s.activeCell, "A6");
