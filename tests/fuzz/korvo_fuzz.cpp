@@ -15,7 +15,7 @@
 #include "modelrecord.h"
 #include "optimize.h"
 #include "processsteel.h"
-#include "processtable.h"
+#include "process/processtable.h"
 #include "quantity/sltable.h"
 #include "prompts.h"
 #include "steel.h"
