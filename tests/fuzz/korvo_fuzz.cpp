@@ -404,9 +404,6 @@ void run(int form, const uint8_t* data, size_t size)
     case FORM_PROJECT: fuzzProject(bytes); break;
     case FORM_RAWMATERIAL: fuzzRawMaterial(bytes); break;
     case FORM_QUANTITY: fuzzQuantity(bytes); break;
-    storeWith([&](CArchive& ar) { table.Serialize(ar); });
-}
-
     case FORM_JGD: fuzzProcessList(bytes); break;
     default: break;
     }
