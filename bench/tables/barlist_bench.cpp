@@ -9,6 +9,8 @@
 #include "setuptable.h"
 
 #include <QDir>
+#include "benchsupport.h"
+
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -22,17 +24,7 @@
 
 namespace {
 
-double best(int repeats, const std::function<void()>& f)
-{
-    double b = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const auto end = std::chrono::steady_clock::now();
-        b = std::min(b, std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    return b;
-}
+using benchsupport::best;
 
 void fill(CVor_SetupTable& t, int lines)
 {

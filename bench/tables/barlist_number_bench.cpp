@@ -9,6 +9,8 @@
 #include "modeluse.h"
 #include "setuptable.h"
 
+#include "benchsupport.h"
+
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -21,29 +23,15 @@
 
 namespace {
 
+// The best of repeats runs of f, prepare run untimed before each.
 double best(int repeats, const std::function<void()>& prepare, const std::function<void()>& f)
 {
-    double b = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const auto end = std::chrono::steady_clock::now();
-        b = std::min(b, std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    return b;
+    return benchsupport::best(repeats, f, prepare);
 }
 
 CSteelRecordId shape()
 {
-    const CSteelRecordId id(98, 1);
-    if (!findRecordById(Armix_UseModelArray(), id)) {
-        auto* r = new CVor_ModelRecord;
-        r->m_id = id;
-        r->AddLSide(0, 0, 1000, 0, 1, 0, 0);
-        Armix_UseModelArray()->Add(r);
-    }
-    return id;
+    return benchsupport::straightShape(98, 1);
 }
 
 // Members of 40 bars; about every third bar repeats an earlier one of the list.

@@ -9,6 +9,8 @@
 #include "setuptable.h"
 #include "sorttabrix.h"
 
+#include "benchsupport.h"
+
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -21,28 +23,11 @@
 
 namespace {
 
-double best(int repeats, const std::function<void()>& f)
-{
-    double b = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const auto end = std::chrono::steady_clock::now();
-        b = std::min(b, std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    return b;
-}
+using benchsupport::best;
 
 CSteelRecordId shape()
 {
-    const CSteelRecordId id(97, 901);
-    if (!findRecordById(Armix_UseModelArray(), id)) {
-        auto* r = new CVor_ModelRecord;
-        r->m_id = id;
-        r->AddLSide(0, 0, 1000, 0, 1, 0, 0);
-        Armix_UseModelArray()->Add(r);
-    }
-    return id;
+    return benchsupport::straightShape(97, 901);
 }
 
 // Members of 20 bars (members of 100 bars for the quantity lines, which merge within a member);

@@ -7,6 +7,8 @@
 #include "modeluse.h"
 #include "process/processtable.h"
 
+#include "benchsupport.h"
+
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -18,17 +20,7 @@
 
 namespace {
 
-double best(int repeats, const std::function<void()>& f)
-{
-    double b = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const auto end = std::chrono::steady_clock::now();
-        b = std::min(b, std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    return b;
-}
+using benchsupport::best;
 
 // Four shapes of one to four straight sides in the table of records in use.
 void addShapes()

@@ -23,14 +23,6 @@
 
 namespace {
 
-int roundHalf(double v)
-{
-    const double r = std::floor(v + 0.5);
-    if (!(r == r))
-        return 0;
-    return r >= 2147483647.0 ? INT_MAX : r <= -2147483648.0 ? INT_MIN : int(r);
-}
-
 int truncInt(double v)
 {
     if (!(v == v))
