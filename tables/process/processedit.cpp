@@ -160,14 +160,17 @@ void CVor_ProcessTable::DownRow()
 void CVor_ProcessTable::AddUndo()
 {
     m_undo.add(*this);
+    ++m_changes;
 }
 
 void CVor_ProcessTable::Undo()
 {
     m_undo.undo(*this);
+    ++m_changes;
 }
 
 void CVor_ProcessTable::Redo()
 {
     m_undo.redo(*this);
+    ++m_changes;
 }

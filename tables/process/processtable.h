@@ -12,6 +12,7 @@
 #include <list>
 
 class CVor_AmoutSteel;
+class CVor_LiaoPaiTable;
 
 // A running total of one grade, diameter and kind (amount in metres).
 struct CVor_ProcessAmount
@@ -111,9 +112,20 @@ public:
     using CVor_ProcessListTable::Add;
     CVor_Armix* getSteel(int row) override;
     unsigned getLiaopaiType() const { return m_liaopaiType; }
-    void setLiaoPaiType(unsigned t) { m_liaopaiType = t; }
+    void setLiaoPaiType(unsigned t)
+    {
+        m_liaopaiType = t;
+        ++m_changes;
+    }
     unsigned getLiaoPaiDirect() const { return m_liaopaiDirect; }
-    void setLiaoPaiDirect(unsigned d) { m_liaopaiDirect = d; }
+    void setLiaoPaiDirect(unsigned d)
+    {
+        m_liaopaiDirect = d;
+        ++m_changes;
+    }
+    // Grows with every recorded edit, undo, redo and tag option: what the tag sheet was built
+    // from is still current while it stays the same.
+    unsigned long long changeCount() const { return m_changes; }
 
     // Appends the problems as HTML; 1 when there is none.
     int CheckData(CString& html);
@@ -127,6 +139,10 @@ public:
     void getDefualtValueFromPrvLine(CVor_ProcessTableEditLine* line);
     // Fills the sheet (a new one when null; the caller owns it) and answers it.
     CVor_ProcessListTable* toListSheet(CVor_ProcessListTable* sheet);
+    // Fills the bar tag sheet (a new one when null; the caller owns it) with the tags of the list's
+    // tag kind and answers it. Throws std::invalid_argument for a list of fewer than five unit
+    // columns (the given sheet is then already emptied).
+    CVor_LiaoPaiTable* toLiaoPaiTable(CVor_LiaoPaiTable* sheet);
 
     // ---- rows ----
     int InsertRow(CVor_ProcessTableEditLine* line);
@@ -165,6 +181,7 @@ private:
 
     unsigned m_liaopaiType = 0;
     unsigned m_liaopaiDirect = 6;
+    unsigned long long m_changes = 0;
     CVor_Undo<CVor_ProcessTable> m_undo;
 };
 

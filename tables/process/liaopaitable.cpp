@@ -1,0 +1,350 @@
+// The bar tag sheet: tags, their order, the store and its pages, and the tags of a detailed
+// processing list.
+#include "liaopaitable.h"
+
+#include "processtable.h"
+#include "steelgrade.h"
+#include "steelspec.h"
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+unsigned CVor_LiaoPaiTableLine::m_sort = 0;
+
+// ---- tags ----
+
+CVor_LiaoPaiTableLine::CVor_LiaoPaiTableLine() : m_pShape(new CVor_ModelReference) {}
+
+CVor_LiaoPaiTableLine::CVor_LiaoPaiTableLine(const CStringArray& texts, CVor_ProcessSteel* bar)
+    : m_pShape(new CVor_ModelReference)
+{
+    setData(texts, bar);
+}
+
+CVor_LiaoPaiTableLine::CVor_LiaoPaiTableLine(const CVor_LiaoPaiTableLine& other)
+    : CVor_TableBaseLine(), m_diameter(other.m_diameter), m_grade(other.m_grade), m_kind(other.m_kind),
+      m_cutLength(other.m_cutLength), m_pShape(new CVor_ModelReference)
+{
+    m_texts.Copy(other.m_texts);
+    m_pShape->set(other.m_pShape);
+}
+
+CVor_LiaoPaiTableLine& CVor_LiaoPaiTableLine::operator=(const CVor_LiaoPaiTableLine& other)
+{
+    if (this == &other)
+        return *this;
+    m_texts.Copy(other.m_texts);
+    m_diameter = other.m_diameter;
+    m_grade = other.m_grade;
+    m_kind = other.m_kind;
+    m_cutLength = other.m_cutLength;
+    m_pShape->set(other.m_pShape);
+    return *this;
+}
+
+CVor_LiaoPaiTableLine::~CVor_LiaoPaiTableLine()
+{
+    delete m_pShape;
+}
+
+void CVor_LiaoPaiTableLine::setData(const CStringArray& texts, CVor_ProcessSteel* bar)
+{
+    m_texts.Copy(texts);
+    if (!bar) {
+        m_diameter = 0;
+        m_grade = 0;
+        m_kind = 0;
+        m_cutLength = 0;
+        return;
+    }
+    m_pShape->set(static_cast<const CVor_ModelReference*>(bar));
+    m_diameter = bar->getDN();
+    m_grade = unsigned(bar->getGrade());
+    m_kind = unsigned(bar->getSteelType());
+    m_cutLength = bar->m_length;
+}
+
+bool CVor_LiaoPaiTableLine::operator<(const CVor_LiaoPaiTableLine& b) const
+{
+    const unsigned m = m_sort;
+    if (m & 4) {
+        if (m_diameter != b.m_diameter)
+            return m_diameter < b.m_diameter;
+        if (m_grade != b.m_grade)
+            return m_grade < b.m_grade;
+        if (m_kind != b.m_kind)
+            return m_kind < b.m_kind;
+    } else if (m & 8) {
+        if (m_diameter != b.m_diameter)
+            return m_diameter > b.m_diameter;
+        if (m_grade != b.m_grade)
+            return m_grade > b.m_grade;
+        if (m_kind != b.m_kind)
+            return m_kind > b.m_kind;
+    }
+    if (m & 1)
+        return m_cutLength < b.m_cutLength;
+    if (m & 2)
+        return m_cutLength > b.m_cutLength;
+    return false;
+}
+
+// ---- the sheet ----
+
+CVor_LiaoPaiTable::CVor_LiaoPaiTable()
+{
+    m_rules.m_sortDN = unsigned(-1);
+    m_rules.m_sortLen = unsigned(-1);
+    m_paper = 9;
+    m_orientation = 2;
+    m_fixedRows = 1;
+    m_rowNum = 8;
+    m_rowHigh = 10;
+    m_titleRowHigh = 16;
+    m_titleTxtHigh = 4;
+    m_columnNum = 4;
+    m_captions.RemoveAll();
+    m_widths.RemoveAll();
+    m_units.RemoveAll();
+    m_captions.Add(CString());
+    m_widths.Add(100);
+    m_units.Add(-1);
+    setTitle("钢筋料牌");
+    m_showTitle = 0;
+}
+
+CVor_LiaoPaiTable::~CVor_LiaoPaiTable() = default;
+
+int CVor_LiaoPaiTable::rowsOfLayout(unsigned code)
+{
+    switch (code) {
+    case 2: return 16;
+    case 5: return 10;
+    case 6: return 4;
+    case 7: return 12;
+    default: return 8;
+    }
+}
+
+void CVor_LiaoPaiTable::Add(const CStringArray& texts, CVor_ProcessSteel* bar)
+{
+    m_lpList.emplace_back(texts, bar);
+}
+
+void CVor_LiaoPaiTable::AddtoLine(const CVor_LiaoPaiTableLine& tag)
+{
+    addLine(new CVor_LiaoPaiTableLine(tag));
+}
+
+void CVor_LiaoPaiTable::clearTags()
+{
+    clearnAllLineOnly();
+    m_lpList.clear();
+}
+
+void CVor_LiaoPaiTable::linesFromStore()
+{
+    unsigned mode = 0;
+    if (m_rules.m_sortDN == 0)
+        mode = 8;
+    else if (m_rules.m_sortDN == 1)
+        mode = 4;
+    if (m_rules.m_sortLen == 0)
+        mode += 2;
+    else if (m_rules.m_sortLen == 1)
+        mode += 1;
+    CVor_LiaoPaiTableLine::setSort(mode);
+    clearnAllLineOnly();
+    // std::list::sort is a stable merge sort: equal tags keep their store order.
+    if (mode != 0)
+        m_lpList.sort();
+    for (const CVor_LiaoPaiTableLine& tag : m_lpList)
+        AddtoLine(tag);
+}
+
+void CVor_LiaoPaiTable::sortSteel()
+{
+    linesFromStore();
+    setPageTo(1, 1);
+}
+
+// ---- tags of a detailed processing list ----
+
+namespace {
+
+// A length in mm shown in the unit, as a whole number (plus 0.5, truncated) or, in metres, with
+// two decimals.
+CString wholeInUnit(double mm, double k)
+{
+    CString s;
+    const double v = mm * k + 0.5;
+    s.Format("%d", std::isfinite(v) ? int(std::fmax(-2147483648.0, std::fmin(v, 2147483647.0))) : 0);
+    return s;
+}
+
+} // namespace
+
+CVor_LiaoPaiTable* CVor_ProcessTable::toLiaoPaiTable(CVor_LiaoPaiTable* target)
+{
+    std::unique_ptr<CVor_LiaoPaiTable> fresh;
+    CVor_LiaoPaiTable* sheet = target;
+    if (sheet)
+        sheet->clearTags();
+    else {
+        fresh = std::make_unique<CVor_LiaoPaiTable>();
+        sheet = fresh.get();
+    }
+    const unsigned layout = getLiaoPaiDirect();
+    if (layout == 2 || layout == 5 || layout == 6 || layout == 7)
+        sheet->setRowNum(CVor_LiaoPaiTable::rowsOfLayout(layout));
+    sheet->m_units.Copy(m_units);
+    if (m_units.GetSize() < 5)
+        throw std::invalid_argument("bar tags: unit columns");
+    const int u4 = m_units[4];
+    sheet->m_lengthUnit = u4;
+    sheet->m_liaoPaiDerect = layout;
+    sheet->m_varFootMid.set(&m_varFootMid);
+
+    CString prefix = m_varHead2.m_formula;
+    prefix.TrimRight();
+    if (!prefix.IsEmpty())
+        prefix += "-";
+
+    const unsigned kind = getLiaopaiType();
+    const bool summaries = kind != VOR_LPKIND_BARS;
+    const bool barTags = kind == VOR_LPKIND_ALL || kind == VOR_LPKIND_BARS;
+    const double k = transUnit(VOR_TUNIT_MM, u4);
+    CString project, story, eleType, element;
+    bool pending = false;
+    std::list<CVor_LiaoPaiTableLine>::iterator pendingTag;
+    int first = -1, last = -1;
+    // The pending element tag (the last one of the store) takes its texts as they stand now.
+    auto close = [&](const char* label) {
+        if (!summaries || !pending)
+            return;
+        CStringArray texts;
+        texts.Add(project);
+        texts.Add(story);
+        texts.Add(eleType);
+        CString range;
+        range.Format("%s料牌%d～%d", prefix.GetString(), first, last);
+        texts.Add(range);
+        texts.Add(label);
+        texts.Add(element);
+        pendingTag->setData(texts, nullptr);
+        pending = false;
+    };
+    static const char* const kElementLabel = "             构件料牌";
+    static const char* const kProjectLabel = "             构件总料牌";
+
+    for (CVor_TableBaseLine* base : m_lines) {
+        auto* line = static_cast<CVor_ProcessTableEditLine*>(base);
+        if (line->isNull())
+            continue;
+        switch (line->getType()) {
+        case VOR_PEDIT_PROJECT:
+            close(kProjectLabel);
+            story.Empty();
+            eleType.Empty();
+            element.Empty();
+            project = line->getProject();
+            first = last = -1;
+            break;
+        case VOR_PEDIT_STORY:
+            close(kElementLabel);
+            eleType.Empty();
+            element.Empty();
+            story = line->getStory();
+            first = last = -1;
+            break;
+        case VOR_PEDIT_ELETYPE:
+            close(kElementLabel);
+            element.Empty();
+            eleType = line->getEleType();
+            first = last = -1;
+            break;
+        case VOR_PEDIT_ELEMENT:
+            if (summaries) {
+                close(kElementLabel);
+                pendingTag = sheet->m_lpList.emplace(sheet->m_lpList.end());
+                pending = true;
+                first = last = -1;
+            }
+            element = line->getEle();
+            element.Replace("|", "\n");
+            break;
+        default: break;
+        }
+
+        CVor_ProcessSteel* bar = line->getProcessSteel();
+        if (line->getType() != VOR_PEDIT_STEEL && bar->isNull())
+            continue;
+        const CString number = bar->getSteelId();
+        const CString spec = Steel_SpecToTableString(bar->getGrade(), bar->getDN(), bar->getSteelType());
+        const double w = Steel_UnitWeight(bar->getGrade(), bar->getDN());
+        const bool multi = bar->isMultiVal() != 0;
+        CString length;
+        double weightLength = 0;
+        if (multi) {
+            const double a = bar->getLength(0, 1.0), b = bar->getLength(1, 1.0);
+            const int n = bar->getMultiGroup();
+            const double d = n < 2 ? 0.0 : std::fabs(b - a) / (n - 1);
+            if (u4 == VOR_TUNIT_M)
+                length.Format("%.2f～%.2f\n等差:%.2f", a * k, b * k, d * k);
+            else
+                length = wholeInUnit(a, k) + "～" + wholeInUnit(b, k) + "\n等差:" + wholeInUnit(d, k);
+            weightLength = (a + b) / 2 * n * bar->getNum();
+        } else {
+            const double L = bar->isAutoLength() ? double(bar->getLength(0, 1.0)) : double(bar->m_length);
+            if (u4 == VOR_TUNIT_M)
+                length.Format("%.2f", L * k);
+            else
+                length = wholeInUnit(L, k);
+            weightLength = L;
+        }
+        CArray<CVor_LiaoPai, CVor_LiaoPai> tags;
+        bar->getLpArray(tags);
+        for (int i = 0; i < tags.GetSize(); ++i) {
+            const CVor_LiaoPai& t = tags[i];
+            CString tagNumber, count, specText, weight;
+            if (t.m_third >= 1)
+                tagNumber.Format("%s料牌%d.%d", prefix.GetString(), t.m_pid, t.m_third);
+            else
+                tagNumber.Format("%s料牌%d", prefix.GetString(), t.m_pid);
+            count.Format("%d", t.m_num);
+            if (t.m_flag > 0) {
+                CString groups;
+                groups.Format("/组 共%d组", t.m_flag);
+                count += groups;
+            }
+            if (t.m_text.IsEmpty())
+                specText = spec;
+            else
+                specText.Format("%s (%s)", spec.GetString(), t.m_text.GetString());
+            weight.Format("%.2f", weightLength / 1000.0 * w * (multi ? 1 : t.m_num));
+            if (barTags) {
+                CStringArray texts;
+                texts.Add(project);
+                texts.Add(story);
+                texts.Add(eleType);
+                texts.Add(tagNumber);
+                texts.Add(bar->getRemark());
+                texts.Add(element);
+                texts.Add(number);
+                texts.Add(count);
+                texts.Add(specText);
+                texts.Add(length);
+                texts.Add(weight);
+                sheet->Add(texts, bar);
+            }
+            last = t.m_pid;
+            if (first < 1)
+                first = last;
+        }
+    }
+    close(kElementLabel);
+    sheet->linesFromStore();
+    fresh.release();
+    return sheet;
+}
