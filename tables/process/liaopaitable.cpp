@@ -348,3 +348,16 @@ CVor_LiaoPaiTable* CVor_ProcessTable::toLiaoPaiTable(CVor_LiaoPaiTable* target)
     fresh.release();
     return sheet;
 }
+
+bool Vor_RefreshLiaoPaiTable(CVor_ProcessTable& list, CVor_LiaoPaiTable& sheet, unsigned long long& seen)
+{
+    if (seen == list.changeCount())
+        return false;
+    seen = list.changeCount();
+    try {
+        list.toLiaoPaiTable(&sheet);
+    } catch (const std::invalid_argument&) {
+        // A list without a cut-length column has no tags to show; the sheet stays empty.
+    }
+    return true;
+}

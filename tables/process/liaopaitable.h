@@ -14,6 +14,7 @@
 
 class CVor_ModelReference;
 class CVor_ProcessSteel;
+class CVor_ProcessTable;
 
 enum
 {
@@ -133,3 +134,9 @@ private:
     void linesFromStore();
     void drawLayout(CDC* dc, unsigned code);
 };
+
+// Rebuilds the sheet from the processing list when the list changed since the sheet was last built
+// from it; `seen` keeps the list's change count of that build (~0 before the first). True when it
+// rebuilt; a list without a cut-length column leaves the sheet empty. A view that shows the tags
+// of a list calls it before every paint.
+bool Vor_RefreshLiaoPaiTable(CVor_ProcessTable& list, CVor_LiaoPaiTable& sheet, unsigned long long& seen);
