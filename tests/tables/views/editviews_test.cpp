@@ -586,3 +586,52 @@ TEST_F(EditViews, TagViewRebuildsOnlyAfterTheListChanged)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditViews, ShapeVariableEditedOnItsLabel)
+{
+    CVor_ProcessTable t;
+    fillProcess(t);
+    t.setPageTo(1, 1);
+    CVor_ProcessSteel* b = processLine(t, 3)->getProcessSteel();
+    b->setMultiVal(1);
+    b->setMultiGroup(4);
+    Host<CVor_ProcessTableEditView, CVor_ProcessTable> h(t);
+    // Opens the box over the label of L with a click on the current shape cell, then enters the text.
+    auto edit = [&](const char* text) {
+        h.select(3, 3);
+        CRect label;
+        ASSERT_TRUE(b->LocateVarRect(b->getVar(CString("L")), label));
+        h.view.LPtoDP(label);
+        label.NormalizeRect();
+        QTest::mouseClick(h.view.widget(), Qt::LeftButton, {}, QPoint(label.CenterPoint().x, label.CenterPoint().y));
+        h.settle();
+        auto* box = dynamic_cast<CVor_InPlaceedit*>(h.view.getInPlaceEdit());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(h.view.getCurEditVar(), b->getVar(CString("L")));
+        box->SetWindowText(text);
+        QTest::keyClick(box->widget(), Qt::Key_Return);
+        h.settle();
+        h.paint();
+    };
+    struct Case
+    {
+        const char* text;
+        bool multi;
+        double value, end;
+    };
+    const Case cases[] = {{"300~600", true, 300, 600},
+                          {"350~", true, 350, 600},     // only the value
+                          {"420", true, 420, 420},      // both
+                          {"250.6~", false, 250, 250.6}}; // a single bar: the end value unrounded
+    for (const Case& c : cases) {
+        b->setMultiVal(c.multi ? 1 : 0);
+        edit(c.text);
+        const CVor_Variable* L = b->getVar(CString("L"));
+        EXPECT_DOUBLE_EQ(L->m_value, Info_GetSteelDataEnd(int(c.value), 0, 0)) << c.text;
+        EXPECT_NEAR(L->m_valueE, c.multi ? Info_GetSteelDataEnd(int(c.end), 0, 0) : c.end, 1e-9) << c.text;
+    }
+}
+
+} // namespace
