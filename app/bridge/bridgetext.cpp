@@ -1,5 +1,6 @@
 #include "bridgetext.h"
 
+#include "armix.h"
 #include "codec.h"
 
 #include <QStringDecoder>
@@ -63,4 +64,9 @@ double parseFiniteNumber(const std::string& text, double minimum, double maximum
         value > maximum || (integral && value != std::floor(value)))
         throwBridgeError("INVALID_NUMBER", "Number is out of range or is not a supported literal.");
     return value;
+}
+
+bool isOrdinaryBar(const CVor_Armix* bar)
+{
+    return bar && bar->isMultiVal() == 0 && bar->isSteelGroup() == 0 && bar->m_kind != 2 && bar->getSteelType() != 2;
 }

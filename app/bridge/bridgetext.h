@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+
+class CVor_Armix;
 #include <string>
 
 class BridgeError : public std::runtime_error
@@ -40,3 +42,8 @@ std::string ansiToUtf8(const CString& text);
 // space is skipped, the rest must be the literal and nothing else. No hexadecimal, no infinity,
 // no units, no locale.
 double parseFiniteNumber(const std::string& text, double minimum, double maximum, bool integral);
+
+// An ordinary bar: not tapered, in no bar group, not of shape-reference kind 2, not a truss bar.
+// Only ordinary bars get computed values and editable cells through the bridge; a missing bar is
+// not ordinary.
+bool isOrdinaryBar(const CVor_Armix* bar);

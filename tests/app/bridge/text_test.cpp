@@ -1,11 +1,13 @@
 // Errors, texts, numbers and specification texts of the agent bridge.
 #include "bridgespec.h"
+#include "steel.h"
 #include "bridgetext.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -114,4 +116,24 @@ TEST(BridgeSpecification, GradeTokensInAnyOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(gradeFromText(QString::fromUtf16(c.text)), c.grade) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(BridgeText, OnlyPlainBarsAreOrdinary)
+{
+    EXPECT_FALSE(isOrdinaryBar(nullptr));
+    EXPECT_TRUE(isOrdinaryBar(std::make_unique<CVor_Steel>().get()));
+    const std::function<void(CVor_Steel&)> changes[] = {
+        [](CVor_Steel& b) { b.setHengjia(); },     // truss
+        [](CVor_Steel& b) { b.setMultiVal(1); },   // tapered
+        [](CVor_Steel& b) { b.m_steelGroup = 3; }, // in a bar group
+        [](CVor_Steel& b) { b.m_kind = 2; },
+    };
+    for (const auto& change : changes) {
+        CVor_Steel bar;
+        change(bar);
+        EXPECT_FALSE(isOrdinaryBar(&bar));
+    }
+    CVor_Steel stirrup;
+    stirrup.m_kind = 1;
+    EXPECT_TRUE(isOrdinaryBar(&stirrup));
 }
