@@ -337,6 +337,13 @@ TEST_F(EditViews, ProcessListHeadingsAndTheRowKindList)
     h.settle();
     EXPECT_EQ(processLine(t, 4)->getType(), unsigned(VOR_PEDIT_ELETYPE));
 
+    // Tab moves to the next column.
+    h.select(3, 1);
+    QTest::keyClick(h.view.widget(), Qt::Key_Tab);
+    h.settle();
+    EXPECT_EQ(t.getCurCol(), 2);
+    EXPECT_EQ(h.view.getInPlaceEdit(), nullptr);
+
     // A header field edited in the edit dialog is taken.
     ModeGuard keep;
     Info_SetUserCustomTableEditMode(0);
