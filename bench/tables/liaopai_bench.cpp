@@ -2,7 +2,7 @@
 // tag view paints: the tags are rebuilt only when the list changed, so a paint costs one page
 // whatever the list holds and the ratio stays near 1. The time of one rebuild is printed too.
 //
-//   liaopai_bench [small] [large] [repeats]     (500, 5000, 10)
+//   liaopai_bench [small] [large] [repeats]     (500, 5000, 30)
 #include "backends.h"
 #include "modeluse.h"
 #include "process/liaopaitable.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     const int small = argc > 1 ? std::atoi(argv[1]) : 500;
     const int large = argc > 2 ? std::atoi(argv[2]) : 5000;
-    const int repeats = argc > 3 ? std::atoi(argv[3]) : 10;
+    const int repeats = argc > 3 ? std::atoi(argv[3]) : 30;
     const CSteelRecordId shape = benchsupport::straightShape(95, 1);
     const Result a = run(small, repeats, shape);
     const Result b = run(large, repeats, shape);

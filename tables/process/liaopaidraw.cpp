@@ -69,7 +69,7 @@ const Layout& layoutOf(unsigned code)
 // A "Times New Roman" font of the height (logical units), turned by the escapement.
 void makeFont(CFont& font, int height, int escapement)
 {
-    font.CreateFont(height, 0, escapement, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+    font.CreateFont(height, 0, escapement, 0, FW_DONTCARE, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_ROMAN, "Times New Roman");
 }
 
