@@ -7,6 +7,7 @@
 
 #include "../../model/armix_util.h"
 #include "afxdoc.h"
+#include "barlist/setuptable.h"
 #include "export/exportcommon.h"
 #include "folders.h"
 #include "inplaceedit.h"
@@ -638,6 +639,106 @@ TEST_F(EditViews, ShapeVariableEditedOnItsLabel)
         const CVor_Variable* L = b->getVar(CString("L"));
         EXPECT_DOUBLE_EQ(L->m_value, Info_GetSteelDataEnd(int(c.value), 0, 0)) << c.text;
         EXPECT_NEAR(L->m_valueE, c.multi ? Info_GetSteelDataEnd(int(c.end), 0, 0) : c.end, 1e-9) << c.text;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A bar list with two equal bars "5" and "6" under element "L1", saved; its shape unit changed.
+struct BarListFile
+{
+    explicit BarListFile(QTemporaryDir& dir, int shapeUnit)
+    {
+        CVor_SetupTable list;
+        list.clearnAllLineOnly();
+        auto* element = new CVor_SetupTableLine(VOR_LINE_ELEMENT);
+        element->setElement(CString("L1"));
+        element->setEleNum(1);
+        element->setNull(0);
+        list.addLine(element);
+        for (const char* number : {"5", "6"}) {
+            CVor_Steel b;
+            b.setRecordId(kStraight);
+            b.setSteel(3, 16.0f, 0);
+            b.setAutoLength(0);
+            b.setLength(2500);
+            b.setNum(3);
+            b.setSteelId(CString(number));
+            list.Add(b)->setNull(0);
+        }
+        list.m_units[4] = shapeUnit;
+        path = Vor_FromQString(dir.filePath(QStringLiteral("list%1.pld").arg(shapeUnit)));
+        ok = list.SaveFile(path) == 1;
+    }
+    CString path;
+    bool ok = false;
+};
+
+// Bars of the table's lines with their counts: "5:3 6:3".
+std::string barsOf(const CVor_TableBase& t)
+{
+    std::string s;
+    for (CVor_TableBaseLine* l : t.getLines())
+        if (l->isSteelLine() && !l->isNull() && l->getSteel())
+            s += std::string(l->getSteel()->getSteelId().GetString()) + ":" + std::to_string(l->getSteel()->getNum()) + " ";
+    return s;
+}
+
+TEST_F(EditViews, BarListsImportIntoBothLists)
+{
+    QTemporaryDir dir;
+    const BarListFile same(dir, 0), other(dir, 2);
+    ASSERT_TRUE(same.ok && other.ok);
+
+    // The processing list asks whether equal bars become one processed bar, then inserts the bars.
+    {
+        CVor_ProcessTable t;
+        fillProcess(t);
+        Host<CVor_ProcessTableEditView, CVor_ProcessTable> h(t);
+        PromptRecorder rec;
+        rec.answerFile(same.path);
+        rec.answerMessage(IDYES);
+        h.view.importSteelFromSetUp();
+        ASSERT_EQ(rec.prompts().size(), 2u);
+        EXPECT_EQ(rec.prompts()[0].filter, "钢筋配料单(*.pld)|*.pld||");
+        EXPECT_EQ(rec.prompts()[1].text, "配料单中相同钢筋是否归并为一种加工钢筋？");
+        EXPECT_EQ(barsOf(t), "1:2 5:3 6:3 ");
+    }
+    {
+        CVor_ProcessTable t;
+        fillProcess(t);
+        Host<CVor_ProcessTableEditView, CVor_ProcessTable> h(t);
+        PromptRecorder rec;
+        rec.answerFile(other.path);
+        rec.answerMessage(IDOK);
+        h.view.importSteelFromSetUp();
+        ASSERT_EQ(rec.prompts().size(), 2u);
+        EXPECT_EQ(rec.prompts()[1].text, "钢筋配料单与加工单钢筋形状单位不一致，无法导入！");
+        EXPECT_EQ(barsOf(t), "1:2 ");
+    }
+
+    // The quantity list takes the bars without a question, or names the other shape unit.
+    struct Case
+    {
+        const BarListFile* file;
+        const char* message;
+    };
+    for (const Case& c : {Case{&same, nullptr}, Case{&other, "钢筋配料单与钢筋用量明细表钢筋形状单位不一致，无法导入！"}}) {
+        CVor_SLTable t;
+        Host<CVor_SLTableView, CVor_SLTable> h(t);
+        PromptRecorder rec;
+        rec.answerFile(c.file->path);
+        rec.answerMessage(IDOK);
+        h.view.importSteelFromSetUp();
+        ASSERT_EQ(rec.prompts().size(), c.message ? 2u : 1u);
+        if (c.message) {
+            EXPECT_EQ(rec.prompts()[1].text, c.message);
+            EXPECT_EQ(barsOf(t), "");
+        } else {
+            EXPECT_EQ(barsOf(t), "5:3 6:3 ");
+        }
     }
 }
 
