@@ -253,6 +253,37 @@ TEST_F(LiaoPai, ListWithoutTheCutLengthColumnIsRefusedAfterEmptying)
     EXPECT_EQ(sheet.getLineCount(), 0);
     EXPECT_TRUE(sheet.getStore().empty());
     EXPECT_THROW(t.toLiaoPaiTable(nullptr), std::invalid_argument);
+    // The refresh before a paint leaves the sheet empty instead.
+    unsigned long long seen = ~0ull;
+    EXPECT_NO_THROW(EXPECT_TRUE(Vor_RefreshLiaoPaiTable(t, sheet, seen)));
+    EXPECT_EQ(sheet.getLineCount(), 0);
+}
+
+TEST_F(LiaoPai, RefreshRebuildsOnlyAfterTheListChanged)
+{
+    CVor_ProcessTable t;
+    fill(t);
+    CVor_LiaoPaiTable sheet;
+    unsigned long long seen = ~0ull;
+    EXPECT_TRUE(Vor_RefreshLiaoPaiTable(t, sheet, seen));
+    EXPECT_FALSE(Vor_RefreshLiaoPaiTable(t, sheet, seen));
+    struct Step
+    {
+        const char* what;
+        void (*change)(CVor_ProcessTable&);
+    };
+    const Step steps[] = {{"undo step", [](CVor_ProcessTable& l) { l.AddUndo(); }},
+                          {"undo", [](CVor_ProcessTable& l) { l.Undo(); }},
+                          {"redo", [](CVor_ProcessTable& l) { l.Redo(); }},
+                          {"tag kind", [](CVor_ProcessTable& l) { l.setLiaoPaiType(1); }},
+                          {"layout", [](CVor_ProcessTable& l) { l.setLiaoPaiDirect(2); }}};
+    for (const Step& s : steps) {
+        s.change(t);
+        EXPECT_TRUE(Vor_RefreshLiaoPaiTable(t, sheet, seen)) << s.what;
+        EXPECT_FALSE(Vor_RefreshLiaoPaiTable(t, sheet, seen)) << s.what;
+    }
+    EXPECT_EQ(sheet.getStore().size(), 4u);
+    EXPECT_EQ(sheet.getRowNum(), 16);
 }
 
 // Tags with keys (diameter, grade, kind, length), numbered in store order.
