@@ -261,6 +261,7 @@ json BridgeDocuments::newTable(const json& params)
     CVor_SetupTable* t = doc->table();
     t->clearnAllLineOnly();
     t->getUndoStore().clear();
+    t->setModified(0);
     t->setPageTo(1, 1);
     t->AddUndo();
     refreshDocuments();
@@ -345,12 +346,14 @@ json BridgeDocuments::write(BridgeDocument* doc, const std::string& method, cons
         m_workspace.writeFile(p, out, overwrite);
     } catch (...) {
         table->setModified(wasModified);
+        m_cache.erase(doc);
         throw;
     }
     if (save) {
         doc->setPathName(Vor_FromQString(p.path));
         doc->setModified(false);
         table->markSaved();
+        m_cache.erase(doc);
     }
     json j = documentToJson(doc);
     j["output_path"] = p.path.toStdString();

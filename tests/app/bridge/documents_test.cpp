@@ -186,8 +186,12 @@ TEST(BridgeDocuments, NewTableKindsAndFailures)
     EXPECT_EQ(made.at("path"), "");
     EXPECT_EQ(counter(made.at("revision")), "1");
     ASSERT_EQ(f.host.count(), 1u);
-    EXPECT_EQ(f.host.doc(0)->table()->getLinelist().size(), f.host.doc(0)->table()->getLinelist().size());
-    EXPECT_FALSE(f.host.doc(0)->table()->CanUndo());
+    CVor_SetupTable* t = f.host.doc(0)->table();
+    EXPECT_FALSE(t->isModified());
+    EXPECT_FALSE(t->CanUndo()); // one snapshot: the empty table
+    EXPECT_EQ(t->getCurPage(), 1);
+    for (CVor_TableBaseLine* line : t->getLinelist())
+        EXPECT_TRUE(line->isNull());
 
     f.host.m_failNew = true;
     EXPECT_EQ(errorOf([&] { f.call("new_table"); }), "OPEN_FAILED: Cannot create the material list document.");
