@@ -10,6 +10,8 @@
 // every connection (a stranger's connection is closed unread). A request carries `id` (string),
 // `method`, `params` (object) and `deadline_ms` (Unix milliseconds, from now to now + 30 s).
 // Input is capped at 1 MiB, a response at 8 MiB, a connection's age at 30 s.
+#include "bridgerequest.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -25,10 +27,10 @@ class QLocalSocket;
 class BridgeServer : public QObject
 {
 public:
-    using Dispatch = std::function<nlohmann::json(const std::string& method, const nlohmann::json& params)>;
+    using Dispatch = BridgeDispatch;
 
     static constexpr qint64 kMaxInput = 1048576;
-    static constexpr qint64 kMaxOutput = 8388608;
+    static constexpr qint64 kMaxOutput = kBridgeMaxOutput;
     static constexpr qint64 kMaxAgeMs = 30000;
     static constexpr int kTickMs = 25;
 
@@ -70,7 +72,3 @@ private:
     std::string m_input;
     qint64 m_connectedAt = 0;
 };
-
-// The response line for a request's result or error, compact, keys sorted, UTF-8 unescaped;
-// replaced by RESPONSE_TOO_LARGE when longer than the limit.
-std::string Vor_BridgeResponseLine(const nlohmann::json& response);

@@ -28,7 +28,8 @@ CString utf8ToAnsi(const std::string& text)
 {
     if (text.empty())
         return CString();
-    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // A leading byte-order mark is a character like any other, not dropped.
+    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     const QString wide = dec(QByteArrayView(text.data(), qsizetype(text.size())));
     if (dec.hasError() || std::memchr(text.data(), 0, text.size()))
         throwBridgeError("INVALID_UTF8", "Input must be UTF-8 without NUL.");

@@ -39,6 +39,8 @@
 #include <unistd.h>
 
 int korvoFuzzFormula(const uint8_t* data, size_t size);
+void korvoFuzzBridgeRequest(const uint8_t* data, size_t size);
+QByteArray korvoBridgeSeed(int n);
 
 namespace {
 
@@ -375,13 +377,14 @@ enum Form
     FORM_RAWMATERIAL,
     FORM_QUANTITY,
     FORM_JGD,
+    FORM_REQUEST,
     FORM_COUNT,
     FORM_ANY = FORM_COUNT
 };
 
 const char* const kFormNames[FORM_COUNT] = {"formula", "library",  "shape",   "bar",     "process",     "template",
                                             "cover",   "table",    "settings", "project", "rawmaterial", "quantity",
-                                            "jgd"};
+                                            "jgd",     "request"};
 
 int g_form = FORM_ANY;
 
@@ -405,6 +408,7 @@ void run(int form, const uint8_t* data, size_t size)
     case FORM_RAWMATERIAL: fuzzRawMaterial(bytes); break;
     case FORM_QUANTITY: fuzzQuantity(bytes); break;
     case FORM_JGD: fuzzProcessList(bytes); break;
+    case FORM_REQUEST: korvoFuzzBridgeRequest(data, size); break;
     default: break;
     }
 }
@@ -556,6 +560,9 @@ void writeSeeds(const QByteArray& dir)
         quantity.Add(&bar);
     }
     putSeed(dir, "quantity", 0, stored([&](CArchive& ar) { quantity.Serialize(ar); }));
+    // Request lines of the agent bridge.
+    for (int i = 0; i < 4; ++i)
+        putSeed(dir, "request", i, korvoBridgeSeed(i));
 }
 
 } // namespace

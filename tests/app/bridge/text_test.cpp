@@ -54,6 +54,7 @@ TEST(BridgeText, Utf8ToCodePage936IsExactOrRefused)
         {"\xf0\x9f\x98\x80", storeError},   // U+1F600
         {u8"\u0e01", storeError},           // Thai, not in code page 936
         {u8"\u20a9", storeError},           // won sign: no best-fit stand-in
+        {"\xef\xbb\xbf" "a", storeError},       // a leading byte-order mark is kept, and refused
     };
     for (const Case& c : cases)
         EXPECT_EQ(errorOf([&] { utf8ToAnsi(c.text); }), c.error) << c.text;
