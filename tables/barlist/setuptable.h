@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CVor_PastedGraphicReference;
@@ -94,6 +95,35 @@ enum
 
 // The element name of a new element line and of a damaged one.
 extern const char* const VOR_DEFAULT_ELEMENT_NAME;
+
+// What an editor on a bar list cell opens with: the start text, the kind of remembered entries of
+// the cell edit dialog (0 none), the multi-line flag of the remark cells, and the variable being
+// edited with the reference that holds it. picker: on an empty bar line the column whose picker
+// opens instead of an editor (3 start sketch, 4 shape), else 0.
+struct CVor_CellEditStart
+{
+    CString text;
+    int kind = 0;
+    int multiLine = 0;
+    CVor_Variable* var = nullptr;
+    CVor_ReferenceBase* ref = nullptr;
+    int picker = 0;
+};
+
+// A hit of a search with its page and row.
+struct CVor_SearchHit
+{
+    CVor_TableBaseLine* line = nullptr;
+    int page = 0;
+    int row = 0;
+};
+
+// The user shape ids typed into the start and shape cells: the shape library's table answers them
+// (the view library installs it); without one no text is a user id. start 1 asks the start-point
+// table. Answers the previous lookup.
+typedef CSteelRecordId (*VorUserIdLookup)(const CString& text, int start);
+VorUserIdLookup Vor_SetUserIdLookup(VorUserIdLookup lookup);
+CSteelRecordId Vor_LookUpUserId(const CString& text, int start);
 
 class CVor_SetupTableLine : public CVor_TableBaseLine
 {
@@ -376,6 +406,52 @@ public:
     CVor_SetupTableLine* lineAt(int index) const;
     CVor_SetupTableLine* getSetupLine(int row);
 
+    // ---- cell editing and find and replace (the bar list view's) ----
+    // What an editor opens with on a cell; point: where the cell was hit (0.1 mm), which picks the
+    // variable of columns 3 and 4 and of image lines. 0 when no editor opens (locked or missing
+    // line, a column without editor, no editable variable under the point, an empty bar line's
+    // picker column).
+    int cellEditStart(int row, int col, CPoint point, CVor_CellEditStart& out);
+    // The same on the current cell for a typed character: 0 when that character opens no editor
+    // there. Columns 3 and 4 edit the marked shape variable.
+    int cellCharStart(unsigned ch, CVor_CellEditStart& out);
+    // Reads an edited text into the line at the row (1 and above). editVar is the variable being
+    // edited (columns 3 and 4, image lines); a shape code replaces it with the first editable
+    // variable of the new shape. 1 when the edit was taken: the line is no longer empty (unless a
+    // shape code was not known on an empty line), an undo step was recorded and the change flags
+    // set; 0 when nothing was done (messages for a wrong specification, an unassigned anchorage
+    // standard and a group count out of bounds).
+    int EndCellEdit(int row, int col, CString text, CVor_Variable*& editVar);
+    // The defaults of a new bar line: a copy of the nearest filled bar line before it (a stirrup's
+    // of a stirrup) without the parts the content options leave out, and the next number.
+    void getDefualtValueFromPrvLine(CVor_SetupTableLine* line);
+    // Clears the parts the content options leave out while the line is still empty.
+    void clearNotIncludedContent(CVor_SetupTableLine* line);
+    // The first other filled bar line whose number equals the bar's.
+    CVor_SetupTableLine* getSameIDSteel(CVor_Steel* bar);
+    // The next editable variable of the line's shape after the shape-variable index (marked).
+    CVor_Variable* getTabEditVarOf(CVor_SetupTableLine* line);
+    // A shape (start 0) or start-sketch (start 1) code: a user id, else an id text; the null id
+    // when neither names a shape the libraries hold.
+    CSteelRecordId shapeCodeOf(const CString& text, int start);
+
+    // Fields of a search (0 element, 1 number, 2 specification, 3 spacing, 4 shape, 5 shape
+    // variable, 6 count per member, 7 remark) and scopes (0 current page, 1 table, 2 pages).
+    int isFindLine(CVor_TableBaseLine* line, CString text, unsigned field) override;
+    CVor_TableBaseLine* searchNextLine(CVor_TableBaseLine* line, CString text, unsigned field, unsigned scope,
+                                       int firstPage, int lastPage) override;
+    std::vector<CVor_TableBaseLine*> searchAllLine(CString text, unsigned field, unsigned scope, int firstPage,
+                                                   int lastPage) override;
+    // All hits with their pages and rows.
+    std::vector<CVor_SearchHit> searchAllHits(CString text, unsigned field, unsigned scope, int firstPage,
+                                              int lastPage);
+    // The result-list text of hit number k.
+    CString searchEntryText(int k, const CVor_SearchHit& hit, unsigned field);
+    unsigned getUNITType(int row, int col) override;
+    CString getUNITString(int row, int col) override;
+    // Replaces in one line; 1 when the line changed (no undo step, no flags).
+    int replaceInLine(CVor_TableBaseLine* line, unsigned field, const CString& find, const CString& replace);
+
     // ---- member units ----
     const CStringArray& getUnitArray() const { return m_unitNames; }
     const CStringArray& getUnitlocArray() const { return m_unitLocs; }
@@ -418,6 +494,11 @@ public:
     CVor_HuizongRules m_huizong;
 
 private:
+    void clearContent(CVor_SetupTableLine* line);
+    int applyVariableText(CVor_Steel& bar, CVor_Variable* var, CString text);
+    int applyCountText(CVor_Steel& bar, const CString& text);
+    // The index range of the lines of a search scope.
+    std::pair<int, int> scopeRange(unsigned scope, int firstPage, int lastPage);
     void initDefaults();
     // Takes every stored member of the other table (its lines and design values are moved).
     void adoptStored(CVor_SetupTable& other);
