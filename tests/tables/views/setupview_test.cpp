@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,7 @@ TEST(BarListView, F3WritesTheCheckReportToTheUserFolderAndOpensIt)
     OpenedFiles opened;
     f.bar(2).setRecordId(CSteelRecordId()); // a bar without shape fails the check
     f.bar(2).setDN(0);
+    f.bar(2).setSteelId(CString("<b>&"));
     const QString path = Vor_ToQString(CVor_SetupView2::checkReportPath());
     QFile::remove(path);
     PromptRecorder rec;
@@ -317,6 +319,9 @@ TEST(BarListView, F3WritesTheCheckReportToTheUserFolderAndOpensIt)
     file.close();
     EXPECT_TRUE(bytes.contains("<meta charset=\"UTF-8\">"));
     EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("检查报告")));
+    // The bar's own text is escaped in the report.
+    EXPECT_TRUE(bytes.contains("&lt;b&gt;&amp;"));
+    EXPECT_FALSE(bytes.contains("<b>&"));
     EXPECT_TRUE(rec.prompts().empty());
 
     // A report that cannot be written is said, and nothing is opened.
@@ -335,6 +340,46 @@ TEST(BarListView, F3WritesTheCheckReportToTheUserFolderAndOpensIt)
     f.settle();
     ASSERT_EQ(rec.prompts().size(), 1u);
     EXPECT_EQ(rec.prompts()[0].text, CString("钢筋行数据检查通过！"));
+}
+
+TEST(BarListView, ImportSaysWhatItCannotReadAndRefusesAnotherShapeUnit)
+{
+    SetupFixture f;
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.pld"));
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a bar list");
+    }
+    PromptRecorder rec;
+    rec.answerFile(Vor_FromQString(bad));
+    EXPECT_EQ(f.view.importFrom(), 0);
+    ASSERT_EQ(rec.prompts().size(), 2u);
+    EXPECT_EQ(rec.prompts()[1].kind, PromptRecorder::MessagePrompt);
+    EXPECT_TRUE(Vor_ToQString(rec.prompts()[1].text).contains(QStringLiteral("无法读取")));
+
+    CVor_SetupTable other;
+    emptyTable(other);
+    addBar(other, {"9"});
+    const QString good = dir.filePath(QStringLiteral("other.pld"));
+    const int unit = f.table.m_units[VOR_COL_SHAPE];
+    other.m_units[VOR_COL_SHAPE] = unit == 0 ? 1 : 0;
+    ASSERT_EQ(other.SaveFile(Vor_FromQString(dir.filePath(QStringLiteral("unit.pld")))), 1);
+    other.m_units[VOR_COL_SHAPE] = unit;
+    ASSERT_EQ(other.SaveFile(Vor_FromQString(good)), 1);
+    rec.clear();
+    rec.answerFile(Vor_FromQString(dir.filePath(QStringLiteral("unit.pld"))));
+    EXPECT_EQ(f.view.importFrom(), 0);
+    ASSERT_EQ(rec.prompts().size(), 2u);
+    EXPECT_EQ(rec.prompts()[1].text, CString("导入的表格与本表钢筋形状单位不一致，无法导入！"));
+    EXPECT_EQ(content(f.table), (std::vector<std::string>{"1", "2"}));
+
+    rec.clear();
+    rec.answerFile(Vor_FromQString(good));
+    EXPECT_EQ(f.view.importFrom(), 1);
+    EXPECT_EQ(content(f.table), (std::vector<std::string>{"1", "2", "9"}));
+    EXPECT_TRUE(f.doc.IsModified());
 }
 
 TEST(BarListView, F12InsertsOneElementLine)
