@@ -371,6 +371,22 @@ int CVor_SetupTable::applyVariableText(CVor_Steel& bar, CVor_Variable* var, CStr
     return 1;
 }
 
+bool CVor_SetupTable::ownsVariable(CVor_SetupTableLine* line, const CVor_Variable* var)
+{
+    auto holds = [var](CVor_ReferenceBase* ref) {
+        if (!ref)
+            return false;
+        CVor_VariableArray* vars = ref->getVarArray();
+        for (int i = 0; i < vars->GetSize(); ++i)
+            if (vars->GetAt(i) == var)
+                return true;
+        return false;
+    };
+    if (line->isImageLine())
+        return holds(line->getImage());
+    return line->isSteelLine() && (holds(&line->m_steel) || holds(&line->m_steel.m_startRef));
+}
+
 CSteelRecordId CVor_SetupTable::shapeCodeOf(const CString& text, int start)
 {
     CSteelRecordId id = Vor_LookUpUserId(text, start);
@@ -439,6 +455,10 @@ int CVor_SetupTable::EndCellEdit(int row, int col, CString text, CVor_Variable*&
     CVor_SetupTableLine* l = getSetupLine(row);
     if (row < 1 || !l || l->getLock())
         return 0;
+    // A variable of another line (or of a line an undo replaced) is none: only the line's own
+    // variables are written.
+    if (editVar && !ownsVariable(l, editVar))
+        editVar = nullptr;
     bool keepNull = false;
     if (l->isTextLine()) {
         if (col < 0 || col >= VOR_SETUP_COLUMNS)

@@ -497,6 +497,7 @@ private:
     void clearContent(CVor_SetupTableLine* line);
     int applyVariableText(CVor_Steel& bar, CVor_Variable* var, CString text);
     int applyCountText(CVor_Steel& bar, const CString& text);
+    bool ownsVariable(CVor_SetupTableLine* line, const CVor_Variable* var);
     // The index range of the lines of a search scope.
     std::pair<int, int> scopeRange(unsigned scope, int firstPage, int lastPage);
     void initDefaults();

@@ -244,8 +244,8 @@ void CVor_SearchDlg::showHit(CVor_TableBaseLine* line)
     if (m_field == 5 && line->isSteelLine()) {
         CVor_Steel& bar = static_cast<CVor_SetupTableLine*>(line)->m_steel;
         if (CVor_Variable* v = bar.findVar(m_findText)) {
-            if (CVor_Variable* old = m_view->getCurEditVar())
-                old->setStatus(0);
+            // The mark moves within the hit's bar; the view's former variable may be gone.
+            bar.clearVarStatus();
             v->setStatus(2);
             m_view->setCurEditVar(v);
         }

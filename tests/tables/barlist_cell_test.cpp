@@ -398,3 +398,17 @@ TEST(BarListCells, LockedLinesAndOtherKindsOfLines)
     EXPECT_EQ(f.edit(tr, 7, "words"), 1);
     EXPECT_EQ(text->GetText(7), CString("words"));
 }
+
+TEST(BarListCells, AVariableOfAnotherLineIsNotWritten)
+{
+    Cells f;
+    f.bar(1).setRecordId(varShape());
+    f.bar(2).setRecordId(varShape());
+    f.bar(2).setVarValue(CString("A"), 5.0);
+    f.var = f.bar(2).getVar(CString("A"));
+    // Without a variable of its own the text is a shape code, and "900" names none.
+    EXPECT_EQ(f.edit(1, VOR_COL_SHAPE, "900"), 1);
+    EXPECT_DOUBLE_EQ(f.bar(2).getVarValue(CString("A")), 5);
+    EXPECT_EQ(f.bar(1).getRecordId(), varShape());
+    EXPECT_EQ(f.var, nullptr);
+}
