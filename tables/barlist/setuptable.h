@@ -12,6 +12,7 @@
 #include "undo.h"
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -19,6 +20,14 @@
 
 class CVor_PastedGraphicReference;
 class CVor_SortTabrix;
+class CVor_SLSumaryTable;
+class CVor_SLSumaryJTtable;
+class CVor_TableContents;
+class CVor_SteelJinHuoSumaryTable;
+class CVor_YouhuaDuanLiaoTable;
+class CVor_SteelYuanCaiData;
+class CVor_SteelYuanCaiDataLib;
+class QDateTime;
 class CVor_SetupTable;
 class CVor_AmoutConnect;
 class CVor_AmoutSteel;
@@ -36,6 +45,23 @@ struct CVor_MidConnectBatch
     CVor_MidConnect connect;
 };
 constexpr int VOR_DLG_MIDCONNECT_BATCH = 4012;
+
+// The members a summary covers (dialog 4031): the element lines offered, and on OK those checked.
+class CVor_SetupTableLine;
+struct CVor_SelectEleRequest
+{
+    std::vector<CVor_SetupTableLine*> elements;
+    std::vector<CVor_SetupTableLine*> chosen;
+};
+constexpr int VOR_DLG_SELECT_ELEMENTS = 4031;
+// The keyword a summary filters on (dialog 4032): radio 0 in the bar number, 1 in the remark.
+struct CVor_KeyWordRequest
+{
+    int radio = 0;
+    CString keyword;
+    int wholeWord = 0;
+};
+constexpr int VOR_DLG_KEYWORD_SCOPE = 4032;
 
 // What a stirrup calculator takes from the bar of the selected row and gives back.
 struct CVor_StirrupCalc
@@ -305,6 +331,35 @@ public:
     // 6 replaces the summary scope first.
     CVor_SortTabrix* SortSteel(CVor_SortTabrix* table, unsigned scope);
 
+    // ---- derived sheets (a new one when null, then owned by the caller) ----
+    // Length and weight per specification, per member first, with losses, prices, classes and
+    // stirrups. A scope below 6 replaces the summary scope; 6 keeps the keyword scope.
+    CVor_SLSumaryTable* SummarySTeel(CVor_SLSumaryTable* sheet, unsigned scope);
+    // Joints per connection type and size, per member and for the whole table.
+    CVor_SLSumaryJTtable* SummaryJT(CVor_SLSumaryJTtable* sheet);
+    // One row per member: "name(n件)" with a dotted leader, and its page.
+    CVor_TableContents* TableContens(CVor_TableContents* sheet);
+    // Stock bars to buy per specification; empty purchase header texts get their defaults here.
+    CVor_SteelJinHuoSumaryTable* JinHuo(CVor_SteelJinHuoSumaryTable* sheet);
+    // Asks for the grade and diameter (dialog 4030), then the form below; cancel leaves the table.
+    CVor_YouhuaDuanLiaoTable* toDuanLiaoTable(CVor_YouhuaDuanLiaoTable* table);
+    // The cutting patterns of one grade and diameter (the optimiser, else the built-in search).
+    CVor_YouhuaDuanLiaoTable* toDuanLiaoTable(CVor_YouhuaDuanLiaoTable* table, int grade, float dn);
+    static int selectDuanLiaoSpec(int& grade, float& dn);
+
+    // ---- summary scope and option dialogs (nothing changes on cancel) ----
+    // The members to summarise; 1 on OK (the picked member list replaced), else 0.
+    int selectEleHuizong();
+    // The keyword and where it is looked for (keyword mode 3 bar number, 4 remark); 1 on OK.
+    int selectKeyWordHuizong();
+    // The summary options of the sort rules (dialog 4004); OK sets the change flags. The result.
+    int setSumray();
+    // The table's raw-material records (dialog 4010); OK sets the change flags. The result.
+    int setYuanCai();
+    // The price record of a specification: the table's own, else a copy of the library's, else a
+    // new unpriced one with a 12 m stock, both added to the table's list.
+    CVor_SteelYuanCaiData* priceRecord(float dn, int grade, int type, const CVor_SteelYuanCaiDataLib& library);
+
     // ---- text repair after a code-page loss ----
     void repairTableTexts();
 
@@ -520,6 +575,39 @@ private:
                     bool pageStart);
     double unitFactor(int from, int col) const;
 };
+
+// The purchase list's clock (for the default order number); null restores the system clock.
+// Answers the former one.
+std::function<QDateTime()> Vor_SetPurchaseClock(std::function<QDateTime()> clock);
+
+// A cutting plan made away from the caller's thread: the job works on its own copy of the bar
+// list; finish(), on the caller's thread, fills the table from the job's result and gives the list
+// the price records the job added.
+class CVor_DuanLiaoJob
+{
+public:
+    CVor_DuanLiaoJob(const CVor_SetupTable& list, int grade, float dn);
+    ~CVor_DuanLiaoJob();
+    CVor_DuanLiaoJob(const CVor_DuanLiaoJob&) = delete;
+    CVor_DuanLiaoJob& operator=(const CVor_DuanLiaoJob&) = delete;
+    // On the worker thread; touches nothing but the job.
+    void run();
+    CVor_YouhuaDuanLiaoTable* finish(CVor_SetupTable& list, CVor_YouhuaDuanLiaoTable* table);
+
+private:
+    std::unique_ptr<CVor_SetupTable> m_copy;
+    std::unique_ptr<CVor_YouhuaDuanLiaoTable> m_result;
+    int m_grade;
+    float m_dn;
+    int m_priceCount = 0;
+};
+// The optimiser binding cutting plans use (tests give an unbound one); null: the library beside
+// the program.
+struct CVor_OptimizerApi;
+void Vor_SetCuttingOptimizer(const CVor_OptimizerApi* binding);
+// Runs a job on a worker thread, waits for it and finishes it on this thread.
+CVor_YouhuaDuanLiaoTable* Vor_DuanLiaoOnWorker(CVor_SetupTable& list, CVor_YouhuaDuanLiaoTable* table, int grade,
+                                               float dn);
 
 // Limits of a bar list file, the same for open and save so every saved file opens again.
 struct CVor_SetupFileLimits

@@ -1,0 +1,452 @@
+// The quantity summary and the joint summary of a bar list.
+#include "setuptable.h"
+
+#include "amount.h"
+#include "codec.h"
+#include "gradetable.h"
+#include "hook.h"
+#include "quantity/sltable.h"
+#include "steelgrade.h"
+#include "steelspec.h"
+
+#include "SteelYuanCai.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// A group count above this is taken as this many groups (a damaged count would stall the walk).
+constexpr int kMaxGroups = 10000;
+
+CString fmt(const char* f, double v)
+{
+    CString s;
+    s.Format(f, v);
+    return s;
+}
+
+CString fmtInt(const char* f, long long v)
+{
+    CString s;
+    s.Format(f, v);
+    return s;
+}
+
+CStringArray row(std::initializer_list<CString> cells)
+{
+    CStringArray a;
+    for (const CString& c : cells)
+        a.Add(c);
+    return a;
+}
+
+void sortSteels(std::vector<CVor_AmoutSteel>& list, unsigned sortDN)
+{
+    std::stable_sort(list.begin(), list.end(), [](const CVor_AmoutSteel& a, const CVor_AmoutSteel& b) {
+        if (a.m_dn != b.m_dn)
+            return a.m_dn < b.m_dn;
+        if (a.m_grade != b.m_grade)
+            return a.m_grade < b.m_grade;
+        return a.m_steelType < b.m_steelType;
+    });
+    if (sortDN == 0)
+        std::reverse(list.begin(), list.end());
+}
+
+void sortConnects(std::vector<CVor_AmoutConnect>& list, unsigned sortDN)
+{
+    std::stable_sort(list.begin(), list.end(), [](const CVor_AmoutConnect& a, const CVor_AmoutConnect& b) {
+        if (a.m_style != b.m_style)
+            return a.m_style < b.m_style;
+        return a.m_dn < b.m_dn;
+    });
+    if (sortDN == 0)
+        std::reverse(list.begin(), list.end());
+}
+
+void copyHeader(CVor_Template& to, const CVor_Template& from)
+{
+    to.m_varHead1.set(&from.m_varHead1);
+    to.m_varHead2.set(&from.m_varHead2);
+    to.m_varHead3.set(&from.m_varHead3);
+    to.m_varFootLeft.set(&from.m_varFootLeft);
+    to.m_varFootMid.set(&from.m_varFootMid);
+    to.m_varFootRight.set(&from.m_varFootRight);
+}
+
+// "其它" (or "Orther") leads only when bars come before the first element line; it goes last.
+void otherGroupLast(std::vector<CVor_AmoutGroup>& groups)
+{
+    if (!groups.empty() && (groups.front().m_name == "其它" || groups.front().m_name == "Orther"))
+        std::rotate(groups.begin(), groups.begin() + 1, groups.end());
+}
+
+// The caption of a grade row: the listed grades with their own texts, in their order; any other
+// grade present gets its name and table sign after them.
+struct GradeRow
+{
+    int code;
+    CString text;
+    double limit;
+    double weight;
+};
+
+std::vector<GradeRow> gradeRows()
+{
+    return {{1, "HPB300(%%A)", 0.00001, 0},  {2, "HRB335(%%B)", 0.0001, 0},  {3, "HRB400(%%C)", 0.0001, 0},
+            {4, "HRB500(%%D)", 0.1, 0},      {5, "HRB500(%%E)", 0.1, 0},     {53, "HRB600(%%u)", 0.1, 0},
+            {54, "HRB600E(%%v)", 0.1, 0},    {55, "HRB630(%%w)", 0.1, 0},    {56, "HRB630E(%%x)", 0.1, 0},
+            {12, "冷轧带肋(%%L)", 0.1, 0},   {14, "冷轧扭钢筋(%%N)", 0.1, 0}};
+}
+
+CString gradeCaption(int code)
+{
+    CString name;
+    if (const CVor_Grade* g = Vor_Grade(code)) {
+        if (g->name && g->name[0])
+            name = Vor_FromQString(QString::fromUtf16(g->name));
+        else
+            name = g->letters;
+    }
+    if (name.IsEmpty())
+        name = fmtInt("%lld", code);
+    CString sign;
+    sign.Format("(%%%%%c)", Steel_GradeToTableCHAR(code));
+    return name + sign;
+}
+
+} // namespace
+
+// ---- the quantity summary ----
+
+CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, unsigned scope)
+{
+    if (sheet)
+        sheet->clearnAllLineOnly();
+    else
+        sheet = new CVor_SLSumaryTable;
+    if (m_units.GetSize() < 10 || sheet->m_units.GetSize() < 5)
+        throw std::invalid_argument("summary: unit columns");
+    const int shapeUnit = m_units[VOR_COL_SHAPE];
+    const int weightUnit = m_units[VOR_COL_TOTALWEIGHT];
+    sheet->m_units[3] = m_units[VOR_COL_TOTALLEN];
+    sheet->m_units[4] = weightUnit;
+    const bool english = m_language == 1;
+    sheet->setLanguage(m_language);
+    if (english)
+        sheet->setTitle("Bar Bending Total Schedule");
+    copyHeader(*sheet, *this);
+    if (m_lines.empty())
+        return sheet;
+    if (scope < 6)
+        m_huizong.m_scope = int(scope);
+    sheet->initTableCover();
+
+    const int mode = m_huizong.m_scope;
+    const double toShape = transUnit(VOR_TUNIT_MM, shapeUnit);
+    const double shapeToM = transUnit(shapeUnit, VOR_TUNIT_M);
+    // Lengths are metres here whatever unit the total-length column shows; weights follow from
+    // them alone.
+    const double kgToW = transUnit(VOR_TUNIT_KG, weightUnit);
+    const CString otherName = english ? "Orther" : "其它";
+
+    std::vector<CVor_AmoutGroup> groups;
+    std::unordered_map<std::string, size_t> groupIndex;
+    std::vector<CVor_AmoutSteel> steels;
+    CString group = otherName;
+    long long n = m_defaultEleNum;
+    // With picked members only, bars above the first element line belong to none of them.
+    bool counting = mode != 1;
+    double stirrupWeight = 0;
+    long long stirrupPieces = 0;
+    for (CVor_TableBaseLine* base : m_lines) {
+        auto* line = static_cast<CVor_SetupTableLine*>(base);
+        if (!line || line->isNull())
+            continue;
+        if (line->isElementLine()) {
+            counting = true;
+            if (mode == 1)
+                counting = std::find(m_huizong.m_elements.begin(), m_huizong.m_elements.end(), line) !=
+                           m_huizong.m_elements.end();
+            if (counting) {
+                n = line->getEleNum();
+                group.Format("%s (%d件)", line->getElement().GetString(), line->getEleNum());
+            }
+            continue;
+        }
+        if (!counting || !line->isSteelLine())
+            continue;
+        CVor_Steel* bar = line->getSteelBar();
+        if (!bar || !bar->isProcess())
+            continue;
+        if (mode == 3 && !m_huizong.PipeiKey(bar->getSteelId()))
+            continue;
+        if (mode == 4 && !m_huizong.PipeiKey(bar->getRemark()))
+            continue;
+        double L;
+        long long pieces;
+        if (bar->isMultiVal()) {
+            const long long g = std::min(bar->getMultiGroup(), kMaxGroups);
+            L = (double(bar->getLength(0, toShape)) + double(bar->getLength(1, toShape))) / 2 * double(g) *
+                double(bar->getNum()) * double(n) * shapeToM;
+            pieces = g * bar->getNum() * n;
+        } else {
+            const double typed = bar->isAutoLength() ? double(bar->getLength(0, toShape)) : double(bar->m_length);
+            L = std::trunc(typed) * double(bar->getNum()) * double(n) * shapeToM;
+            pieces = (long long)bar->getNum() * n;
+        }
+        if (bar->isGuJin()) {
+            stirrupWeight += Steel_UnitWeight(bar->getGrade(), bar->getDN()) * L * kgToW;
+            stirrupPieces += pieces;
+        }
+        // Groups by name, looked up through an index: a list of many members stays linear.
+        auto at = groupIndex.find(group.GetString());
+        if (at == groupIndex.end()) {
+            at = groupIndex.emplace(group.GetString(), groups.size()).first;
+            groups.emplace_back(group);
+        }
+        addAmoutSteel(bar, L, groups[at->second].m_steels);
+        addAmoutSteel(bar, L, steels);
+    }
+
+    const CVor_SortRules& r = m_rules;
+    auto addRow = [&](const CStringArray& cells) {
+        sheet->Add(cells);
+        sheet->setModified(1);
+    };
+
+    if (r.m_byEleType && !groups.empty()) {
+        otherGroupLast(groups);
+        for (CVor_AmoutGroup& g : groups) {
+            CVor_TableTextLine* head = sheet->Add(row({g.m_name}));
+            sheet->setModified(1);
+            sortSteels(g.m_steels, r.m_sortDN);
+            double sum = 0;
+            int k = 0;
+            for (const CVor_AmoutSteel& s : g.m_steels) {
+                const double w = Steel_UnitWeight(s.m_grade, s.m_dn) * s.m_amount * kgToW;
+                sum += w;
+                addRow(row({CString(), fmtInt("%lld", ++k), Steel_SpecToTableString(s.m_grade, s.m_dn, s.m_steelType),
+                            fmt("%.2f", s.m_amount), fmt("%.3f", w)}));
+            }
+            while (head->m_texts.GetSize() < 5)
+                head->m_texts.Add(CString());
+            head->m_texts[4] = fmt("%.3f", sum);
+        }
+    }
+
+    CVor_SteelYuanCaiDataLib library;
+    library.readFile(Setrix_YuanCaiFile());
+    sortSteels(steels, r.m_sortDN);
+
+    CString lossNote;
+    if (r.m_showLoss && r.m_lossBar) {
+        if (r.m_lossCoil)
+            lossNote.Format("(含损耗=%.1f%%,%.1f%%)", r.m_lossBarPercent, r.m_lossCoilPercent);
+        else
+            lossNote.Format("(含损耗=%.1f%%)", r.m_lossBarPercent);
+    }
+    addRow(CStringArray());
+    {
+        CStringArray head = row({CString(english ? "Total" : "各规格合计"), r.m_lossPlace == 1 ? lossNote : CString()});
+        if (r.m_totalPrice)
+            head.Append(row({CString(), CString(), CString(), CString("单价 / 总价")}));
+        addRow(head);
+    }
+
+    const double tToW = transUnit(VOR_TUNIT_T, weightUnit);
+    double total = 0, totalCost = 0;
+    double wireLen[2] = {0, 0}, wireWeight[2] = {0, 0}, barLen[2] = {0, 0}, barWeight[2] = {0, 0};
+    std::vector<GradeRow> grades = gradeRows();
+    int k = 0;
+    for (const CVor_AmoutSteel& s : steels) {
+        const double W = Steel_UnitWeight(s.m_grade, s.m_dn) * s.m_amount * kgToW;
+        double M = W;
+        if (r.m_lossBar && s.m_dn > r.m_coilMaxDN)
+            M = W * (1 + r.m_lossBarPercent * 0.01);
+        else if (r.m_lossCoil && s.m_dn <= r.m_coilMaxDN)
+            M = W * (1 + r.m_lossCoilPercent * 0.01);
+        const double R = r.m_lossPlace == 1 ? M : W;
+        total += M;
+        CStringArray cells = row({CString(), fmtInt("%lld", ++k), Steel_SpecToTableString(s.m_grade, s.m_dn, s.m_steelType),
+                                  fmt("%.2f", s.m_amount), fmt("%.3f", R)});
+        const CVor_SteelYuanCaiData* price = priceRecord(s.m_dn, s.m_grade, s.m_steelType, library);
+        if (r.m_totalPrice) {
+            const double P = price ? price->m_price : 0;
+            if (P > 0) {
+                const double cost = R / tToW * P;
+                CString text;
+                text.Format("%.1f  /  %.2f 元", P, cost);
+                cells.Add(text);
+                totalCost += r.m_lossPlace == 0 ? M / tToW * P : cost;
+            } else {
+                cells.Add("原材未定价");
+            }
+        }
+        addRow(cells);
+
+        const int coated = s.m_steelType != 0 ? 1 : 0;
+        if (s.m_dn <= r.m_coilMaxDN) {
+            wireLen[coated] += s.m_amount;
+            wireWeight[coated] += R;
+        } else {
+            barLen[coated] += s.m_amount;
+            barWeight[coated] += R;
+        }
+        auto at = std::find_if(grades.begin(), grades.end(), [&](const GradeRow& g) { return g.code == s.m_grade; });
+        if (at == grades.end())
+            at = grades.insert(grades.end(), GradeRow{s.m_grade, gradeCaption(s.m_grade), 0.0001, 0});
+        at->weight += M;
+    }
+
+    long long stirrupCount = 0;
+    double fee = 0;
+    if (r.m_stirrupFee) {
+        stirrupCount = r.m_stirrupAutoCount ? stirrupPieces : (long long)r.m_stirrupCount;
+        fee = double(stirrupCount) * double(r.m_stirrupFeeEach);
+        totalCost += fee;
+    }
+
+    if (total > 0) {
+        addRow(CStringArray());
+        CStringArray cells = row({CString(english ? "Total Weight" : "总重"), CString(), CString(), CString(),
+                                  fmt("%.3f", total)});
+        if (r.m_lossPlace == 0)
+            cells.Add(lossNote);
+        addRow(cells);
+        if (r.m_totalPrice)
+            addRow(row({CString(english ? "Total Cost" : "总金额"), CString(), CString(), CString(),
+                        fmt("%.2f 元", totalCost)}));
+    }
+
+    if (!(r.m_byDiameterClass || r.m_byGrade || r.m_stirrupFee))
+        return sheet;
+    addRow(CStringArray());
+    addRow(row({CString("其中")}));
+    if (r.m_byDiameterClass) {
+        const CString T = DNtoString(r.m_coilMaxDN);
+        auto classRows = [&](const CString& first, const CString& spec, const double* len, const double* weight,
+                             const char* singleFormat) {
+            if (len[0] < 0.0001 && len[1] > 0.00001) {
+                addRow(row({first, CString(), spec, fmt("%.2f", len[1]), fmt(singleFormat, weight[1]),
+                            CString("环氧树脂涂层钢筋")}));
+                return;
+            }
+            CStringArray plain = row({first, CString(), spec, fmt("%.2f", len[0]), fmt("%.3f", weight[0])});
+            if (len[1] > 0.00001)
+                plain.Add("普通钢筋");
+            addRow(plain);
+            if (len[1] > 0.00001)
+                addRow(row({CString(), CString(), CString(), fmt("%.2f", len[1]), fmt("%.3f", weight[1]),
+                            CString("环氧树脂涂层钢筋")}));
+        };
+        classRows("按钢筋直径分类", "d≤" + T, wireLen, wireWeight, "%.3f ");
+        classRows(CString(), "d＞" + T, barLen, barWeight, "%.3f");
+    }
+    if (r.m_byGrade) {
+        addRow(CStringArray());
+        bool first = true;
+        for (const GradeRow& g : grades) {
+            if (!(g.weight > g.limit))
+                continue;
+            addRow(row({CString(first ? "按钢筋级别分类" : ""), CString(), g.text, CString(), fmt("%.2f", g.weight)}));
+            first = false;
+        }
+    }
+    addRow(row({CString("箍筋总重"), CString(), CString(), CString(), fmt("%.2f", stirrupWeight)}));
+    if (fee > 0)
+        addRow(row({CString("箍筋总根数"), CString(), CString(), fmtInt("%lld根", stirrupCount), fmt("%.2f元", fee),
+                    fmt("（%.2f元/根）", double(r.m_stirrupFeeEach))}));
+    return sheet;
+}
+
+CVor_SteelYuanCaiData* CVor_SetupTable::priceRecord(float dn, int grade, int type,
+                                                    const CVor_SteelYuanCaiDataLib& library)
+{
+    if (CVor_SteelYuanCaiData* own = m_priceLib.getYuanCai(dn, grade, type))
+        return own;
+    if (const CVor_SteelYuanCaiData* known = library.getYuanCai(dn, grade, type))
+        m_priceLib.AddData(*known);
+    else
+        m_priceLib.AddData(CVor_SteelYuanCaiData(dn, grade, type, 0, 12));
+    return m_priceLib.getYuanCai(dn, grade, type);
+}
+
+// ---- the joint summary ----
+
+CVor_SLSumaryJTtable* CVor_SetupTable::SummaryJT(CVor_SLSumaryJTtable* sheet)
+{
+    if (sheet)
+        sheet->clearnAllLineOnly();
+    else
+        sheet = new CVor_SLSumaryJTtable;
+    if (m_units.GetSize() < 10)
+        throw std::invalid_argument("joint summary: unit columns");
+    const bool english = m_language == 1;
+    sheet->setLanguage(m_language);
+    if (sheet->m_captions.GetSize() > 0)
+        sheet->m_captions[0] = "构件编号";
+    if (english)
+        sheet->setTitle("Bar Connect Total Schedule");
+    copyHeader(*sheet, *this);
+    if (m_lines.empty())
+        return sheet;
+    sheet->initTableCover();
+
+    std::vector<CVor_AmoutGroup> groups;
+    std::vector<CVor_AmoutConnect> all;
+    CString group = english ? "Orther" : "其它";
+    int n = m_defaultEleNum;
+    for (CVor_TableBaseLine* base : m_lines) {
+        auto* line = static_cast<CVor_SetupTableLine*>(base);
+        if (!line || line->isNull())
+            continue;
+        if (line->isElementLine()) {
+            n = line->getEleNum();
+            group.Format("%s (%d件)", line->getElement().GetString(), n);
+            continue;
+        }
+        CVor_Steel* bar = line->getSteelBar();
+        if (!bar || !bar->isProcess())
+            continue;
+        double length = 0;
+        int ends = 0, mids = 0;
+        singleSteelAmount(bar, n, length, ends, mids);
+        addAmoutGroupConnect(bar, ends, group, groups);
+        CVor_AmoutGroup::addEndConnect(bar, ends, all);
+        addAmoutGroupMidConnect(bar, mids, group, groups);
+        CVor_AmoutGroup::addMidConnect(bar, mids, all);
+    }
+
+    auto addRow = [&](const CStringArray& cells) {
+        sheet->Add(cells);
+        sheet->setModified(1);
+    };
+    auto recordRows = [&](std::vector<CVor_AmoutConnect>& list) {
+        sortConnects(list, m_rules.m_sortDN);
+        int k = 0;
+        for (const CVor_AmoutConnect& c : list) {
+            if (c.m_num <= 0 || c.m_style <= 0)
+                continue;
+            addRow(row({CString(), fmtInt("%lld", ++k), armix_getConnectString(c.m_style),
+                        armix_getConnectStringAll(-c.m_style, int(c.m_dn), c.m_siKou, int(c.m_dnOrther),
+                                                  c.m_siKouOrther),
+                        fmtInt("%lld", c.m_num)}));
+        }
+    };
+    if (m_rules.m_byEleType && !groups.empty()) {
+        otherGroupLast(groups);
+        for (CVor_AmoutGroup& g : groups) {
+            addRow(row({g.m_name}));
+            recordRows(g.m_connects);
+        }
+    }
+    addRow(CStringArray());
+    addRow(row({CString(english ? "Total" : "各规格总计")}));
+    recordRows(all);
+    return sheet;
+}
