@@ -1,0 +1,334 @@
+// Contents, purchase list and cutting plan of a bar list, on bar lists made by hand.
+#include "barlist_test_util.h"
+#include "contents.h"
+#include "jinhuotable.h"
+#include "optimizeclient.h"
+#include "prompts.h"
+#include "side.h"
+#include "steelgrade.h"
+#include "testsupport.h"
+#include "youhuatable.h"
+
+#include "SteelYuanCai.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+using namespace barlisttest;
+
+namespace {
+
+std::vector<std::string> rowsOf(const CVor_TableBase& sheet)
+{
+    std::vector<std::string> out;
+    for (CVor_TableBaseLine* l : sheet.getLines()) {
+        std::string s;
+        const CStringArray* texts = nullptr;
+        if (auto* text = dynamic_cast<CVor_TableTextLine*>(l))
+            texts = &text->m_texts;
+        else if (auto* cut = dynamic_cast<CVor_YouhuaDuanLiaoTableLine*>(l)) {
+            if (!cut->isTextLine()) {
+                CVor_OptimizeCombine c = cut->getCombine();
+                s = "P:" + std::to_string(c.m_stock.m_length) + "x" + std::to_string(c.m_multiplier) + ":";
+                for (const CVor_OptimizeUnit& u : c.m_units)
+                    s += std::to_string(u.m_length) + "*" + std::to_string(u.m_count) + " ";
+                out.push_back(s);
+                continue;
+            }
+            texts = &cut->getTexts();
+        }
+        for (int i = 0; texts && i < texts->GetSize(); ++i)
+            s += (i ? "|" : "") + std::string((*texts)[i].GetString());
+        out.push_back(s);
+    }
+    return out;
+}
+
+// A bar whose length runs evenly from `from` to `to` mm over `groups` bars.
+void tapered(CVor_Steel& bar, int from, int to, int groups, float dn = 25.0f)
+{
+    const CSteelRecordId id(98, 60);
+    if (!findRecordById(Armix_UseModelArray(), id)) {
+        auto* r = new CVor_ModelRecord;
+        r->m_id = id;
+        auto* sd = new CVor_Side;
+        sd->m_start.set(0, 100);
+        sd->m_end.set(100, 100);
+        sd->m_type = VOR_CURVE_LINE;
+        sd->m_lengthFormula = CString("L");
+        sd->m_angleFormula = CString("180");
+        r->m_sides.Add(sd);
+        r->AddVar(CString("L"), 2, CString(), 100, 20, 40, 0, 0, 0);
+        Armix_UseModelArray()->Add(r);
+    }
+    bar.setRecordId(id);
+    bar.setSteel(3, dn, 0);
+    bar.setNum(1);
+    bar.setSteelId("T");
+    bar.setMultiVal(1);
+    bar.setMultiGroup(groups);
+    bar.setVarValue(CString("L"), from);
+    bar.setVarValueE(CString("L"), to);
+}
+
+// Piece length -> pieces cut, over every pattern of the plan.
+std::map<int, long long> piecesCut(const CVor_TableBase& plan)
+{
+    std::map<int, long long> out;
+    for (CVor_TableBaseLine* l : plan.getLines()) {
+        auto* cut = static_cast<CVor_YouhuaDuanLiaoTableLine*>(l);
+        if (cut->isTextLine())
+            continue;
+        for (const CVor_OptimizeUnit& u : cut->getCombine().m_units)
+            out[u.m_length] += (long long)u.m_count * cut->getCombine().m_multiplier;
+    }
+    return out;
+}
+
+class BarListDerived : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_DATA_HOME",
+                korvo_test::freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name()).toUtf8());
+        emptyTable(t);
+        t.m_rules = CVor_SortRules();
+        t.m_rules.m_sortDN = 1;
+        // Cutting plans use the built-in search unless a test says otherwise.
+        Vor_SetCuttingOptimizer(&m_none);
+    }
+    void TearDown() override
+    {
+        Vor_SetCuttingOptimizer(nullptr);
+        Vor_SetPurchaseClock(nullptr);
+    }
+    CVor_SetupTable t;
+    CVor_OptimizerApi m_none;
+};
+
+} // namespace
+
+TEST_F(BarListDerived, ContentsPadToThePageWidth)
+{
+    std::unique_ptr<CVor_TableContents> empty(t.TableContens(nullptr));
+    EXPECT_TRUE(empty->getLines().empty());
+
+    addElement(t, "KL1", 2);
+    addBar(t, {"1"});
+    // 30 Chinese characters and "(1件)": already past 60 bytes.
+    addElement(t, "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十", 1);
+    t.setPageTo(1, 1);
+    for (int orientation : {1, 2}) {
+        SCOPED_TRACE(orientation);
+        t.m_orientation = orientation;
+        std::unique_ptr<CVor_TableContents> c(t.TableContens(nullptr));
+        EXPECT_EQ(c->m_orientation, orientation);
+        EXPECT_EQ(c->m_rowNum, t.m_rowNum);
+        const std::vector<std::string> rows = rowsOf(*c);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0], "KL1(2件)" + std::string(orientation == 1 ? 52 : 85, '.') + "|1");
+        const std::string longName = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十(1件)";
+        EXPECT_EQ(rows[1], longName + std::string(orientation == 1 ? 0 : 93 - longName.size(), '.') + "|1");
+        EXPECT_EQ(c->isModified(), 1);
+    }
+}
+
+TEST_F(BarListDerived, PurchaseRowsStockBarsWeightsAndCosts)
+{
+    struct Case
+    {
+        const char* name;
+        int length; // mm per bar, 10 bars
+        int lossBar;
+        float price;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"whole stock bars", 100000, 0, 0, {"1|%%C25|1000.00|12|84根|3880.800|原材未定价"}},
+        {"a remainder within 0.01 bar", 120005, 0, 0, {"1|%%C25|1200.05|12|100根|4620.000|原材未定价"}},
+        {"loss and price",
+         100000,
+         1,
+         4000,
+         {"1|%%C25|1025.00|12|86根|3973.200|15892.80 元", "", "总重量|||||3973.200|", "总金额||||||15892.80 元"}},
+        {"half a yuan is no price", 100000, 0, 0.5f, {"1|%%C25|1000.00|12|84根|3880.800|原材未定价"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyTable(t);
+        t.getPriceLib().RemoveAll();
+        if (c.price > 0)
+            t.getPriceLib().AddData(CVor_SteelYuanCaiData(25.0f, 3, 0, c.price, 12));
+        addBar(t, {"1", c.length, 25.0f, 3, 10});
+        t.m_rules.m_lossBar = c.lossBar;
+        t.m_rules.m_byDiameterClass = 0;
+        t.m_rules.m_state = 0;
+        std::unique_ptr<CVor_SteelJinHuoSumaryTable> sheet(t.JinHuo(nullptr));
+        std::vector<std::string> rows = rowsOf(*sheet);
+        if (c.rows.size() == 1)
+            rows.resize(std::min<size_t>(rows.size(), 1));
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST_F(BarListDerived, PurchaseCoilsClassesAndHeader)
+{
+    // HPB300 d8 coil, a priced record; HRB400 d10 without any record; HRB500 d16 coil.
+    t.getPriceLib().AddData(CVor_SteelYuanCaiData(8.0f, 1, 0, 3000, -1));
+    t.getPriceLib().AddData(CVor_SteelYuanCaiData(16.0f, 4, 0, 0, -1));
+    addBar(t, {"1", 1000, 8.0f, 1, 100});  // 100 m
+    addBar(t, {"2", 1000, 10.0f, 3, 10});  // 10 m
+    addBar(t, {"3", 2000, 16.0f, 4, 10}); // 20 m
+    t.m_rules.m_lossBar = 0;
+    t.m_rules.m_lossCoil = 0;
+    t.m_varHead1.m_formula = "Tower";
+    t.m_varHead2.m_formula = "B2";
+    t.m_varFootLeft.m_formula = "Wang";
+    Vor_SetPurchaseClock([] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)); });
+    std::unique_ptr<CVor_SteelJinHuoSumaryTable> sheet(t.JinHuo(nullptr));
+    const std::vector<std::string> rows = rowsOf(*sheet);
+    const std::vector<std::string> expected = {
+        "1|%%A8|100.00|盘圆|100.00m|39.500|118.50 元",
+        "2|%%C10|10.00|12|1根|7.404|原材未定价",
+        "3|%%D16|20.00|盘条|20.00m|31.600|原材未定价",
+        "",
+        "总重量|||||78.504|",
+        "总金额||||||118.50 元",
+        "其中",
+        "|d≤12|112.00|||46.904|118.50 元",
+        "|d＞12|20.00|||31.600|0.00 元",
+    };
+    EXPECT_EQ(rows, expected);
+    // The d10 record was added to the table's own list (unpriced, 12 m).
+    ASSERT_NE(t.getPriceLib().getYuanCai(10.0f, 3, 0), nullptr);
+    EXPECT_EQ(t.getPriceLib().getYuanCai(10.0f, 3, 0)->m_length, 12);
+
+    // Header: defaults written into the bar list, taken by the sheet; later calls keep them.
+    EXPECT_STREQ(t.m_jinhuoHead[1], "20260102-030405");
+    EXPECT_STREQ(t.m_jinhuoHead[3], "Tower-B2");
+    EXPECT_STREQ(t.m_jinhuoHead[5], "Wang");
+    EXPECT_STREQ(sheet->m_varTopRight.m_formula, "20260102-030405");
+    EXPECT_STREQ(sheet->m_varHead2.m_formula, "Tower-B2");
+    EXPECT_STREQ(sheet->m_varFootLeft.m_formula, "Wang");
+    Vor_SetPurchaseClock([] { return QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0)); });
+    t.m_varHead1.m_formula = "Other";
+    t.JinHuo(sheet.get());
+    EXPECT_STREQ(t.m_jinhuoHead[1], "20260102-030405");
+    EXPECT_STREQ(sheet->m_varHead2.m_formula, "Tower-B2");
+}
+
+TEST_F(BarListDerived, CuttingPiecesOfTaperedBarsAndTheSpecificationAsked)
+{
+    CVor_Steel up, down;
+    tapered(up, 2000, 2400, 5);
+    tapered(down, 2400, 2000, 5);
+    t.Add(up);
+    t.Add(down);
+    struct Case
+    {
+        float dn;
+        bool planned;
+    };
+    for (const Case& c : {Case{25.0f, true}, Case{25.05f, true}, Case{25.2f, false}, Case{24.95f, true}}) {
+        SCOPED_TRACE(c.dn);
+        std::unique_ptr<CVor_YouhuaDuanLiaoTable> plan(t.toDuanLiaoTable(nullptr, 3, c.dn));
+        EXPECT_STREQ(plan->m_varHead2.m_formula, Steel_SpecToExcelString(3, c.dn, 0) + " 优化断料");
+        if (!c.planned) {
+            EXPECT_TRUE(plan->getLines().empty());
+            continue;
+        }
+        EXPECT_EQ(piecesCut(*plan), (std::map<int, long long>{{2000, 2}, {2100, 2}, {2200, 2}, {2300, 2}, {2400, 2}}));
+    }
+    // Another grade of the same diameter gets nothing.
+    std::unique_ptr<CVor_YouhuaDuanLiaoTable> none(t.toDuanLiaoTable(nullptr, 4, 25.0f));
+    EXPECT_TRUE(none->getLines().empty());
+}
+
+TEST_F(BarListDerived, CuttingStockLengthFromThePricesAndTheTotals)
+{
+    addBar(t, {"1", 6000, 25.0f, 3, 5});
+    addBar(t, {"2", 5500, 25.0f, 3, 1});
+    std::unique_ptr<CVor_YouhuaDuanLiaoTable> plan(t.toDuanLiaoTable(nullptr, 3, 25.0f));
+    // No record anywhere: 12 m stock bars; the record is added to the table's own list.
+    std::vector<std::string> rows = rowsOf(*plan);
+    ASSERT_FALSE(rows.empty());
+    for (size_t i = 0; i + 1 < rows.size(); ++i)
+        EXPECT_EQ(rows[i].rfind("P:12000x", 0), 0u) << rows[i];
+    EXPECT_EQ(rows.back(), "合计||%%C25|36|3||35.5|0.5|");
+    EXPECT_EQ(piecesCut(*plan), (std::map<int, long long>{{5500, 1}, {6000, 5}}));
+    ASSERT_NE(t.getPriceLib().getYuanCai(25.0f, 3, 0), nullptr);
+
+    // The library's stock length when the table's record gives none; the table's own first.
+    t.getPriceLib().RemoveAll();
+    CVor_SteelYuanCaiDataLib library;
+    library.AddData(CVor_SteelYuanCaiData(25.0f, 3, 0, 3900, 9));
+    ASSERT_EQ(library.writeFile(Setrix_YuanCaiFile()), 1);
+    t.toDuanLiaoTable(plan.get(), 3, 25.0f);
+    EXPECT_EQ(rowsOf(*plan).front().rfind("P:9000x", 0), 0u);
+    t.getPriceLib().getYuanCai(25.0f, 3, 0)->m_length = 7;
+    t.toDuanLiaoTable(plan.get(), 3, 25.0f);
+    EXPECT_EQ(rowsOf(*plan).front().rfind("P:7000x", 0), 0u);
+
+    // Coil material is not cut: no rows at all.
+    t.getPriceLib().getYuanCai(25.0f, 3, 0)->m_length = -1;
+    t.toDuanLiaoTable(plan.get(), 3, 25.0f);
+    EXPECT_TRUE(plan->getLines().empty());
+}
+
+TEST_F(BarListDerived, CuttingOnAWorkerThreadMatchesAndWritesBackOnTheCaller)
+{
+    addElement(t, "KL1", 2);
+    addBar(t, {"1", 6000, 25.0f, 3, 3});
+    CVor_SetupTableLine* picked = addElement(t, "KL2", 1);
+    addBar(t, {"2", 4000, 25.0f, 3, 4});
+    addBar(t, {"3", 4000, 20.0f, 3, 4});
+    t.m_huizong.selectEleHuizong({picked});
+    t.m_huizong.m_scope = 1;
+
+    CVor_SetupTable direct;
+    direct.copy(&t);
+    direct.m_rules = t.m_rules;
+    direct.m_huizong.m_scope = 1;
+    direct.m_huizong.selectEleHuizong({direct.lineAt(t.indexOfLine(picked))});
+    std::unique_ptr<CVor_YouhuaDuanLiaoTable> expected(direct.toDuanLiaoTable(nullptr, 3, 25.0f));
+
+    std::unique_ptr<CVor_YouhuaDuanLiaoTable> plan(new CVor_YouhuaDuanLiaoTable);
+    plan->Add(CStringArray());
+    EXPECT_EQ(Vor_DuanLiaoOnWorker(t, plan.get(), 3, 25.0f), plan.get());
+    EXPECT_EQ(rowsOf(*plan), rowsOf(*expected));
+    // Only the picked member's bars: 4 pieces of 4000 mm.
+    EXPECT_EQ(piecesCut(*plan), (std::map<int, long long>{{4000, 4}}));
+    EXPECT_STREQ(plan->m_varHead2.m_formula, expected->m_varHead2.m_formula);
+    EXPECT_EQ(plan->isModified(), 1);
+    // The records the job added reached the list; the list's lines are its own.
+    EXPECT_EQ(t.getPriceLib().GetSize(), 2);
+    EXPECT_NE(t.getPriceLib().getYuanCai(20.0f, 3, 0), nullptr);
+    EXPECT_EQ(t.m_huizong.m_elements.front(), picked);
+}
+
+TEST_F(BarListDerived, CuttingAsksForTheSpecificationFirst)
+{
+    addBar(t, {"1", 6000, 25.0f, 3, 2});
+    std::unique_ptr<CVor_YouhuaDuanLiaoTable> plan(new CVor_YouhuaDuanLiaoTable);
+    plan->Add(CStringArray{});
+    // Nobody answers: the table stays as it was.
+    VorTableDialogHandler before = Vor_SetTableDialogHandler(nullptr);
+    EXPECT_EQ(t.toDuanLiaoTable(plan.get()), plan.get());
+    EXPECT_EQ(plan->getLines().size(), 1u);
+    Vor_SetTableDialogHandler([](int dialog, CVor_TableBase*, void* arg) {
+        if (dialog != VOR_DLG_YOUHUA_SPEC)
+            return 0;
+        auto* spec = static_cast<CVor_YouhuaSpec*>(arg);
+        spec->grade = 3;
+        spec->dn = 25.0f;
+        return IDOK;
+    });
+    t.toDuanLiaoTable(plan.get());
+    Vor_SetTableDialogHandler(before);
+    EXPECT_EQ(piecesCut(*plan), (std::map<int, long long>{{6000, 2}}));
+}
