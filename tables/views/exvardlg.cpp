@@ -1,5 +1,6 @@
 #include "exvardlg.h"
 
+#include "huizongdlg.h"
 #include "midconnectdlg.h"
 #include "stirrupdlg.h"
 
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -312,6 +314,11 @@ void CVor_TableExVarDlg::OnOK()
 namespace {
 int runTableDialog(int dialog, CVor_TableBase* table, void* arg)
 {
+    // Windows belong to the user-interface thread; a job on another thread gets no dialog.
+    if (QThread::currentThread() != qApp->thread())
+        return 0;
+    if (dialog == VOR_DLG_SELECT_ELEMENTS || dialog == VOR_DLG_KEYWORD_SCOPE)
+        return Vor_RunSummaryScopeDialog(dialog, arg);
     if (dialog == VOR_DLG_TABLE_EXVAR) {
         CVor_TableExVarDlg dlg(QApplication::activeWindow());
         dlg.setTable(table);
