@@ -5,6 +5,7 @@
 #include "optimizeclient.h"
 #include "prompts.h"
 #include "side.h"
+#include "sorttabrix.h"
 #include "steelgrade.h"
 #include "testsupport.h"
 #include "youhuatable.h"
@@ -331,4 +332,19 @@ TEST_F(BarListDerived, CuttingAsksForTheSpecificationFirst)
     t.toDuanLiaoTable(plan.get());
     Vor_SetTableDialogHandler(before);
     EXPECT_EQ(piecesCut(*plan), (std::map<int, long long>{{6000, 2}}));
+}
+
+TEST_F(BarListDerived, SortedListRemarkNamesMembersAndNumbers)
+{
+    t.m_rules.m_guibing = 1;
+    t.m_rules.m_guibingShow = 3;
+    t.setLiaoPaiType(0);
+    addElement(t, "KL1", 2);
+    addBar(t, {"1", 3000, 16.0f, 3, 4});
+    addElement(t, "KL2", 1);
+    addBar(t, {"1", 3000, 16.0f, 3, 4});
+    std::unique_ptr<CVor_SortTabrix> sorted(t.SortSteel(nullptr, 0));
+    ASSERT_EQ(sorted->getBars().size(), 1u);
+    EXPECT_STREQ(sorted->getBars().front()->getRemark(), "KL1-1(8根); KL2-1(4根)");
+    EXPECT_EQ(sorted->getBars().front()->getNum(), 12);
 }
