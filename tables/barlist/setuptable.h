@@ -25,6 +25,7 @@ class CVor_SLSumaryJTtable;
 class CVor_TableContents;
 class CVor_SteelJinHuoSumaryTable;
 class CVor_YouhuaDuanLiaoTable;
+class CVor_LiaoPaiTable;
 class CVor_SteelYuanCaiData;
 class CVor_SteelYuanCaiDataLib;
 class QDateTime;
@@ -346,6 +347,9 @@ public:
     // The cutting patterns of one grade and diameter (the optimiser, else the built-in search).
     CVor_YouhuaDuanLiaoTable* toDuanLiaoTable(CVor_YouhuaDuanLiaoTable* table, int grade, float dn);
     static int selectDuanLiaoSpec(int& grade, float& dn);
+    // The bar tags: a tag per member (with the range of its own bars' tags) and the tags of every
+    // processing bar, split into parts by the bar's tags-per-bar value; laid out by the tag layout.
+    CVor_LiaoPaiTable* toLiaoPaiTable(CVor_LiaoPaiTable* sheet);
 
     // ---- summary scope and option dialogs (nothing changes on cancel) ----
     // The members to summarise; 1 on OK (the picked member list replaced), else 0.

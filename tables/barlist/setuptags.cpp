@@ -1,0 +1,245 @@
+// The bar tags of a bar list: a tag per member and the tags of every processing bar.
+#include "setuptable.h"
+
+#include "SetrixInfo.h"
+#include "process/liaopaitable.h"
+#include "process/processline.h"
+#include "steelgrade.h"
+#include "steelspec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kMaxGroups = 10000;
+
+// A length of the cut-length column: two decimals in metres, else rounded to a whole number.
+CString lengthText(double v, bool metres)
+{
+    CString s;
+    if (metres) {
+        s.Format("%.2f", v);
+    } else {
+        const double r = v + 0.5;
+        s.Format("%d", std::isfinite(r) ? int(std::fmax(-2147483648.0, std::fmin(r, 2147483647.0))) : 0);
+    }
+    return s;
+}
+
+CString rangeText(double first, double last, double step, bool metres, const char* stepMark)
+{
+    return lengthText(first, metres) + "～" + lengthText(last, metres) + "\n" + stepMark + lengthText(step, metres);
+}
+
+} // namespace
+
+CVor_LiaoPaiTable* CVor_SetupTable::toLiaoPaiTable(CVor_LiaoPaiTable* sheet)
+{
+    if (m_units.GetSize() < 10)
+        throw std::invalid_argument("bar tags: unit columns");
+    if (sheet) {
+        sheet->clearTags();
+        sheet->m_units.RemoveAll();
+    } else {
+        sheet = new CVor_LiaoPaiTable;
+    }
+    const unsigned layout = m_liaopaiDirect;
+    if (layout == 2 || layout == 5 || layout == 6 || layout == 7)
+        sheet->setRowNum(CVor_LiaoPaiTable::rowsOfLayout(layout));
+    sheet->m_units.Copy(m_units);
+    const int cutUnit = m_units[VOR_COL_LENGTH];
+    sheet->m_lengthUnit = cutUnit;
+    sheet->m_liaoPaiDerect = layout;
+    sheet->m_cardNote = m_varFootMid.m_formula;
+
+    CString prefix = m_varHead2.m_formula;
+    prefix.TrimRight();
+    if (!prefix.IsEmpty())
+        prefix += "-";
+    const bool metres = cutUnit == VOR_TUNIT_M;
+    // Lengths are taken in mm and shown in the unit of the cut-length column.
+    const double k = transUnit(VOR_TUNIT_MM, cutUnit);
+    const double shapeToMM = transUnit(m_units[VOR_COL_SHAPE], VOR_TUNIT_MM);
+    const unsigned kind = m_liaopaiType;
+    const bool memberTags = kind != 1 && kind != 3 && kind != 4;
+    const bool barTags = kind != 2;
+    const bool segmentForm = Info_UserCustomSteelGroupShow() == 1;
+    const CString sheetNote = m_varHead3.m_formula;
+
+    CString project, story, eleType, element;
+    int first = -1, last = -1;
+    // The member tag waiting for the range of its own bars' tags.
+    bool pending = false;
+    std::list<CVor_LiaoPaiTableLine>::iterator pendingTag;
+    auto close = [&] {
+        if (!pending)
+            return;
+        CStringArray texts;
+        texts.Add(project);
+        texts.Add(story);
+        texts.Add(eleType);
+        CString range;
+        range.Format("%s料牌%d～%d", prefix.GetString(), first, last);
+        texts.Add(range);
+        texts.Add("             构件料牌");
+        texts.Add(element);
+        pendingTag->setData(texts, nullptr);
+        pending = false;
+    };
+
+    std::vector<CVor_TableBaseLine*> lines = transformProcessList(0, 0, 1);
+    for (CVor_TableBaseLine* base : lines) {
+        auto* line = static_cast<CVor_ProcessTableEditLine*>(base);
+        if (!line || line->isNull())
+            continue;
+        switch (line->getType()) {
+        case VOR_PEDIT_PROJECT:
+            close();
+            project = line->getProject();
+            story.Empty();
+            eleType.Empty();
+            element.Empty();
+            first = last = -1;
+            continue;
+        case VOR_PEDIT_STORY:
+            close();
+            story = line->getStory();
+            eleType.Empty();
+            element.Empty();
+            first = last = -1;
+            continue;
+        case VOR_PEDIT_ELETYPE:
+            close();
+            eleType = line->getEleType();
+            element.Empty();
+            first = last = -1;
+            continue;
+        case VOR_PEDIT_ELEMENT:
+            close();
+            element = line->getEle();
+            element.Replace("|", "\n");
+            if (memberTags) {
+                pendingTag = sheet->m_lpList.emplace(sheet->m_lpList.end());
+                pending = true;
+            }
+            first = last = -1;
+            continue;
+        default: break;
+        }
+        CVor_ProcessSteel* bar = line->getProcessSteel();
+        if (!bar || bar->isNull())
+            continue;
+
+        CString number;
+        if (layout == 7)
+            number = bar->getSteelId();
+        else
+            number.Format("%s [%d]", bar->getSteelId().GetString(), bar->getPID());
+        const CString spec = Steel_SpecToTableString(bar->getGrade(), bar->getDN(), bar->getSteelType());
+        const bool segmented = bar->getRecordId().mainId == 109 || bar->isSteelGroup();
+        const bool pieces = segmentForm && segmented && bar->isAutoLength();
+        const double G = Steel_UnitWeight(bar->getGrade(), bar->getDN());
+        const bool tapered = bar->isMultiVal() != 0;
+        CString length;
+        double tagLength = 0; // mm of one bar (the mean one of a tapered group)
+        int groupBars = 1;
+        if (tapered) {
+            groupBars = std::min(bar->getMultiGroup(), kMaxGroups);
+            const double P = bar->getLength(0, 1.0), Q = bar->getLength(1, 1.0);
+            const double s = groupBars < 2 ? 0.0 : std::fabs(Q - P) / (groupBars - 1);
+            if (pieces) {
+                CArray<float, float> a, b;
+                CArray<int, int> ca, cb;
+                bar->calculateGroupLength(a, ca, 0, 1.0);
+                bar->calculateGroupLength(b, cb, 1, 1.0);
+                for (int i = 0; i < a.GetSize(); ++i) {
+                    const double from = a[i], to = i < b.GetSize() ? b[i] : a[i];
+                    const double step = groupBars < 2 ? 0.0 : std::fabs(to - from) / (groupBars - 1);
+                    if (i)
+                        length += "/";
+                    length += step * k < 0.01 ? lengthText(from * k, metres)
+                                              : rangeText(from * k, to * k, step * k, metres, "△");
+                }
+            } else {
+                length = rangeText(P * k, Q * k, s * k, metres, "等差:");
+            }
+            tagLength = (P + Q) / 2;
+        } else {
+            const double L = bar->isAutoLength() ? double(bar->getLength(0, 1.0)) : double(bar->m_length) * shapeToMM;
+            if (pieces) {
+                CArray<float, float> parts;
+                CArray<int, int> counts;
+                bar->calculateGroupLength(parts, counts, 0, 1.0);
+                for (int i = 0; i < parts.GetSize(); ++i)
+                    length += (i ? "\n" : "") + lengthText(parts[i] * k, metres);
+            } else {
+                length = lengthText(L * k, metres);
+            }
+            tagLength = L;
+        }
+
+        unsigned n = bar->getLiaopaiNum();
+        // A tags-per-bar value outside 1 to 9 makes one tag.
+        if (n < 1 || n > 9)
+            n = 1;
+        CArray<CVor_LiaoPai, CVor_LiaoPai> tags;
+        bar->getLpArray(tags);
+        for (int i = 0; i < tags.GetSize(); ++i) {
+            const CVor_LiaoPai& t = tags[i];
+            CString tagNumber, count, specText, weight;
+            if (t.m_third < 1)
+                tagNumber.Format("%d [%d] - %u", t.m_pid, bar->getPID(), n);
+            else
+                tagNumber.Format("%d.%d  [%d]", t.m_pid, t.m_third, bar->getPID());
+            if (t.m_flag < 1)
+                count.Format("%d", t.m_num);
+            else
+                count.Format("%d/%d", t.m_flag, t.m_num);
+            if (t.m_text.IsEmpty())
+                specText = spec;
+            else
+                specText.Format("%s (%s)", spec.GetString(), t.m_text.GetString());
+            // The bars on the tag: its count, for a tapered bar its groups of bars.
+            const double bars = tapered ? double(t.m_num) * double(t.m_flag > 0 ? t.m_flag : 1) : double(t.m_num);
+            weight.Format("%.3f", tagLength / 1000.0 * G * bars);
+            if (barTags) {
+                CStringArray texts;
+                texts.Add(project);
+                texts.Add(story);
+                texts.Add(eleType);
+                texts.Add(tagNumber);
+                texts.Add(bar->getRemark());
+                texts.Add(element);
+                texts.Add(number);
+                texts.Add(count);
+                texts.Add(specText);
+                texts.Add(length);
+                texts.Add(weight);
+                texts.Add(sheetNote);
+                if (n == 1) {
+                    sheet->Add(texts, bar);
+                } else {
+                    for (unsigned part = 1; part <= n; ++part) {
+                        CString partNumber, partCount;
+                        partNumber.Format("%s.%u", tagNumber.GetString(), part);
+                        partCount.Format("共%s\n 分%u第%u", count.GetString(), n, part);
+                        texts[VOR_LPTEXT_NUMBER] = partNumber;
+                        texts[VOR_LPTEXT_COUNT] = partCount;
+                        sheet->Add(texts, bar);
+                    }
+                }
+            }
+            last = t.m_pid;
+            if (first < 1)
+                first = last;
+        }
+    }
+    close();
+    for (CVor_TableBaseLine* l : lines)
+        delete l;
+    sheet->sortSteel();
+    return sheet;
+}
