@@ -1,8 +1,9 @@
-// The derived sheets of a bar list grow with the list: the quantity summary and the sorted list of
-// 5 000 bar lines against 20 000, in the same run (the printed ratios are near 4 when each bar
+// The derived sheets of a bar list grow with the list: the quantity summary, the sorted list and
+// the bar tags of 5 000 bar lines against 20 000, in the same run (the printed ratios are near 4 when each bar
 // costs a look-up, near 16 when bars are compared in pairs).
 //
 //   barlist_derived_bench [small] [repeats]     (5000, 3)
+#include "process/liaopaitable.h"
 #include "quantity/sltable.h"
 #include "setuptable.h"
 #include "sorttabrix.h"
@@ -77,5 +78,10 @@ int main(int argc, char** argv)
     CVor_SortTabrix sorted;
     report("sorted list", small, best(repeats, [&] { a.SortSteel(&sorted, 0); }),
            best(repeats, [&] { b.SortSteel(&sorted, 0); }));
+    CVor_LiaoPaiTable tags;
+    a.setLiaoPaiType(0);
+    b.setLiaoPaiType(0);
+    report("tags", small, best(repeats, [&] { a.toLiaoPaiTable(&tags); }),
+           best(repeats, [&] { b.toLiaoPaiTable(&tags); }));
     return 0;
 }
