@@ -159,8 +159,12 @@ TEST_F(BarListDerived, PurchaseRowsStockBarsWeightsAndCosts)
          {"1|%%C25|1025.00|12|86根|3973.200|15892.80 元", "", "总重量|||||3973.200|", "总金额||||||15892.80 元"}},
         {"half a yuan is no price", 100000, 0, 0.5f, {"1|%%C25|1000.00|12|84根|3880.800|原材未定价"}},
     };
+    // Whatever unit the total-length column shows, lengths here are metres.
+    for (int lengthUnit : {VOR_TUNIT_M, VOR_TUNIT_MM})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(lengthUnit);
+        t.m_units[VOR_COL_TOTALLEN] = lengthUnit;
         emptyTable(t);
         t.getPriceLib().RemoveAll();
         if (c.price > 0)
