@@ -91,6 +91,11 @@ void Armix_SetBackupClock(std::function<QDateTime()> clock)
     backupClock() = std::move(clock);
 }
 
+QDateTime Armix_BackupTime()
+{
+    return backupClock() ? backupClock()() : QDateTime::currentDateTime();
+}
+
 // --- Sub-libraries ----------------------------------------------------------------------------------
 
 CVor_ModelRecordSubLib::~CVor_ModelRecordSubLib()
@@ -442,7 +447,7 @@ void CVor_ModelRecordMainLib::getModelArray(CStringArray& idTexts, CVor_ModelRec
 
 CString CVor_ModelRecordMainLib::backupPath(int part) const
 {
-    const QDateTime now = backupClock() ? backupClock()() : QDateTime::currentDateTime();
+    const QDateTime now = Armix_BackupTime();
     const CString stamp = Vor_FromQString(now.toString(QStringLiteral("yyyy_MM_dd_HH_mm")));
     CString path;
     path.Format(part ? "%s系统钢筋库备份_%s.vlb" : "%s用户钢筋库备份_%s.vlb", Vor_UserDataSubPath("userdata"), stamp);

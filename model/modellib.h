@@ -182,6 +182,8 @@ const QByteArray& Armix_TrussSubLibBytes();
 
 // The clock that names backups; null restores the system clock.
 void Armix_SetBackupClock(std::function<QDateTime()> clock);
+// The local time of that clock now.
+QDateTime Armix_BackupTime();
 
 // File names of the four library parts.
 extern const char* const VOR_LIB_SYSTEM_FILE; // "ZAvudUrereDad.vlb"
