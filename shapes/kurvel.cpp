@@ -19,16 +19,6 @@ int runQuickPicker(CSteelRecordId* id, int start)
     return 1;
 }
 
-int runLibraryPicker(CVor_ModelRecord* record, int start)
-{
-    std::unique_ptr<CVor_ModelRecord> chosen = Kurvel_GetLibraryManager()->pick(start);
-    if (!chosen)
-        return 2;
-    if (record)
-        record->set(chosen.get());
-    return 1;
-}
-
 class KurvelPicker : public CVor_ShapePicker
 {
 public:
@@ -72,12 +62,12 @@ int drawModel()
 
 int getSteelModel(CVor_ModelRecord* record)
 {
-    return runLibraryPicker(record, 0);
+    return Kurvel_GetLibraryManager()->pickInto(0, record);
 }
 
 int getSteelStart(CVor_ModelRecord* record)
 {
-    return runLibraryPicker(record, 1);
+    return Kurvel_GetLibraryManager()->pickInto(1, record);
 }
 
 void manageLib(int maintenance)

@@ -1,7 +1,13 @@
 #pragma once
-// A child process that holds a library's lock until the object is destroyed, as another program
-// writing the library would.
+// A child process that holds a library's lock (the flock on the lock file beside the library) until
+// the object is destroyed, as another program writing the library would.
+#include "codec.h"
 #include "librarylock.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -15,6 +21,8 @@ public:
     // Answers once the child holds the lock (held() false when it could not take it).
     explicit ChildLockHolder(const CString& libraryPath)
     {
+        // Only system calls after the fork: the parent may have other threads.
+        const QByteArray path = QFile::encodeName(Vor_ToQString(CVor_LibraryLock::lockPath(libraryPath)));
         int ready[2], done[2];
         if (::pipe(ready) != 0 || ::pipe(done) != 0)
             return;
@@ -22,12 +30,13 @@ public:
         if (m_pid == 0) {
             ::close(ready[0]);
             ::close(done[1]);
-            CVor_LibraryLock lock;
-            const char answer = lock.acquire(libraryPath) == CVor_LibraryLock::LOCKED ? 'y' : 'n';
+            const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const char answer = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
             (void)!::write(ready[1], &answer, 1);
             char c;
             (void)!::read(done[0], &c, 1);
-            lock.release();
+            if (answer == 'y')
+                ::unlink(path.constData());
             ::_exit(0);
         }
         ::close(ready[1]);
