@@ -512,17 +512,16 @@ int CVor_LibManagerModel::userId()
         ids.readStartFile("");
     else
         ids.readFile("");
-    CString text = ids.getUseId(id);
-    if (!inputText("钢筋大样用户自定义编号", "输入自定义编号", text))
+    CString text;
+    if (!inputText(m_start ? "图例用户自定义编号" : "钢筋大样用户自定义编号", "输入自定义编号", text))
         return 0;
     text.TrimLeft();
     if (ids.addRecord(id, text, 0) != 1) {
         const CSteelRecordId holder = ids.getRecordId(text);
         CString question;
         question.Format("用户自定义编号[%s]已经用于[%d-%d],是否继续？", text.GetString(), holder.mainId, holder.subId);
-        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return 0;
-        ids.addRecord(id, text, 1);
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            ids.addRecord(id, text, 1);
     }
     if (m_start)
         ids.writeStartFile("");

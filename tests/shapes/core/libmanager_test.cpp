@@ -7,6 +7,7 @@
 #include "librarylock.h"
 #include "promptrecorder.h"
 #include "shapetest_util.h"
+#include "userid.h"
 
 #include <QDir>
 #include <QFile>
@@ -687,4 +688,48 @@ TEST_F(LibManager, TheStartPointLibraryWorksOnItsOwnFiles)
     check.loadLib("", 0);
     EXPECT_EQ(partIds(m, M::USER), (std::vector<std::string>{"201:1"}));
     EXPECT_NE(check.getStartModel(CSteelRecordId(201, 1)), nullptr);
+}
+
+TEST_F(LibManager, UserIdOfTheSelectedShapeAsksBeforeTakingAnotherShapesText)
+{
+    {
+        CVor_SteelModelUserIdLib ids;
+        ids.addRecord(CSteelRecordId(101, 1), "A1", 0);
+        ASSERT_EQ(ids.writeFile(""), 1);
+    }
+    struct Case
+    {
+        const char* text;
+        int answer; // to the question, when one comes
+        const char* holderOfA1;
+        const char* textOf201007;
+    };
+    const std::vector<Case> cases = {
+        {"B2", 0, "101-001", "B2"},
+        {"A1", IDNO, "101-001", ""},
+        {"A1", IDYES, "201-007", "A1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        {
+            CVor_SteelModelUserIdLib ids;
+            ids.readFile("");
+            ids.addRecord(CSteelRecordId(201, 7), "", 0);
+            ids.addRecord(CSteelRecordId(101, 1), "A1", 1);
+            ASSERT_EQ(ids.writeFile(""), 1);
+        }
+        PromptRecorder rec;
+        rec.answerQuestion(IDOK, c.text);
+        if (c.answer)
+            rec.answerMessage(c.answer);
+        Manager m(0, 0);
+        m.open();
+        showAndSelect(m, M::USER, 201, 7);
+        m.userId();
+        CVor_SteelModelUserIdLib ids;
+        ids.readFile("");
+        EXPECT_EQ(ids.getRecordId("A1").ToString(), CString(c.holderOfA1));
+        EXPECT_EQ(ids.getUseId(CSteelRecordId(201, 7)), CString(c.textOf201007));
+        EXPECT_EQ(rec.unscripted(), 0);
+    }
 }
