@@ -459,6 +459,29 @@ public:
     CString AmountOfCurPage(int width);
     void AmountToString(CStringArray& weights, CStringArray& connects) override;
 
+    // ---- pages and worksheets ----
+    // Repairs damaged texts, lays out the page and, on a table page, fills and paints its cells.
+    void Draw(CDC* dc, CRect& client) override;
+    // The cells of the current page; refreshes the bars' design values, over-stock marks, splice
+    // count texts and shared remarks on the way, and the selected-weight total.
+    void fillTable(CDC* dc);
+    // One worksheet row per line of the table from row 6 on, a shape picture per bar; answers one
+    // more than the number of lines.
+    int fillExcel(CVor_Worksheet* sheet) override;
+    double getSelWeight() const { return m_selWeight; }
+    // The text wrapped into lines no wider than width (device units of the context's font): pieces
+    // end at "}" and line breaks. Gives the line count and the widest line's width.
+    static CString SplitCellText(CDC* dc, const CString& text, int width, int& lineCount, int& widest);
+    // The text wrapped into the area with the largest height not above txtHigh (at least 1) at
+    // which it fits; txtHigh becomes that height.
+    static CString fitCellText(CDC* dc, const CString& text, int width, int height, int& txtHigh,
+                               const CString& font);
+    // "a\nb\n(搭c)" of the bar's spacings.
+    static CString spacingCellText(const CVor_Steel& bar);
+    CString unitLineLabel(const CVor_SetupTableLine& line) const;
+    // Member count for a bar: the nearest element line before it, else the table's default.
+    int memberCountBefore(CVor_SetupTableLine* line) const;
+
     // ---- state ----
     void markSaved() { m_modified = 0; }
     CVor_Undo<CVor_SetupTable>& getUndoStore() { return m_undo; }
@@ -578,6 +601,8 @@ private:
                     std::vector<CVor_AmoutConnect>& connects, const std::vector<CVor_TableBaseLine*>& lines,
                     bool pageStart);
     double unitFactor(int from, int col) const;
+    // Anchorage, lap and cover of the bar from the design values (k4: mm to the shape unit).
+    void refreshDesignValues(CVor_Steel& bar, double k4);
 };
 
 // The purchase list's clock (for the default order number); null restores the system clock.

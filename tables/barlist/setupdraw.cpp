@@ -1,0 +1,605 @@
+// The bar list on its pages and in worksheets: the cells of the current page (unit labels, bars
+// with their lengths, counts and weights, text, element and image rows, shared remarks, the page
+// summary) and one worksheet row per line of the table.
+//
+// The page fill also refreshes what the bars take from the table's design values (anchorage, lap
+// and cover), the over-stock mark, the automatic splice count text and the shared remarks, so the
+// page shows what a save stores.
+#include "setuptable.h"
+
+#include "afxdc.h"
+#include "form.h"
+#include "gdiobj.h"
+#include "SetrixInfo.h"
+#include "steelgrade.h"
+#include "steelspec.h"
+#include "unitlabel.h"
+#include "worksheet.h"
+#include "xlsxexport.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr COLORREF kLockedRow = 0xD9D9D9;
+constexpr COLORREF kSelectedRow = 0x8CFFFF;
+constexpr COLORREF kCurrentCell = 0x08FEE0;
+constexpr COLORREF kTextRow = 0xAAFAE0;
+constexpr COLORREF kElementRow = 0xFAFFEF;
+constexpr COLORREF kSummaryRow = 0xE3E3E3;
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kBlack = 0;
+
+constexpr unsigned kCentre = 6;
+constexpr unsigned kLeft = 0;
+
+const char* const kSong = "宋体";
+const char* const kHei = "黑体";
+
+int roundedInt(double v)
+{
+    v += 0.5;
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+int truncInt(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+// A remark as shown: line breaks for "\r\n" and "|", and the text height lowered by 7 for every
+// break of either kind beyond the first, never below 1.
+CString remarkText(CString text, int& height)
+{
+    int crlf = 0;
+    for (int at = 0; (at = text.Find("\r\n", at)) >= 0; ++crlf)
+        text.Delete(at, 1);
+    int bars = 0;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] == '|')
+            ++bars;
+    text.Replace("|", "\n");
+    if (crlf >= 2)
+        height -= 7 * (crlf - 1);
+    if (bars >= 2)
+        height -= 7 * (bars - 1);
+    height = std::max(height, 1);
+    return text;
+}
+
+// The escapes of the symbol font ("%%" and one of these characters) are measured as two spaces.
+bool isSymbolEscape(char c)
+{
+    static const char kChars[] = "ABCDEJKLMNOPQRSTUW_`aijsuv";
+    return c != '\0' && std::char_traits<char>::find(kChars, sizeof(kChars) - 1, c) != nullptr;
+}
+
+int measuredWidth(CDC* dc, CString text)
+{
+    for (int at = 0; (at = text.Find("%%", at)) >= 0;) {
+        if (at + 2 < text.GetLength() && isSymbolEscape(text[at + 2])) {
+            text.Delete(at, 3);
+            text.Insert(at, "  ");
+            at += 2;
+        } else {
+            at += 2;
+        }
+    }
+    return dc->GetTextExtent(text).cx;
+}
+
+// The piece texts of a bar cut between its connection marks (lengths in the unit of the length
+// column): "a/b" with the counts of repeated pieces, a line break before the middle piece when
+// there are more than two, a range with its step for pieces that vary over the bars of a group.
+CString piecesText(const CArray<float, float>& starts, const CArray<float, float>* ends,
+                   const CArray<int, int>& counts, int perGroup, double k5, bool metres)
+{
+    CString out;
+    const int n = starts.GetSize();
+    const int middle = int(n * 0.5 + 0.6);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) {
+            if (n > 2 && i == middle)
+                out += "\n";
+            else if (out.Right(1) != "\n")
+                out += "/";
+        }
+        const double s = starts[i] * k5;
+        const double e = ends && i < ends->GetSize() ? (*ends)[i] * k5 : s;
+        const int c = i < counts.GetSize() ? counts[i] : 1;
+        const double step = perGroup > 1 ? std::fabs(e - s) / (perGroup - 1) : 0.0;
+        CString piece;
+        if (step < 0.01) {
+            if (metres)
+                c >= 2 ? piece.Format("%.2f×%d", s, c) : piece.Format("%.2f", s);
+            else
+                c >= 2 ? piece.Format("%d×%d", roundedInt(s), c) : piece.Format("%d", roundedInt(s));
+        } else if (metres) {
+            piece.Format("%.2f～%.2f △%.2f\n", s, e, step);
+        } else {
+            piece.Format("%d～%d △%d\n", roundedInt(s), roundedInt(e), roundedInt(step));
+        }
+        out += piece;
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- texts shared by pages and worksheets ----
+
+CString CVor_SetupTable::spacingCellText(const CVor_Steel& bar)
+{
+    const int a = atoi(bar.m_jianju1.GetString());
+    const int b = atoi(bar.m_jianju2.GetString());
+    const int c = atoi(bar.m_jianju3.GetString());
+    CString out, part;
+    if (a > 0)
+        out.Format("%d", a);
+    if (b > 0 && b != a) {
+        part.Format("\n%d", b);
+        out += part;
+    }
+    if (c > 0 && (c != a || c != b)) {
+        part.Format("\n(搭%d)", c);
+        out += part;
+    }
+    return out;
+}
+
+int CVor_SetupTable::memberCountBefore(CVor_SetupTableLine* line) const
+{
+    const auto* element = static_cast<const CVor_SetupTableLine*>(getPrvTypeLine(line, VOR_LINE_ELEMENT));
+    return element ? element->getEleNum() : m_defaultEleNum;
+}
+
+CString CVor_SetupTable::unitLineLabel(const CVor_SetupTableLine& line) const
+{
+    return Vor_UnitLabel(m_unitNames, m_unitLocs, line.getUnitStart(), line.getUnitEnd(), line.mergeUnitNames,
+                         line.sameBarsInUnits, line.unitLabelStyle);
+}
+
+// ---- text fitting ----
+
+CString CVor_SetupTable::SplitCellText(CDC* dc, const CString& text, int width, int& lineCount, int& widest)
+{
+    lineCount = 0;
+    widest = 0;
+    CString all = text;
+    all.Trim();
+    CStringArray lines;
+    int from = 0;
+    while (from <= all.GetLength()) {
+        int end = all.Find('\n', from);
+        if (end < 0)
+            end = all.GetLength();
+        const CString paragraph = all.Mid(from, end - from);
+        from = end + 1;
+        CString line;
+        int lineWidth = 0;
+        bool open = false;
+        int p = 0;
+        while (p < paragraph.GetLength()) {
+            int close = paragraph.Find('}', p);
+            const int stop = close < 0 ? paragraph.GetLength() : close + 1;
+            CString piece = paragraph.Mid(p, stop - p);
+            p = stop;
+            piece.Trim();
+            if (piece.IsEmpty())
+                continue;
+            if (open) {
+                const CString joined = line + " " + piece;
+                const int w = measuredWidth(dc, joined);
+                if (w <= width) {
+                    line = joined;
+                    lineWidth = w;
+                    continue;
+                }
+                lines.Add(line);
+                widest = std::max(widest, lineWidth);
+            }
+            line = piece;
+            lineWidth = measuredWidth(dc, piece);
+            open = true;
+        }
+        if (open) {
+            lines.Add(line);
+            widest = std::max(widest, lineWidth);
+        }
+    }
+    lineCount = lines.GetSize();
+    CString out;
+    for (int i = 0; i < lines.GetSize(); ++i) {
+        if (i > 0)
+            out += "\n";
+        out += lines[i];
+    }
+    return out;
+}
+
+CString CVor_SetupTable::fitCellText(CDC* dc, const CString& text, int width, int height, int& txtHigh,
+                                     const CString& font)
+{
+    // Whether the text wrapped at height h fits the area; the wrapped text when it does.
+    auto attempt = [&](int h, CString& wrapped) {
+        CFont f;
+        f.CreateFont(h, int(0.46 * h), 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, font.GetString());
+        CFont* old = dc->SelectObject(&f);
+        const int w = std::max(width - int(0.4 * h) - 2, 1);
+        int lines = 0, widest = 0;
+        wrapped = SplitCellText(dc, text, w, lines, widest);
+        dc->SelectObject(old);
+        const int perLine = int(std::max(height - 2, 0) / (lines + 0.6));
+        return widest <= w && perLine >= h;
+    };
+    const int top = std::max(txtHigh, 1);
+    CString wrapped;
+    if (attempt(top, wrapped)) {
+        txtHigh = top;
+        return wrapped;
+    }
+    // The largest height that fits lies below top; 1 when none does.
+    int lo = 1, hi = top - 1;
+    CString best;
+    bool found = false;
+    int bestH = 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        CString w;
+        if (attempt(mid, w)) {
+            found = true;
+            bestH = mid;
+            best = w;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (!found)
+        attempt(1, best);
+    txtHigh = found ? bestH : 1;
+    return best;
+}
+
+// ---- pages ----
+
+void CVor_SetupTable::Draw(CDC* dc, CRect& client)
+{
+    repairTableTexts();
+    CVor_TableBase::Draw(dc, client);
+    if (!dc || m_curPage <= 0 || !(m_unitsPer01 > 0) || getRealW() <= 0 || getRealH() <= 0)
+        return;
+    fillTable(dc);
+    m_form->setCDC(dc);
+    m_form->OnDraw(dc);
+}
+
+void CVor_SetupTable::fillTable(CDC* dc)
+{
+    if (m_units.GetSize() < VOR_SETUP_COLUMNS)
+        return;
+    const bool printing = dc ? dc->IsPrinting() != 0 : m_printing;
+    const double s = printing ? 1.0 : m_unitsPer01;
+    const int U = truncInt(m_titleTxtHigh * 10 * s);
+    const int cols = m_form->GetColumnCount();
+    const int last = cols - 1;
+    m_form->setAllCellTxtHigh(U);
+    m_selWeight = 0;
+    const int groupShow = Info_UserCustomSteelGroupShow();
+    const int u4 = m_units[VOR_COL_SHAPE];
+    const double k4 = transUnit(VOR_TUNIT_MM, u4);
+    const double k5 = transUnit(u4, m_units[VOR_COL_LENGTH]);
+    const double k8 = transUnit(u4, m_units[VOR_COL_TOTALLEN]);
+    const double km = transUnit(u4, VOR_TUNIT_M);
+    const double kw = transUnit(VOR_TUNIT_KG, m_units[VOR_COL_TOTALWEIGHT]);
+    const bool lengthInMetres = m_units[VOR_COL_LENGTH] == VOR_TUNIT_M;
+    auto shown = [&](int c) { return c < m_widths.GetSize() && c < cols && m_widths[c] > 0; };
+    auto firstShown = [&]() {
+        for (int c = VOR_COL_SPACING; c <= VOR_COL_SHAPE; ++c)
+            if (shown(c))
+                return c;
+        return int(VOR_COL_SPACING);
+    };
+    auto text = [&](int r, int c, const CString& t, unsigned align, int h = -1, const char* font = "") {
+        m_form->setCellText(r, c, t, align, h < 0 ? U : h, CPoint(), CString(font));
+    };
+
+    // The open shared-remark group.
+    int groupFirst = -1, groupLast = -1;
+    CString groupRemark;
+    auto closeGroup = [&]() {
+        if (groupFirst >= 0 && groupLast > groupFirst)
+            m_form->setCellMerge(1, groupFirst, VOR_COL_REMARK, groupLast, VOR_COL_REMARK);
+        groupFirst = groupLast = -1;
+    };
+
+    int M = -1;
+    int r = 1;
+    for (CVor_TableBaseLine* base : m_pageLines) {
+        auto* line = static_cast<CVor_SetupTableLine*>(base);
+        const int row = r++;
+        if (printing) {
+            if (CVor_Armix* b = getSteel(row))
+                b->clearVarStatus();
+        } else {
+            if (line->getLock())
+                m_form->setRowBkColor(row, kLockedRow);
+            m_form->setRowDrawBk(row, line->getLock() ? 1 : 0);
+            if (isSelected(row)) {
+                m_form->setRowBkColor(row, kSelectedRow);
+                m_form->setRowDrawBk(row, 1);
+            }
+            if (!line->isUnitLine() && row == m_curRow && m_curCol >= 0 && m_curCol <= VOR_COL_REMARK) {
+                m_form->setCellBkColor(row, m_curCol, kCurrentCell);
+                m_form->setCellDrawBk(row, m_curCol, 1);
+            }
+        }
+        const bool keepsGroup = line->isHengjiaLine() && !line->isNull();
+        if (line->isNull()) {
+            closeGroup();
+            continue;
+        }
+        const COLORREF color = line->getTextColor();
+        m_form->setRowTxtColor(row, color);
+
+        if (line->isUnitLine()) {
+            closeGroup();
+            text(row, 0, "构件单元：", kLeft, U, kHei);
+            text(row, 2, unitLineLabel(*line), kLeft, U, kHei);
+            if (CVor_Cell* c = m_form->GetCell(row, 0))
+                c->setTxtWeight(700);
+            if (CVor_Cell* c = m_form->GetCell(row, 2))
+                c->setTxtWeight(700);
+            m_form->setCellMerge(1, row, 0, row, 1);
+            m_form->setCellMerge(1, row, 2, row, last);
+            continue;
+        }
+        if (line->isTextLine()) {
+            closeGroup();
+            if (!printing && !isSelected(row)) {
+                m_form->setRowBkColor(row, kTextRow);
+                m_form->setRowDrawBk(row, 1);
+            }
+            const CStringArray* texts = line->getTextArray();
+            for (int i = 0; i < texts->GetSize() && i < cols; ++i)
+                text(row, i, (*texts)[i], kLeft);
+            continue;
+        }
+        if (line->isElementLine()) {
+            closeGroup();
+            if (!printing && !isSelected(row) && !line->getLock()) {
+                m_form->setRowBkColor(row, kElementRow);
+                m_form->setRowDrawBk(row, 1);
+            }
+            M = line->getEleNum();
+            const bool english = m_language == 1;
+            text(row, 0, english ? "Element No. ：" : "构件编号", kCentre, U, kHei);
+            m_form->setCellMerge(1, row, 0, row, 1);
+            const int nameCol = firstShown();
+            text(row, nameCol, line->getElement(), kLeft, U, kHei);
+            m_form->setCellMerge(1, row, nameCol, row, VOR_COL_SHAPE);
+            text(row, VOR_COL_LENGTH, english ? "Num：" : "件数", kCentre, U, english ? "" : kHei);
+            m_form->setCellTxtColor(row, VOR_COL_LENGTH, kBlack);
+            CString n;
+            n.Format(english ? "%d" : "%d件", M);
+            text(row, VOR_COL_PERMEMBER, n, kCentre);
+            m_form->setCellTxtColor(row, VOR_COL_PERMEMBER, M < 1 && !printing ? kRed : kBlack);
+            if (shown(VOR_COL_TOTALWEIGHT)) {
+                n.Format("%.3f", getEleSteelweight(line));
+                text(row, VOR_COL_TOTALWEIGHT, n, kCentre);
+            }
+            if (shown(VOR_COL_REMARK)) {
+                int h = U;
+                const CString remark = remarkText(line->getEleRemark(), h);
+                text(row, VOR_COL_REMARK, remark, kLeft, h, kSong);
+            }
+            continue;
+        }
+        if (line->isImageLine()) {
+            closeGroup();
+            m_form->setCellMerge(1, row, 0, row, last);
+            if (CVor_ReferenceBase* g = line->getDisplayGraphic())
+                m_form->setCellModel(row, 0, g, kCentre);
+            continue;
+        }
+        if (!line->isSteelLine()) {
+            if (!keepsGroup)
+                closeGroup();
+            continue;
+        }
+
+        // ---- a bar ----
+        CVor_Steel* bar = line->getSteelBar();
+        if (M < 1)
+            M = memberCountBefore(line);
+        refreshDesignValues(*bar, k4);
+
+        // Shared remark.
+        const int mark = line->getRemarkMerge();
+        if (mark == VOR_REMARK_FIRST || (mark == VOR_REMARK_NEXT && groupFirst < 0)) {
+            closeGroup();
+            groupFirst = groupLast = row;
+            groupRemark = bar->getRemark();
+        } else if (mark == VOR_REMARK_NEXT) {
+            groupLast = row;
+            bar->setRemark(groupRemark);
+        } else {
+            closeGroup();
+        }
+
+        if (shown(VOR_COL_NUMBER))
+            text(row, VOR_COL_NUMBER, bar->getSteelId(), kCentre);
+        m_form->setCellTxtColor(row, VOR_COL_SPEC, bar->getDN() < 1 && !printing ? kRed : color);
+        if (shown(VOR_COL_SPEC))
+            text(row, VOR_COL_SPEC, Steel_SpecToTableString(bar->getGrade(), bar->getDN(), bar->getSteelType()),
+                 kCentre, U, kSong);
+        if (shown(VOR_COL_SPACING))
+            text(row, VOR_COL_SPACING, spacingCellText(*bar), kCentre);
+        if (shown(VOR_COL_START))
+            m_form->setCellModel(row, VOR_COL_START, &bar->m_startRef, kCentre);
+        if (shown(VOR_COL_SHAPE))
+            m_form->setCellModel(row, VOR_COL_SHAPE, bar, kCentre);
+
+        // Cut length.
+        const bool G = bar->getRecordId().mainId == 109 || bar->isSteelGroup();
+        CVor_MidConnect* splice = bar->getFirstMidConnect();
+        const long long Ls = splice ? splice->m_dingChi : LLONG_MAX;
+        const bool pieces = groupShow == 1 && G && bar->isAutoLength();
+        const int perGroup = bar->getMultiGroup();
+        CArray<float, float> starts;
+        CArray<int, int> counts;
+        const double L = bar->calculateGroupLength(starts, counts, 0, k4);
+        CString cut;
+        COLORREF cutColor = color;
+        const double toMm = k4 > 0 ? 1.0 / k4 : 1.0;
+        if (bar->isMultiVal()) {
+            CArray<float, float> ends;
+            CArray<int, int> counts2;
+            const double L2 = bar->calculateGroupLength(ends, counts2, 1, k4);
+            const double first = L * k5, lastLen = L2 * k5;
+            const double step = perGroup >= 2 ? std::fabs(lastLen - first) / (perGroup - 1) : 0.0;
+            if (pieces)
+                cut = piecesText(starts, &ends, counts, perGroup, k5, lengthInMetres);
+            else if (lengthInMetres)
+                cut.Format("%.2f～%.2f\n△%.2f", first, lastLen, step);
+            else
+                cut.Format("%d～%d\n△%d", roundedInt(first), roundedInt(lastLen), roundedInt(step));
+            const long long A = truncInt(L * toMm), Z = truncInt(L2 * toMm);
+            const bool over = Ls < A || Ls < Z;
+            if (over)
+                bar->m_chaochang = 1;
+            if (printing || G)
+                cutColor = (A < 1 || Z < 1) && !printing ? kRed : kBlack;
+            else
+                cutColor = over ? kBlue : kBlack;
+        } else {
+            const double length = bar->isAutoLength() ? L : double(bar->m_length) * k4;
+            if (pieces)
+                cut = piecesText(starts, nullptr, counts, 1, k5, lengthInMetres);
+            else if (lengthInMetres)
+                cut.Format("%.2f", length * k5);
+            else
+                cut.Format("%d", truncInt(length * k5 + 0.5));
+            const long long A = truncInt(length * toMm);
+            if (Ls < A && !G) {
+                bar->m_chaochang = 1;
+                if (splice && splice->m_autoCal)
+                    splice->m_numString.Format("%d", splice->autoCalNum(int(A)));
+                cutColor = printing ? kBlack : kBlue;
+            } else {
+                cutColor = A < 1 && !printing ? kRed : color;
+                bar->m_chaochang = 0;
+                if (!G && splice)
+                    splice->m_numString = "0";
+            }
+        }
+        m_form->setCellTxtColor(row, VOR_COL_LENGTH, cutColor);
+        if (shown(VOR_COL_LENGTH))
+            text(row, VOR_COL_LENGTH, cut, kCentre);
+
+        // Counts.
+        const int count = bar->getNum();
+        const bool english = m_language == 1;
+        CString t;
+        if (bar->isMultiVal())
+            t.Format(english ? "%d/Group\nTotal %d group" : "%d支/组\n共%d组", perGroup, count);
+        else
+            t.Format("%d", count);
+        m_form->setCellTxtColor(row, VOR_COL_PERMEMBER, count < 1 && !printing ? kRed : color);
+        if (shown(VOR_COL_PERMEMBER))
+            text(row, VOR_COL_PERMEMBER, t, kCentre);
+        const long long T = (long long)M * count;
+        if (shown(VOR_COL_TOTALNUM)) {
+            if (bar->isMultiVal()) {
+                t.Format(english ? "%d/Group\nTotal %lld group" : "%d支/组\n共%lld组", perGroup, T);
+                text(row, VOR_COL_TOTALNUM, t, kCentre, U, kSong);
+            } else {
+                t.Format("%lld", T);
+                text(row, VOR_COL_TOTALNUM, t, kCentre);
+            }
+        }
+
+        // Total length and weight.
+        double R, shownLen;
+        if (bar->isMultiVal()) {
+            const double a = bar->getLength(0, k4), b = bar->getLength(1, k4);
+            R = (roundedInt(a) + roundedInt(b)) * 0.5 * perGroup * count * M;
+            shownLen = R;
+        } else {
+            const double Lb = bar->isAutoLength() ? double(bar->getLength(0, k4)) : double(bar->m_length) * k4;
+            shownLen = count * Lb * M;
+            R = double(count) * roundedInt(Lb) * M;
+        }
+        if (shown(VOR_COL_TOTALLEN)) {
+            t.Format("%.2f", shownLen * k8);
+            text(row, VOR_COL_TOTALLEN, t, kCentre);
+        }
+        const double W = R * Steel_UnitWeight(bar->getGrade(), bar->getDN()) * km * kw;
+        if (shown(VOR_COL_TOTALWEIGHT)) {
+            t.Format("%.3f", W);
+            text(row, VOR_COL_TOTALWEIGHT, t, kCentre);
+        }
+        if (isSelected(row))
+            m_selWeight += W;
+        if (shown(VOR_COL_REMARK)) {
+            int h = U;
+            const CString remark = remarkText(bar->getRemark(), h);
+            text(row, VOR_COL_REMARK, remark, kLeft, h);
+        }
+    }
+    closeGroup();
+
+    // Page summary in the rows after the last line.
+    if (!m_pageSummary || m_pageSummaryRows < 1)
+        return;
+    // The last rows of the grid: right after the last line on a full page, below the empty grid
+    // rows otherwise.
+    const int first = std::max(r, m_form->GetRowCount() - m_pageSummaryRows);
+    const int lastRow = std::min(first + m_pageSummaryRows - 1, m_form->GetRowCount() - 1);
+    if (first > lastRow || !m_form->GetCell(first, 0))
+        return;
+    text(first, 0, m_language == 1 ? "Summary in\n this page" : "本页汇总", kCentre, U, kSong);
+    m_form->setCellMerge(1, first, 0, lastRow, 1);
+    const int c0 = firstShown();
+    m_form->setCellMerge(1, first, c0, lastRow, last);
+    const CRect a = m_form->GetCellRect(first, c0), b = m_form->GetCellRect(lastRow, last);
+    int h = std::max(U, 1);
+    const CString summary = AmountOfCurPage(0);
+    const CString fitted = dc ? fitCellText(dc, summary, std::abs(b.right - a.left), std::abs(b.bottom - a.top), h,
+                                            CString(kSong))
+                              : summary;
+    text(first, c0, fitted, kLeft, h, kSong);
+    if (isTitleColorBk()) {
+        m_form->setRowBkColor(first, kSummaryRow);
+        m_form->setRowDrawBk(first, 1);
+    }
+}
+
+void CVor_SetupTable::refreshDesignValues(CVor_Steel& bar, double k4)
+{
+    const int grade = bar.getGrade();
+    if (grade < 53 || grade > 56) {
+        const bool custom = getExVarVal("图集版本") == 3 && getExVarVal("自定义锚固") <= 0;
+        const int d = truncInt(bar.getDN());
+        const double lae = getMaoguBeishu(grade, d, bar.getSteelType()) * k4;
+        if (!(custom && lae <= 0))
+            bar.setLae(float(lae));
+        const double la = getLa(grade, d, bar.getSteelType());
+        if (!(custom && la <= 0))
+            bar.setLa(float(la));
+        const double lle = getLle(grade, d, bar.getSteelType()) * k4;
+        if (!(custom && lle <= 0))
+            bar.setLle(float(lle));
+    }
+    const double cover = getExVarVal("保护层") * k4;
+    if (cover > 0)
+        bar.setBhc(float(cover));
+}
