@@ -169,6 +169,26 @@ TEST_F(BarListPage, MissingValuesAreRedOnScreenOnly)
     EXPECT_EQ(cell(1, VOR_COL_LENGTH)->m_txtColor, COLORREF(0x123456));
 }
 
+TEST_F(BarListPage, OverStockLengthIsBlueOnScreenAndCountsItsSplices)
+{
+    CVor_Steel* over = bar(30000, 1, 25)->getSteelBar();
+    CVor_Steel* within = bar(3000, 1, 25)->getSteelBar();
+    over->getFirstMidConnect()->m_dingChi = 9000;
+    over->getFirstMidConnect()->m_autoCal = 1;
+    within->getFirstMidConnect()->m_dingChi = 9000;
+    within->getFirstMidConnect()->m_numString = "5";
+    within->m_chaochang = 1;
+    draw();
+    EXPECT_EQ(cell(1, VOR_COL_LENGTH)->m_txtColor, COLORREF(0xFF0000));
+    EXPECT_EQ(over->m_chaochang, 1);
+    EXPECT_NE(over->getFirstMidConnect()->m_numString, CString("0"));
+    EXPECT_EQ(cell(2, VOR_COL_LENGTH)->m_txtColor, COLORREF(0));
+    EXPECT_EQ(within->m_chaochang, 0);
+    EXPECT_EQ(within->getFirstMidConnect()->m_numString, CString("0"));
+    draw(true);
+    EXPECT_EQ(cell(1, VOR_COL_LENGTH)->m_txtColor, COLORREF(0));
+}
+
 TEST_F(BarListPage, SharedRemarksMergeTheirRowsAndCopyTheFirstRemark)
 {
     const int marks[] = {1, 2, 2, 1, 0, 2};

@@ -466,6 +466,7 @@ TEST(PastedGraphic, PageWithAPictureForReview)
 
     CImageDC dc(1400, 1000);
     CRect client(0, 0, 1400, 1000);
+    t.clearSelect(); // no selected-row background over the picture
     t.Draw(&dc, client);
     CRect device = t.getForm()->GetCellRect(3, VOR_COL_SHAPE);
     dc.LPtoDP(&device);
