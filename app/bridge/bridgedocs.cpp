@@ -1,9 +1,12 @@
 #include "bridgedocs.h"
 
+#include "bridgerows.h"
+
 #include "afxarchive.h"
 #include "afxfile.h"
 #include "bridgehost.h"
 #include "bridgepath.h"
+#include "bridgerows.h"
 #include "bridgetext.h"
 #include "codec.h"
 #include "setuptable.h"
@@ -44,8 +47,6 @@ const char* const kCapabilities[] = {
 
 const char* const kShapeTools[] = {"preview_custom_shape", "save_user_shape", "list_shape_categories",
                                    "list_shapes",          "get_shape",       "preview_shapes"};
-const char* const kReads[] = {"list_rows", "get_row", "find_rows", "validate", "summary", "get_shape_variables",
-                              "get_row_shape"};
 
 template <size_t N>
 bool among(const char* const (&names)[N], const std::string& method)
@@ -179,9 +180,9 @@ std::string BridgeDocuments::documentRevision(BridgeDocument* doc)
 
 json BridgeDocuments::documentToJson(BridgeDocument* doc)
 {
-    json j = json::object();
+    const std::string revision = documentRevision(doc);
+    json j = tableToJson(*doc->table(), &revision);
     j["document_id"] = m_documentIds[doc];
-    j["revision"] = documentRevision(doc);
     j["title"] = ansiToUtf8(doc->title());
     j["path"] = ansiToUtf8(doc->pathName());
     return j;
@@ -236,8 +237,12 @@ json BridgeDocuments::dispatch(const std::string& method, const json& params)
         throwBridgeError("DOCUMENT_NOT_FOUND", "Read list_documents again; closed document IDs cannot be reused.");
     if (method == "get_table")
         return documentToJson(doc);
-    if (among(kReads, method))
-        throwBridgeError("UNKNOWN_METHOD", "Unsupported read operation.");
+    if (isReadMethod(method)) {
+        json result = dispatchRead(*doc->table(), method, params);
+        result["document_id"] = id;
+        result["revision"] = documentRevision(doc);
+        return result;
+    }
 
     if (gate())
         throwBridgeError("EDIT_IN_PROGRESS", "Finish the current UI edit/dialog, then read the document revision again.");

@@ -173,3 +173,11 @@ BridgeSpecification parseSpecification(const QString& text)
     }
     return r;
 }
+
+QString gradeName(int grade)
+{
+    for (const Alias& a : kAliases)
+        if (a.grade == grade)
+            return QString::fromUtf16(a.first);
+    return QString();
+}

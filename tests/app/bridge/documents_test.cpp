@@ -262,7 +262,7 @@ TEST(BridgeDocuments, TheEditGateStopsChangesButNotReads)
         {"get_table", {{"document_id", id}}, ""},
         {"list_documents", json::object(), ""},
         {"status", json::object(), ""},
-        {"list_rows", {{"document_id", id}}, "UNKNOWN_METHOD: Unsupported read operation."},
+        {"list_rows", {{"document_id", id}}, ""},
         {"list_shapes", json::object(), "UNKNOWN_METHOD: Unsupported shape catalog operation."},
     };
     const QStringList before = listing(f.ws);
