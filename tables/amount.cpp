@@ -3,6 +3,7 @@
 #include "armix.h"
 #include "hook.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -234,4 +235,28 @@ void addAmoutGroupMidConnect(CVor_Armix* bar, int count, const CString& group, s
 {
     if (bar && count > 0)
         addAmoutGroupMidConnect(Vor_AmoutBarOf(bar), splicesOf(bar), count, group, groups);
+}
+
+void Vor_SortAmoutSteels(std::vector<CVor_AmoutSteel>& list, bool descending)
+{
+    std::stable_sort(list.begin(), list.end(), [](const CVor_AmoutSteel& a, const CVor_AmoutSteel& b) {
+        if (a.m_dn != b.m_dn)
+            return a.m_dn < b.m_dn;
+        if (a.m_grade != b.m_grade)
+            return a.m_grade < b.m_grade;
+        return a.m_steelType < b.m_steelType;
+    });
+    if (descending)
+        std::reverse(list.begin(), list.end());
+}
+
+void Vor_SortAmoutConnects(std::vector<CVor_AmoutConnect>& list, bool descending)
+{
+    std::stable_sort(list.begin(), list.end(), [](const CVor_AmoutConnect& a, const CVor_AmoutConnect& b) {
+        if (a.m_style != b.m_style)
+            return a.m_style < b.m_style;
+        return a.m_dn < b.m_dn;
+    });
+    if (descending)
+        std::reverse(list.begin(), list.end());
 }

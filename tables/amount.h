@@ -79,3 +79,8 @@ void addAmoutSteel(CVor_Armix* bar, double amount, std::vector<CVor_AmoutSteel>&
 void addAmoutGroupSteel(CVor_Armix* bar, double amount, const CString& group, std::vector<CVor_AmoutGroup>& groups);
 void addAmoutGroupConnect(CVor_Armix* bar, int count, const CString& group, std::vector<CVor_AmoutGroup>& groups);
 void addAmoutGroupMidConnect(CVor_Armix* bar, int count, const CString& group, std::vector<CVor_AmoutGroup>& groups);
+
+// Orders the records by diameter, then grade, then kind (joints by style, then diameter), stable;
+// descending reverses the whole order.
+void Vor_SortAmoutSteels(std::vector<CVor_AmoutSteel>& list, bool descending = false);
+void Vor_SortAmoutConnects(std::vector<CVor_AmoutConnect>& list, bool descending = false);

@@ -36,26 +36,6 @@ CString fmtInt(const char* format, int v)
     return s;
 }
 
-void sortSteels(std::vector<CVor_AmoutSteel>& list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const CVor_AmoutSteel& a, const CVor_AmoutSteel& b) {
-        if (a.m_dn != b.m_dn)
-            return a.m_dn < b.m_dn;
-        if (a.m_grade != b.m_grade)
-            return a.m_grade < b.m_grade;
-        return a.m_steelType < b.m_steelType;
-    });
-}
-
-void sortConnects(std::vector<CVor_AmoutConnect>& list)
-{
-    std::stable_sort(list.begin(), list.end(), [](const CVor_AmoutConnect& a, const CVor_AmoutConnect& b) {
-        if (a.m_style != b.m_style)
-            return a.m_style < b.m_style;
-        return a.m_dn < b.m_dn;
-    });
-}
-
 CString specText(const CVor_AmoutSteel& s)
 {
     return Steel_SpecToTableString(s.m_grade, s.m_dn, s.m_steelType);
@@ -264,7 +244,7 @@ void CVor_SetupTable::Amount(CVor_totalSteelType& opts)
 
     std::vector<CVor_TableBaseLine*> rows;
     auto connectRows = [&](std::vector<CVor_AmoutConnect> list) {
-        sortConnects(list);
+        Vor_SortAmoutConnects(list);
         for (const CVor_AmoutConnect& c : list) {
             if (c.m_num == 0 || c.m_style == 0 || c.m_style == 1)
                 continue;
@@ -282,7 +262,7 @@ void CVor_SetupTable::Amount(CVor_totalSteelType& opts)
             std::rotate(groups.begin(), groups.begin() + 1, groups.end());
         for (CVor_AmoutGroup& g : groups) {
             rows.push_back(textRow({{VOR_COL_NUMBER, g.m_name}}));
-            sortSteels(g.m_steels);
+            Vor_SortAmoutSteels(g.m_steels);
             int k = 0;
             for (const CVor_AmoutSteel& s : g.m_steels) {
                 auto* row = textRow({{VOR_COL_NUMBER, fmtInt("%d", ++k)}, {VOR_COL_SPEC, specText(s)}});
@@ -358,8 +338,8 @@ void CVor_SetupTable::Amount()
         addAmoutSteel(&bar, L, steels);
         CVor_AmoutGroup::addEndConnect(&bar, endCount, connects);
     }
-    sortSteels(steels);
-    sortConnects(connects);
+    Vor_SortAmoutSteels(steels);
+    Vor_SortAmoutConnects(connects);
     clearNullLineOfEnd();
     addLine(blankRow());
     addLine(textRow({{VOR_COL_NUMBER, "合计"}}));
@@ -384,8 +364,8 @@ CString CVor_SetupTable::AmountOfCurPage(int width)
     std::vector<CVor_AmoutSteel> steels;
     std::vector<CVor_AmoutConnect> connects;
     accumulate(groups, steels, connects, getlineOfPage(m_curPage, -1), true);
-    sortSteels(steels);
-    sortConnects(connects);
+    Vor_SortAmoutSteels(steels);
+    Vor_SortAmoutConnects(connects);
     const bool english = m_language == 1;
     const bool weight = m_sumWeight != 0, len = m_sumLength != 0;
     const double toWeightUnit = transUnit(4, m_units[VOR_COL_TOTALWEIGHT]);
@@ -456,8 +436,8 @@ void CVor_SetupTable::AmountToString(CStringArray& weights, CStringArray& connec
     std::vector<CVor_AmoutSteel> steels;
     std::vector<CVor_AmoutConnect> joints;
     accumulate(groups, steels, joints, m_lines, false);
-    sortSteels(steels);
-    sortConnects(joints);
+    Vor_SortAmoutSteels(steels);
+    Vor_SortAmoutConnects(joints);
     const int unit = m_units[VOR_COL_TOTALWEIGHT];
     const char* suffix = unit == 5 ? " t" : unit == 3 ? " g" : " kg";
     const double toWeightUnit = transUnit(4, unit);

@@ -41,19 +41,6 @@ CStringArray cellsOf(std::initializer_list<CString> cells)
     return a;
 }
 
-void sortSteels(std::vector<CVor_AmoutSteel>& list, unsigned sortDN)
-{
-    std::stable_sort(list.begin(), list.end(), [](const CVor_AmoutSteel& a, const CVor_AmoutSteel& b) {
-        if (a.m_dn != b.m_dn)
-            return a.m_dn < b.m_dn;
-        if (a.m_grade != b.m_grade)
-            return a.m_grade < b.m_grade;
-        return a.m_steelType < b.m_steelType;
-    });
-    if (sortDN == 0)
-        std::reverse(list.begin(), list.end());
-}
-
 std::atomic<const CVor_OptimizerApi*> g_cuttingOptimizer{nullptr};
 
 std::mutex g_clockLock;
@@ -178,7 +165,7 @@ CVor_SteelJinHuoSumaryTable* CVor_SetupTable::JinHuo(CVor_SteelJinHuoSumaryTable
         addAmoutSteel(bar, barMetres(bar, n, m_units[VOR_COL_SHAPE]), steels);
     }
     const CVor_SortRules& r = m_rules;
-    sortSteels(steels, r.m_sortDN);
+    Vor_SortAmoutSteels(steels, r.m_sortDN == 0);
 
     CVor_SteelYuanCaiDataLib library;
     library.readFile(Setrix_YuanCaiFile());

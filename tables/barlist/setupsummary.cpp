@@ -44,30 +44,6 @@ CStringArray row(std::initializer_list<CString> cells)
     return a;
 }
 
-void sortSteels(std::vector<CVor_AmoutSteel>& list, unsigned sortDN)
-{
-    std::stable_sort(list.begin(), list.end(), [](const CVor_AmoutSteel& a, const CVor_AmoutSteel& b) {
-        if (a.m_dn != b.m_dn)
-            return a.m_dn < b.m_dn;
-        if (a.m_grade != b.m_grade)
-            return a.m_grade < b.m_grade;
-        return a.m_steelType < b.m_steelType;
-    });
-    if (sortDN == 0)
-        std::reverse(list.begin(), list.end());
-}
-
-void sortConnects(std::vector<CVor_AmoutConnect>& list, unsigned sortDN)
-{
-    std::stable_sort(list.begin(), list.end(), [](const CVor_AmoutConnect& a, const CVor_AmoutConnect& b) {
-        if (a.m_style != b.m_style)
-            return a.m_style < b.m_style;
-        return a.m_dn < b.m_dn;
-    });
-    if (sortDN == 0)
-        std::reverse(list.begin(), list.end());
-}
-
 void copyHeader(CVor_Template& to, const CVor_Template& from)
 {
     to.m_varHead1.set(&from.m_varHead1);
@@ -224,7 +200,7 @@ CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, uns
         for (CVor_AmoutGroup& g : groups) {
             CVor_TableTextLine* head = sheet->Add(row({g.m_name}));
             sheet->setModified(1);
-            sortSteels(g.m_steels, r.m_sortDN);
+            Vor_SortAmoutSteels(g.m_steels, r.m_sortDN == 0);
             double sum = 0;
             int k = 0;
             for (const CVor_AmoutSteel& s : g.m_steels) {
@@ -241,7 +217,7 @@ CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, uns
 
     CVor_SteelYuanCaiDataLib library;
     library.readFile(Setrix_YuanCaiFile());
-    sortSteels(steels, r.m_sortDN);
+    Vor_SortAmoutSteels(steels, r.m_sortDN == 0);
 
     CString lossNote;
     if (r.m_showLoss && r.m_lossBar) {
@@ -427,7 +403,7 @@ CVor_SLSumaryJTtable* CVor_SetupTable::SummaryJT(CVor_SLSumaryJTtable* sheet)
         sheet->setModified(1);
     };
     auto recordRows = [&](std::vector<CVor_AmoutConnect>& list) {
-        sortConnects(list, m_rules.m_sortDN);
+        Vor_SortAmoutConnects(list, m_rules.m_sortDN == 0);
         int k = 0;
         for (const CVor_AmoutConnect& c : list) {
             if (c.m_num <= 0 || c.m_style <= 0)

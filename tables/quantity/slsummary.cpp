@@ -158,30 +158,6 @@ CStringArray row(std::initializer_list<CString> cells)
     return a;
 }
 
-void sortSteels(std::vector<CVor_AmoutSteel>& items, unsigned sortDN)
-{
-    std::stable_sort(items.begin(), items.end(), [](const CVor_AmoutSteel& a, const CVor_AmoutSteel& b) {
-        if (a.m_dn != b.m_dn)
-            return a.m_dn < b.m_dn;
-        if (a.m_grade != b.m_grade)
-            return a.m_grade < b.m_grade;
-        return a.m_steelType < b.m_steelType;
-    });
-    if (sortDN == 0)
-        std::reverse(items.begin(), items.end());
-}
-
-void sortConnects(std::vector<CVor_AmoutConnect>& items, unsigned sortDN)
-{
-    std::stable_sort(items.begin(), items.end(), [](const CVor_AmoutConnect& a, const CVor_AmoutConnect& b) {
-        if (a.m_style != b.m_style)
-            return a.m_style < b.m_style;
-        return a.m_dn < b.m_dn;
-    });
-    if (sortDN == 0)
-        std::reverse(items.begin(), items.end());
-}
-
 // A bar of the library of bar groups, or marked as a group, has no automatic middle connections.
 bool excludedFromSplices(CVor_Armix* bar)
 {
@@ -362,7 +338,7 @@ CVor_SLSumaryTable* CVor_SLTable::SummarySTeel(CVor_SLSumaryTable* target)
         }
         for (CVor_AmoutGroup& g : groups) {
             sum->Add(row({g.m_name}));
-            sortSteels(g.m_steels, m_rules.m_sortDN);
+            Vor_SortAmoutSteels(g.m_steels, m_rules.m_sortDN == 0);
             int n = 1;
             for (const CVor_AmoutSteel& a : g.m_steels) {
                 const double weight = Steel_UnitWeight(a.m_grade, a.m_dn) * a.m_amount * lengthToM * kgToW;
@@ -376,7 +352,7 @@ CVor_SLSumaryTable* CVor_SLTable::SummarySTeel(CVor_SLSumaryTable* target)
     CVor_SteelYuanCaiDataLib stock;
     stock.readFile(Setrix_YuanCaiFile());
 
-    sortSteels(items, m_rules.m_sortDN);
+    Vor_SortAmoutSteels(items, m_rules.m_sortDN == 0);
     const CVor_SortRules& r = m_rules;
     CString lossNote;
     if (r.m_showLoss && r.m_lossBar && r.m_lossCoil) {
@@ -665,13 +641,13 @@ CVor_SLSumaryJTtable* CVor_SLTable::SummaryJT(CVor_SLSumaryJTtable* target)
     for (CVor_AmoutGroup& g : groups) {
         sum->Add(row({g.m_name}));
         sum->setModified(1);
-        sortConnects(g.m_connects, m_rules.m_sortDN);
+        Vor_SortAmoutConnects(g.m_connects, m_rules.m_sortDN == 0);
         int u = 1;
         for (const CVor_AmoutConnect& c : g.m_connects)
             if (c.m_num >= 1 && c.m_style >= 2)
                 recordRow(u++, c);
     }
-    sortConnects(all, 1);
+    Vor_SortAmoutConnects(all);
     sum->Add(row({CString("合计")}));
     sum->setModified(1);
     if (m_rules.m_sortDN == 0)
