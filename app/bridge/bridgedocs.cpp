@@ -3,6 +3,7 @@
 #include "bridgerows.h"
 
 #include "afxarchive.h"
+#include "bridgecatalog.h"
 #include "afxfile.h"
 #include "bridgehost.h"
 #include "bridgepath.h"
@@ -204,8 +205,9 @@ json BridgeDocuments::dispatch(const std::string& method, const json& params)
     }
     if (method == "save_user_shape" && gate())
         throwBridgeError("EDIT_IN_PROGRESS", "Close the current editor or dialog before saving to the user library.");
+    // Shape catalog, previews and the user library: no document.
     if (among(kShapeTools, method))
-        throwBridgeError("UNKNOWN_METHOD", "Unsupported shape catalog operation.");
+        return dispatchShapeTool(method, params);
 
     const std::vector<BridgeDocument*> docs = refreshDocuments();
     if (method == "list_documents") {

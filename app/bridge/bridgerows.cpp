@@ -1,5 +1,7 @@
 #include "bridgerows.h"
 
+#include "bridgecatalog.h"
+
 #include "bridgedocs.h"
 #include "bridgespec.h"
 #include "bridgetext.h"
@@ -328,5 +330,7 @@ json dispatchRead(CVor_SetupTable& table, const std::string& method, const json&
         const std::vector<BridgeElement> elements = elementContexts(table, rows);
         return {{"row_data", rowToJson(table, rows, size_t(index), elements[size_t(index)])}};
     }
+    if (method == "get_row_shape")
+        return getRowShape(table, params);
     throwBridgeError("UNKNOWN_METHOD", "Unsupported read operation.");
 }

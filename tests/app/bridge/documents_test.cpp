@@ -263,7 +263,7 @@ TEST(BridgeDocuments, TheEditGateStopsChangesButNotReads)
         {"list_documents", json::object(), ""},
         {"status", json::object(), ""},
         {"list_rows", {{"document_id", id}}, ""},
-        {"list_shapes", json::object(), "UNKNOWN_METHOD: Unsupported shape catalog operation."},
+        {"list_shapes", json::object(), "INVALID_ARGUMENT: category_id"},
     };
     const QStringList before = listing(f.ws);
     for (const Case& c : cases)
