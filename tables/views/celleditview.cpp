@@ -8,6 +8,7 @@
 #include "SetrixInfo.h"
 #include "shapepicker.h"
 #include "steelgrade.h"
+#include "tableeditdlg.h"
 #include "variable.h"
 
 #include <QComboBox>
@@ -252,5 +253,106 @@ bool CVor_CellEditViewBase::readScratch(CVor_TableBase& scratch, const char* fil
         AfxMessageBox(message, MB_ICONERROR);
         return false;
     }
+    return true;
+}
+
+// ---- keys, mouse and the end of an edit ----
+
+LRESULT CVor_CellEditViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        return 0;
+    case WM_CHAR: OnChar(UINT(wParam), 0, 0); return 0;
+    case WM_KEYDOWN: OnKeyDown(UINT(wParam), 0, 0); return 0;
+    case WM_NOTIFY: {
+        const auto* info = reinterpret_cast<const CVor_EditEndInfo*>(lParam);
+        if (info && info->hdr.code == VOR_EDIT_END_CODE && (info->hdr.idFrom == kEditId || info->hdr.idFrom == kListId))
+            return OnEndEdit(info);
+        break;
+    }
+    default: break;
+    }
+    return CVor_TableViewBase::WindowProc(message, wParam, lParam);
+}
+
+void CVor_CellEditViewBase::OnChar(UINT ch, UINT, UINT)
+{
+    if (!m_table)
+        return;
+    if (ch >= 32 && ch <= 126)
+        EditCurCell(char(ch));
+    Default();
+}
+
+void CVor_CellEditViewBase::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (!m_table)
+        return;
+    if (key == VK_TAB) {
+        m_table->SelectNextCol();
+        repaint();
+        return;
+    }
+    if (key == VK_RETURN) {
+        EditCell(m_table->getCurRow(), m_table->getCurCol(), CPoint(0, 0));
+    } else if (key == VK_SPACE) {
+        const int row = m_table->getCurRow();
+        if (m_table->getLine(row)) {
+            if (isSteelRow(row) && m_table->getCurCol() == 3)
+                changeSteel(row, 3);
+            repaint();
+        }
+    }
+    CVor_TableViewBase::OnKeyDown(key, repeat, flags);
+}
+
+void CVor_CellEditViewBase::OnLButtonDown(UINT flags, CPoint point)
+{
+    CVor_TableViewBase::OnLButtonDown(flags, point);
+    if (m_table)
+        notice();
+}
+
+LRESULT CVor_CellEditViewBase::OnEndEdit(const CVor_EditEndInfo* info)
+{
+    if (!m_table)
+        return 0;
+    if (m_inPlaceEdit && info->hdr.hwndFrom == m_inPlaceEdit->GetSafeHwnd())
+        m_inPlaceEdit = nullptr;
+    if (m_inPlaceList && info->hdr.hwndFrom == m_inPlaceList->GetSafeHwnd())
+        m_inPlaceList = nullptr;
+    if (!info->text)
+        return 0;
+    EndCellEdit(info->row, info->col, CString(info->text, info->textLen));
+    return 0;
+}
+
+void CVor_CellEditViewBase::EndCellEdit(int row, int col, CString text)
+{
+    if (m_cellEditDlg) {
+        // The dialog is handing over its text: it is deleted later, not forgotten.
+        m_retiredDlg.reset(m_cellEditDlg);
+        m_cellEditDlg = nullptr;
+    }
+    applyEdit(row, col, text);
+}
+
+bool CVor_CellEditViewBase::applyEdit(int row, int col, const CString& text)
+{
+    if (!m_table)
+        return false;
+    if (row > 0) {
+        if (!applyToLine(row, col, text))
+            return false;
+    } else if (row == VOR_ROW_FIELD) {
+        if (m_curEditVar && m_curEditVar->m_varType == VOR_VAR_TEXT)
+            m_curEditVar->m_formula = text;
+    }
+    editApplied();
     return true;
 }

@@ -7,6 +7,7 @@
 
 class CVor_Armix;
 class CVor_Variable;
+struct CVor_EditEndInfo;
 
 class CVor_CellEditViewBase : public CVor_TableViewBase
 {
@@ -15,7 +16,27 @@ public:
     // row's line non-empty and records the edit; a cancel changes nothing.
     void changeSteel(int row, int col);
 
+    // The end of an edit in the edit dialog or box: the text is applied to the row's line or to
+    // the header field being edited.
+    void EndCellEdit(int row, int col, CString text) override;
+    // Opens the editor of the current cell with the typed character as its text.
+    virtual void EditCurCell(char ch) = 0;
+
+    void OnLButtonDown(UINT flags, CPoint point);
+    virtual void OnLButtonDblClk(UINT flags, CPoint point) = 0;
+    void OnChar(UINT ch, UINT repeat, UINT flags);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    LRESULT OnEndEdit(const CVor_EditEndInfo* info);
+
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // True when the row holds a bar.
+    virtual bool isSteelRow(int row) = 0;
+    // Applies the edited text to the row's line; false when it was refused or nothing was there.
+    virtual bool applyToLine(int row, int col, const CString& text) = 0;
+    // Applies the edited text to the line or the header field; false when nothing changed.
+    bool applyEdit(int row, int col, const CString& text);
+
     // Control ids of the editors.
     static constexpr UINT kEditId = 8221;
     static constexpr UINT kListId = 1001;

@@ -31,28 +31,6 @@ int wholePart(double v)
 }
 } // namespace
 
-LRESULT CVor_SLTableView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        return 0;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(UINT(wParam), CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
-        return 0;
-    case WM_CHAR: OnChar(UINT(wParam), 0, 0); return 0;
-    case WM_KEYDOWN: OnKeyDown(UINT(wParam), 0, 0); return 0;
-    case WM_NOTIFY: {
-        const auto* info = reinterpret_cast<const CVor_EditEndInfo*>(lParam);
-        if (info && info->hdr.code == VOR_EDIT_END_CODE && (info->hdr.idFrom == kEditId || info->hdr.idFrom == kListId))
-            return OnEndEdit(info);
-        break;
-    }
-    default: break;
-    }
-    return CVor_TableViewBase::WindowProc(message, wParam, lParam);
-}
-
 int CVor_SLTableView::recordSection(int col)
 {
     switch (col) {
@@ -199,42 +177,10 @@ int CVor_SLTableView::isCanEditVar(int row, int col, CPoint pt)
 
 // ---- keys and mouse ----
 
-void CVor_SLTableView::OnChar(UINT ch, UINT, UINT)
+bool CVor_SLTableView::isSteelRow(int row)
 {
-    if (!m_table)
-        return;
-    if (ch >= 32 && ch <= 126)
-        EditCurCell(char(ch));
-    Default();
-}
-
-void CVor_SLTableView::OnKeyDown(UINT key, UINT repeat, UINT flags)
-{
-    if (!m_table)
-        return;
-    if (key == VK_TAB) {
-        m_table->SelectNextCol();
-        repaint();
-        return;
-    }
-    if (key == VK_RETURN) {
-        EditCell(m_table->getCurRow(), m_table->getCurCol(), CPoint(0, 0));
-    } else if (key == VK_SPACE) {
-        const int row = m_table->getCurRow();
-        if (auto* line = lineAt<CVor_SLTableLine>(row)) {
-            if (line->isSteelLine() && m_table->getCurCol() == 3)
-                changeSteel(row, 3);
-            repaint();
-        }
-    }
-    CVor_TableViewBase::OnKeyDown(key, repeat, flags);
-}
-
-void CVor_SLTableView::OnLButtonDown(UINT flags, CPoint point)
-{
-    CVor_TableViewBase::OnLButtonDown(flags, point);
-    if (m_table)
-        notice();
+    auto* line = lineAt<CVor_SLTableLine>(row);
+    return line && line->isSteelLine();
 }
 
 void CVor_SLTableView::OnLButtonDblClk(UINT flags, CPoint point)
@@ -257,37 +203,6 @@ void CVor_SLTableView::OnLButtonDblClk(UINT flags, CPoint point)
 }
 
 // ---- the end of an edit ----
-
-LRESULT CVor_SLTableView::OnEndEdit(const CVor_EditEndInfo* info)
-{
-    if (m_inPlaceEdit && info->hdr.hwndFrom == m_inPlaceEdit->GetSafeHwnd())
-        m_inPlaceEdit = nullptr;
-    if (m_inPlaceList && info->hdr.hwndFrom == m_inPlaceList->GetSafeHwnd())
-        m_inPlaceList = nullptr;
-    if (!info->text)
-        return 0;
-    EndCellEdit(info->row, info->col, CString(info->text, info->textLen));
-    return 0;
-}
-
-void CVor_SLTableView::EndCellEdit(int row, int col, CString text)
-{
-    if (m_cellEditDlg) {
-        // The dialog is handing over its text: it is deleted later, not forgotten.
-        m_retiredDlg.reset(m_cellEditDlg);
-        m_cellEditDlg = nullptr;
-    }
-    if (!m_table)
-        return;
-    if (row > 0) {
-        if (!applyToLine(row, col, text))
-            return;
-    } else if (row == VOR_ROW_FIELD) {
-        if (m_curEditVar && m_curEditVar->m_varType == VOR_VAR_TEXT)
-            m_curEditVar->m_formula = text;
-    }
-    editApplied();
-}
 
 bool CVor_SLTableView::applyToLine(int row, int col, const CString& t)
 {

@@ -5,8 +5,6 @@
 // are imported.
 #include "celleditview.h"
 
-struct CVor_EditEndInfo;
-
 class CVor_SLTableView : public CVor_CellEditViewBase
 {
 public:
@@ -19,29 +17,22 @@ public:
     {
         CVor_TableViewBase::EditoutSideVar(row, field, pt, parent);
     }
-    void EndCellEdit(int row, int col, CString text) override;
     int getViewType() override { return 2; }
 
-    void EditCurCell(char ch);
+    void EditCurCell(char ch) override;
     void importSteelFromSL();
     void importSteelFromSetUp();
 
-    void OnLButtonDown(UINT flags, CPoint point);
-    void OnLButtonDblClk(UINT flags, CPoint point);
-    void OnChar(UINT ch, UINT repeat, UINT flags);
-    void OnKeyDown(UINT key, UINT repeat, UINT flags);
-    LRESULT OnEndEdit(const CVor_EditEndInfo* info);
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
 
     // The remembered-entry section of the edit dialog for a column (255: none).
     static int recordSection(int col);
     // The window that holds the in-place box of a text: the parent of the view's owner.
     CWnd* editHost();
 
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
 private:
     bool initialText(int row, int col, CString& text, bool typed);
-    bool applyToLine(int row, int col, const CString& text);
+    bool isSteelRow(int row) override;
+    bool applyToLine(int row, int col, const CString& text) override;
     void openText(int row, int col, const CString& text, const CRect& rect, int height);
 };
