@@ -10,6 +10,7 @@
 #include "bridgeuserlib.h"
 #include "codec.h"
 #include "folders.h"
+#include "modeluse.h"
 #include "setuptable.h"
 #include "SetrixInfo.h"
 
@@ -317,8 +318,25 @@ json getRowShape(CVor_SetupTable& table, const json& params)
     if (!line->isSteelLine())
         throwBridgeError("NOT_STEEL", "Select a steel row.");
     CVor_Armix* bar = line->getSteel();
-    CVor_ModelRecord* record = bar ? bar->getRecord() : nullptr;
+    if (bar && bar->m_ownRecord)
+        return shapeToJson(*bar->m_ownRecord, true);
+    // The library record as bars see it: the outer-dimension flag of bars and stirrups follows the
+    // active setting. The record is shared by every open table, so the flag is set only for the
+    // time of this answer.
+    CVor_ModelRecord* record = bar && bar->m_type == 0 && !bar->getRecordId().isNull()
+                                   ? Armix_UseModel(bar->getRecordId())
+                                   : nullptr;
     if (!record)
         throwBridgeError("NO_SHAPE", "This row does not contain a shape.");
+    struct KeepFlag
+    {
+        int& flag;
+        int old;
+        ~KeepFlag() { flag = old; }
+    } keep{record->m_outDim, record->m_outDim};
+    if (record->m_kind == 1)
+        record->m_outDim = Info_GetGuSteelDimType() == 0 ? 1 : 0;
+    else if (record->m_kind == 0)
+        record->m_outDim = Info_GetSteelDimType() == 0 ? 1 : 0;
     return shapeToJson(*record, true);
 }

@@ -9,6 +9,7 @@
 #include "bridgepath.h"
 #include "bridgerows.h"
 #include "bridgetext.h"
+#include "bridgevalidate.h"
 #include "codec.h"
 #include "setuptable.h"
 
@@ -117,6 +118,8 @@ bool Vor_QtEditInProgress(QWidget* mainWindow)
 BridgeDocuments::BridgeDocuments(const BridgeWorkspace& workspace, BridgeHost* host)
     : m_workspace(workspace), m_host(host)
 {
+    // A workbook is written only of a table that validates.
+    m_exportCheck = [](CVor_SetupTable& table) { return validateTable(table).at("valid").get<bool>(); };
 }
 
 bool BridgeDocuments::openingDocument()

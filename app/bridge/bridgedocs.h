@@ -35,7 +35,8 @@ public:
     std::string documentRevision(BridgeDocument* doc);
     nlohmann::json documentToJson(BridgeDocument* doc);
 
-    // Checks a table before its workbook is written (null: every table passes).
+    // Checks a table before its workbook is written: validation unless replaced (null: every table
+    // passes).
     void setExportCheck(std::function<bool(CVor_SetupTable&)> check) { m_exportCheck = std::move(check); }
     // How many times a table was serialised and hashed (benchmarks and tests).
     unsigned long long hashCount() const { return m_hashCount; }

@@ -5,6 +5,7 @@
 #include "bridgedocs.h"
 #include "bridgespec.h"
 #include "bridgetext.h"
+#include "bridgevalidate.h"
 #include "codec.h"
 #include "setuptable.h"
 #include "steelgrade.h"
@@ -332,5 +333,8 @@ json dispatchRead(CVor_SetupTable& table, const std::string& method, const json&
     }
     if (method == "get_row_shape")
         return getRowShape(table, params);
+    // Validation, quantities and the variables of one bar.
+    if (isCheckReadMethod(method))
+        return dispatchCheckRead(table, method, params);
     throwBridgeError("UNKNOWN_METHOD", "Unsupported read operation.");
 }
