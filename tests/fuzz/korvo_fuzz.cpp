@@ -41,6 +41,8 @@
 int korvoFuzzFormula(const uint8_t* data, size_t size);
 void korvoFuzzBridgeRequest(const uint8_t* data, size_t size);
 QByteArray korvoBridgeSeed(int n);
+void korvoFuzzShapeDefinition(const uint8_t* data, size_t size);
+QByteArray korvoShapeDefinitionSeed(int n);
 
 namespace {
 
@@ -378,13 +380,14 @@ enum Form
     FORM_QUANTITY,
     FORM_JGD,
     FORM_REQUEST,
+    FORM_DEFINITION,
     FORM_COUNT,
     FORM_ANY = FORM_COUNT
 };
 
 const char* const kFormNames[FORM_COUNT] = {"formula", "library",  "shape",   "bar",     "process",     "template",
                                             "cover",   "table",    "settings", "project", "rawmaterial", "quantity",
-                                            "jgd",     "request"};
+                                            "jgd",     "request",  "definition"};
 
 int g_form = FORM_ANY;
 
@@ -409,6 +412,7 @@ void run(int form, const uint8_t* data, size_t size)
     case FORM_QUANTITY: fuzzQuantity(bytes); break;
     case FORM_JGD: fuzzProcessList(bytes); break;
     case FORM_REQUEST: korvoFuzzBridgeRequest(data, size); break;
+    case FORM_DEFINITION: korvoFuzzShapeDefinition(data, size); break;
     default: break;
     }
 }
@@ -563,6 +567,9 @@ void writeSeeds(const QByteArray& dir)
     // Request lines of the agent bridge.
     for (int i = 0; i < 4; ++i)
         putSeed(dir, "request", i, korvoBridgeSeed(i));
+    // Custom shape definitions of the agent bridge.
+    for (int i = 0; i < 3; ++i)
+        putSeed(dir, "definition", i, korvoShapeDefinitionSeed(i));
 }
 
 } // namespace

@@ -75,6 +75,16 @@ TEST_F(UserLibrary, SaveTakesTheSmallestFreeIdAndKeepsABackup)
     EXPECT_EQ(backups().size(), 3);
 }
 
+TEST_F(UserLibrary, OfTwoCategoriesWithOneIdTheFirstTakesTheShape)
+{
+    writeLibrary(userLibraryFile(), CVor_ModelRecordMainLib::USER_PART, {{201, "我的", {1, 2, 4}}, {201, "重号", {3}}});
+    const json r = dispatchShapeTool("save_user_shape", saveParams(201));
+    EXPECT_EQ(r.at("shape_id"), "201-003");
+    // Found again where it was put, not as the second category's 201-003.
+    EXPECT_EQ(dispatchShapeTool("get_shape", {{"shape_id", "201-003"}}).at("shape_hash"), r.at("shape_hash"));
+    EXPECT_EQ(dispatchShapeTool("list_shapes", {{"category_id", 201}}).at("total"), 4);
+}
+
 TEST_F(UserLibrary, RefusalsLeaveTheLibraryAsItWas)
 {
     const QByteArray before = fileBytes(userLibraryFile());
