@@ -468,6 +468,11 @@ public:
     // One worksheet row per line of the table from row 6 on, a shape picture per bar; answers one
     // more than the number of lines.
     int fillExcel(CVor_Worksheet* sheet) override;
+    // The bar list's own workbook (bar list, sorted list, summary, joint summary).
+    void exportExcel() override;
+    // A bar copy made ready for a workbook sheet: the drawing's variable height and the page's
+    // anchorage, lap and cover values.
+    void prepareSheetBar(CVor_Steel& bar);
     double getSelWeight() const { return m_selWeight; }
     // The text wrapped into lines no wider than width (device units of the context's font): pieces
     // end at "}" and line breaks. Gives the line count and the widest line's width.

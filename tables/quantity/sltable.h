@@ -183,6 +183,8 @@ public:
     void fillTable(CDC* dc);
     // Rows 6 on, one per line (empty lines leave blank rows); answers the number of lines plus 1.
     int fillExcel(CVor_Worksheet* sheet) override;
+    // The list's own workbook (Schedule, SteelSummary, JointSummary, SteelList).
+    void exportExcel() override;
     // Fills the sorted list (a new one when null; the caller owns it) from this list's bars.
     CVor_SortTabrix* SortSteel(CVor_SortTabrix* target);
     // Reads each bar list and puts its lines, as quantity lines, in front of this list's lines (the

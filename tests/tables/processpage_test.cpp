@@ -610,9 +610,8 @@ TEST_F(ProcessPage, OwnWorkbookDetailAndSummary)
     EXPECT_EQ(cell(d, "A7"), u8"所在层号: 一层");
     EXPECT_EQ(cell(d, "A8"), u8"构件编号: KL1\n300x600");
     EXPECT_NE(std::find(d.merges.begin(), d.merges.end(), "A8:I8"), d.merges.end());
-    const std::string spec16 = Vor_ToUtf8(Steel_SpecToExcelString(3, 16.0f, 0));
     EXPECT_EQ(cell(d, "B9"), "1");
-    EXPECT_EQ(cell(d, "C9"), spec16);
+    EXPECT_EQ(cell(d, "C9"), u8"HRB400 Φ16");
     EXPECT_EQ(cell(d, "E9"), "6.00"); // 6.000 m, one 0 dropped
     EXPECT_EQ(cell(d, "F9"), "2");
     EXPECT_EQ(cell(d, "G9"), u8"料牌 1.1\n料牌 1.2\n料牌 1.3\n料牌 1.4\n料牌 1.5\n料牌 1.6\n料牌 1.7");
@@ -645,7 +644,7 @@ TEST_F(ProcessPage, OwnWorkbookDetailAndSummary)
     EXPECT_EQ(cell(s, "G8").substr(0, 8), u8"原材1\n");
     EXPECT_EQ(cell(s, "A9"), u8"直条钢筋合计");
     EXPECT_EQ(cell(s, "A10"), "1");
-    EXPECT_EQ(cell(s, "B10"), Vor_ToUtf8(Steel_SpecToExcelString(3, 10.0f, 0)));
+    EXPECT_EQ(cell(s, "B10"), Vor_ToUtf8(Steel_SpecToExcelString(3, 10.0f, 0))); // a text row's own text
     EXPECT_EQ(cell(s, "F10"), "0.80"); // the record's length lands under the tag caption
 }
 
