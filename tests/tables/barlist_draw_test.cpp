@@ -189,6 +189,86 @@ TEST_F(BarListPage, OverStockLengthIsBlueOnScreenAndCountsItsSplices)
     EXPECT_EQ(cell(1, VOR_COL_LENGTH)->m_txtColor, COLORREF(0));
 }
 
+TEST_F(BarListPage, OverStockSpliceCountAfterTheFillFollowsTheCouplerRule)
+{
+    // 30 000 mm from 9 000 mm stock needs three splices. The page summary of the fill counts
+    // them again: a threaded coupler (styles 7 and 8) with the reverse-coupler option shows two
+    // forward couplers and one reverse one, every other splice the three; uncounted splices 0.
+    struct Case
+    {
+        int style, reverseOption, counted;
+        const char *first, *second;
+    } cases[] = {
+        {0, 1, 1, "3", nullptr}, {8, 0, 1, "3", nullptr}, {8, 1, 1, "2", "1"},
+        {7, 1, 1, "2", "1"},     {0, 1, 0, "0", nullptr},
+    };
+    for (const Case& c : cases) {
+        t.clearnAllLineOnly();
+        CVor_Steel* over = bar(30000, 1, 25)->getSteelBar();
+        CVor_MidConnect* m = over->getFirstMidConnect();
+        m->m_dingChi = 9000;
+        m->m_autoCal = 1;
+        m->m_style = c.style;
+        m->m_state = c.counted;
+        EXPECT_EQ(m->autoCalNum(30000), 3);
+        t.m_rules.m_reverseSleeve = c.reverseOption;
+        draw();
+        const std::string what = "style " + std::to_string(c.style) + " option " + std::to_string(c.reverseOption);
+        EXPECT_EQ(std::string(over->getFirstMidConnect()->m_numString.GetString()), c.first) << what;
+        ASSERT_EQ(over->m_midConnects.GetSize(), c.second ? 2 : 1) << what;
+        if (c.second) {
+            EXPECT_EQ(std::string(over->getSecendMidConnect()->m_numString.GetString()), c.second) << what;
+            EXPECT_EQ(over->getSecendMidConnect()->m_siKou, 0) << what;
+        }
+    }
+}
+
+TEST_F(BarListPage, EnglishRowsAndHiddenColumnsMoveTheElementName)
+{
+    element("KL1", 2);
+    graded(1200, 1600, 4, 12);
+    spaced("100", "200", "0");
+    t.setLanguage(1);
+    draw();
+    struct Case
+    {
+        int row, col;
+        const char* text;
+    } english[] = {
+        {1, 0, "Element No. ："},
+        {1, VOR_COL_LENGTH, "Num："},
+        {1, VOR_COL_PERMEMBER, "2"},
+        {2, VOR_COL_PERMEMBER, "5/Group\nTotal 4 group"},
+        {2, VOR_COL_TOTALNUM, "5/Group\nTotal 8 group"},
+    };
+    for (const Case& c : english)
+        EXPECT_EQ(text(c.row, c.col), c.text) << "row " << c.row << " col " << c.col;
+
+    // The element name stands in the first shown of the spacing, start and shape columns, merged
+    // up to the shape column; a hidden column shows nothing of the bar below.
+    t.setLanguage(0);
+    struct Hidden
+    {
+        std::vector<int> hidden;
+        int nameCol;
+    } cases[] = {
+        {{}, VOR_COL_SPACING},
+        {{VOR_COL_SPACING}, VOR_COL_START},
+        {{VOR_COL_SPACING, VOR_COL_START}, VOR_COL_SHAPE},
+    };
+    for (const Hidden& h : cases) {
+        CArray<int, int> widths;
+        widths.Copy(t.m_widths);
+        for (int c : h.hidden)
+            t.m_widths[c] = 0;
+        draw();
+        EXPECT_EQ(text(1, h.nameCol), "KL1") << h.nameCol;
+        EXPECT_EQ(cell(1, h.nameCol)->m_mergeEndCol, VOR_COL_SHAPE) << h.nameCol;
+        EXPECT_EQ(text(3, VOR_COL_SPACING) == "100\n200", h.hidden.empty()) << h.nameCol;
+        t.m_widths.Copy(widths);
+    }
+}
+
 TEST_F(BarListPage, SharedRemarksMergeTheirRowsAndCopyTheFirstRemark)
 {
     const int marks[] = {1, 2, 2, 1, 0, 2};
