@@ -4,6 +4,7 @@
 #include "setuptable.h"
 
 #include "../model/armix_util.h"
+#include "SetrixInfo.h"
 #include "backends.h"
 #include "form.h"
 #include "tabletest_util.h"
@@ -266,6 +267,38 @@ TEST_F(BarListPage, EnglishRowsAndHiddenColumnsMoveTheElementName)
         EXPECT_EQ(cell(1, h.nameCol)->m_mergeEndCol, VOR_COL_SHAPE) << h.nameCol;
         EXPECT_EQ(text(3, VOR_COL_SPACING) == "100\n200", h.hidden.empty()) << h.nameCol;
         t.m_widths.Copy(widths);
+    }
+}
+
+TEST_F(BarListPage, GroupBarPiecesInTheCutLengthWhenTheUserAsksForThem)
+{
+    // A bar group cut from three pieces: 9000 once, 9000 twice, 2500 three times.
+    const CSteelRecordId group(109, 1);
+    addShape(group, {side("A"), bartest::mark(8, "2"), side("B"), bartest::mark(8, "N"), side("C")},
+             {{"A", 9000}, {"B", 9000}, {"C", 2500}, {"N", 3}});
+    CVor_Steel b;
+    b.setRecordId(group);
+    b.setSteel(3, 25, 0);
+    b.setAutoLength(1);
+    b.setNum(1);
+    t.Add(b);
+    struct Case
+    {
+        int show;
+        int lengthUnit;
+        const char* text;
+    } cases[] = {
+        {1, VOR_TUNIT_MM, "9000/9000×2\n2500×3"},
+        {1, VOR_TUNIT_M, "9.00/9.00×2\n2.50×3"},
+        {0, VOR_TUNIT_MM, "34500"},
+    };
+    for (const Case& c : cases) {
+        Info_UserCustomSetSteelGroupShow(c.show);
+        t.m_units[VOR_COL_LENGTH] = c.lengthUnit;
+        draw();
+        EXPECT_EQ(text(1, VOR_COL_LENGTH), c.text) << c.show << " " << c.lengthUnit;
+        // A group's pieces are never over stock length, whatever their sum.
+        EXPECT_EQ(cell(1, VOR_COL_LENGTH)->m_txtColor, COLORREF(0));
     }
 }
 

@@ -454,4 +454,28 @@ TEST_F(ListXlsx, ProcessedBarTagsOverTwoLines)
     EXPECT_EQ(drawings, 2);
 }
 
+TEST_F(ListXlsx, SheetBarsTakeThePagesDesignValuesOnACopy)
+{
+    const CSteelRecordId anchored(95, 2);
+    addShape(anchored, {side("la"), side("L", "90")}, {{"la", 300}, {"L", 1000}});
+    CVor_SetupTable t;
+    t.clearnAllLineOnly();
+    CVor_Steel b;
+    b.setRecordId(anchored);
+    b.setSteel(3, 25, 0);
+    b.setNum(2);
+    t.Add(b);
+    CVor_Steel* stored = static_cast<CVor_SetupTableLine*>(t.getLines()[0])->getSteelBar();
+    const int la = t.getLa(3, 25, 0);
+    ASSERT_NE(la, t.getMaoguBeishu(3, 25, 0)) << "the case needs la and lae to differ";
+    CVor_Steel copy;
+    copy.set(stored);
+    t.prepareSheetBar(copy);
+    EXPECT_DOUBLE_EQ(copy.getVar(CString("la"))->m_value, la);
+    // Writing the workbook changes none of the table's bars.
+    const double before = stored->getVar(CString("la"))->m_value;
+    ASSERT_EQ(NativeWriteSetupTable(&t, Vor_FromQString(path("la.xlsx")).GetString(), 0), 1);
+    EXPECT_DOUBLE_EQ(stored->getVar(CString("la"))->m_value, before);
+}
+
 } // namespace
