@@ -8,6 +8,7 @@
 #include "folders.h"
 #include "mainframe.h"
 #include "prompts.h"
+#include "setupdoc.h"
 #include "shellids.h"
 
 #include <QApplication>
@@ -67,7 +68,8 @@ void CMykorvoApp::registerTemplates()
     auto docFrame = [] { return static_cast<CMDIChildWnd*>(new CVEXADocFrame); };
     setUpTemplate = new CDocTemplate(
         129, gbk(u"\n翻样任务\n翻样任务\n钢筋配料单 (*.pld)\n.pld\nvexa.pld\n柯沃配料单文件"),
-        [] { return new CVEXAPendingDoc; }, docFrame, pendingView(QStringLiteral("钢筋配料单")));
+        // The bar list document.
+        [] { return static_cast<CDocument*>(new CVEXASetUpDoc); }, docFrame, Vor_ShowSetUpDoc);
     processTemplate = new CDocTemplate(
         131, gbk(u"\n加工任务\n加工任务\n钢筋加工单 (*.jgd)\n.jgd\nvexa.jgd\n柯沃加工单文件"),
         [] { return new CVEXAPendingDoc; }, docFrame, pendingView(QStringLiteral("钢筋加工单")));

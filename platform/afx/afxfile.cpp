@@ -528,11 +528,17 @@ void CMemFile::GrowFile(size_t dwNewLen)
         return;
     if (m_nGrowBytes == 0)
         throw CFileException(CFileException::diskFull);
+    // In steps of the grow size, but at least half again the buffer, so that writing a large
+    // archive costs a number of copies that grows with the logarithm of its size.
+    size_t wanted = dwNewLen;
+    if (m_nBufferSize <= (SIZE_MAX - m_nBufferSize) / 3 * 2 && wanted < m_nBufferSize + m_nBufferSize / 2)
+        wanted = m_nBufferSize + m_nBufferSize / 2;
     size_t newSize = m_nBufferSize;
-    while (newSize < dwNewLen) {
-        if (newSize > SIZE_MAX - m_nGrowBytes)
+    if (wanted > newSize) {
+        const size_t steps = (wanted - newSize + m_nGrowBytes - 1) / m_nGrowBytes;
+        if (steps > (SIZE_MAX - newSize) / m_nGrowBytes)
             throw CFileException(CFileException::diskFull);
-        newSize += m_nGrowBytes;
+        newSize += steps * m_nGrowBytes;
     }
     BYTE* p = nullptr;
     if (m_bAutoDelete) {

@@ -7,6 +7,7 @@
 #include "optimizeclient.h"
 #include "process/processline.h"
 #include "steelgrade.h"
+#include "sorttabrix.h"
 #include "steelspec.h"
 #include "youhuatable.h"
 
@@ -409,28 +410,82 @@ CVor_YouhuaDuanLiaoTable* CVor_SetupTable::toDuanLiaoTable(CVor_YouhuaDuanLiaoTa
 
 // ---- the cutting plan on a worker thread ----
 
-CVor_DuanLiaoJob::CVor_DuanLiaoJob(const CVor_SetupTable& list, int grade, float dn)
-    : m_copy(new CVor_SetupTable(CVor_UndoSnapshot{})), m_grade(grade), m_dn(dn)
+std::unique_ptr<CVor_SetupTable> Vor_CopySetupForJob(const CVor_SetupTable& list)
 {
-    m_copy->copy(&list);
-    m_copy->m_units.Copy(list.m_units);
-    m_copy->m_language = list.m_language;
-    m_copy->m_rules = list.m_rules;
-    m_copy->getPriceLib() = const_cast<CVor_SetupTable&>(list).getPriceLib();
-    m_copy->m_defaultEleNum = list.m_defaultEleNum;
-    m_copy->m_liaopaiType = list.m_liaopaiType;
-    m_copy->m_liaopaiGuibing = list.m_liaopaiGuibing;
-    m_copy->m_liaopaiEleChaifen = list.m_liaopaiEleChaifen;
-    m_copy->m_huizong.m_scope = list.m_huizong.m_scope;
-    m_copy->m_huizong.m_keyword = list.m_huizong.m_keyword;
-    m_copy->m_huizong.m_wholeWord = list.m_huizong.m_wholeWord;
-    m_copy->m_huizong.m_texts.Copy(list.m_huizong.m_texts);
+    std::unique_ptr<CVor_SetupTable> copy(new CVor_SetupTable(CVor_UndoSnapshot{}));
+    copy->copy(&list);
+    copy->m_units.Copy(list.m_units);
+    copy->m_language = list.m_language;
+    copy->m_rules = list.m_rules;
+    copy->getPriceLib() = const_cast<CVor_SetupTable&>(list).getPriceLib();
+    copy->m_defaultEleNum = list.m_defaultEleNum;
+    copy->m_liaopaiType = list.m_liaopaiType;
+    copy->m_liaopaiGuibing = list.m_liaopaiGuibing;
+    copy->m_liaopaiEleChaifen = list.m_liaopaiEleChaifen;
+    copy->m_huizong.m_scope = list.m_huizong.m_scope;
+    copy->m_huizong.m_keyword = list.m_huizong.m_keyword;
+    copy->m_huizong.m_wholeWord = list.m_huizong.m_wholeWord;
+    copy->m_huizong.m_texts.Copy(list.m_huizong.m_texts);
     // The picked members are lines of the list: the copy picks its own lines at the same places.
     for (CVor_SetupTableLine* picked : list.m_huizong.m_elements) {
         const int at = list.indexOfLine(picked);
         if (at >= 0)
-            m_copy->m_huizong.m_elements.push_back(m_copy->lineAt(at));
+            copy->m_huizong.m_elements.push_back(copy->lineAt(at));
     }
+    return copy;
+}
+
+namespace {
+// The price records the job's copy added for specifications the list had none for.
+void takeAddedPrices(CVor_SetupTable& list, CVor_SetupTable& copy, int before)
+{
+    for (int i = before; i < copy.getPriceLib().GetSize(); ++i) {
+        const CVor_SteelYuanCaiData* rec = copy.getPriceLib().GetAt(i);
+        if (rec && !list.getPriceLib().getYuanCai(rec->m_dn, rec->m_grade, rec->m_type))
+            list.getPriceLib().AddData(*rec);
+    }
+}
+}
+
+CVor_SortJob::CVor_SortJob(const CVor_SetupTable& list) : m_copy(Vor_CopySetupForJob(list))
+{
+    m_priceCount = m_copy->getPriceLib().GetSize();
+}
+
+CVor_SortJob::~CVor_SortJob() = default;
+
+void CVor_SortJob::run()
+{
+    m_result.reset(m_copy->SortSteel(nullptr, 0));
+}
+
+bool CVor_SortJob::finish(CVor_SetupTable& list, CVor_SortTabrix* table)
+{
+    if (!m_result || !table)
+        return false;
+    if (table->m_units.GetSize() < 7 || m_result->m_units.GetSize() < 7)
+        return false;
+    table->clearBars();
+    table->clearnAllLineOnly();
+    table->m_rules = m_result->m_rules;
+    for (int col : {2, 3, 5, 6})
+        table->m_units[col] = m_result->m_units[col];
+    table->m_varHead1.set(&m_result->m_varHead1);
+    table->m_varHead2.set(&m_result->m_varHead2);
+    table->m_varHead3.set(&m_result->m_varHead3);
+    table->m_varFootLeft.set(&m_result->m_varFootLeft);
+    table->m_varFootMid.set(&m_result->m_varFootMid);
+    table->m_varFootRight.set(&m_result->m_varFootRight);
+    for (const CVor_Armix* bar : m_result->getBars())
+        table->Add(bar);
+    table->sortSteel();
+    takeAddedPrices(list, *m_copy, m_priceCount);
+    return true;
+}
+
+CVor_DuanLiaoJob::CVor_DuanLiaoJob(const CVor_SetupTable& list, int grade, float dn)
+    : m_copy(Vor_CopySetupForJob(list)), m_grade(grade), m_dn(dn)
+{
     m_priceCount = m_copy->getPriceLib().GetSize();
 }
 
@@ -458,12 +513,7 @@ CVor_YouhuaDuanLiaoTable* CVor_DuanLiaoJob::finish(CVor_SetupTable& list, CVor_Y
             table->Add(line->getCombine());
         table->setModified(1);
     }
-    // The price records the job added for specifications the list had none for.
-    for (int i = m_priceCount; i < m_copy->getPriceLib().GetSize(); ++i) {
-        const CVor_SteelYuanCaiData* rec = m_copy->getPriceLib().GetAt(i);
-        if (rec && !list.getPriceLib().getYuanCai(rec->m_dn, rec->m_grade, rec->m_type))
-            list.getPriceLib().AddData(*rec);
-    }
+    takeAddedPrices(list, *m_copy, m_priceCount);
     return table;
 }
 

@@ -614,6 +614,31 @@ private:
 // Answers the former one.
 std::function<QDateTime()> Vor_SetPurchaseClock(std::function<QDateTime()> clock);
 
+// A copy of the bar list for a job on another thread: lines, units, rules, prices, tag settings and
+// summary scope (the picked members are the copy's own lines at the same places).
+std::unique_ptr<CVor_SetupTable> Vor_CopySetupForJob(const CVor_SetupTable& list);
+
+// The sorted list made away from the caller's thread: the job sorts its own copy of the bar list;
+// finish(), on the caller's thread, refills the sorted list from the job's bars and gives the list
+// the price records the job added.
+class CVor_SortJob
+{
+public:
+    explicit CVor_SortJob(const CVor_SetupTable& list);
+    ~CVor_SortJob();
+    CVor_SortJob(const CVor_SortJob&) = delete;
+    CVor_SortJob& operator=(const CVor_SortJob&) = delete;
+    // On the worker thread; touches nothing but the job.
+    void run();
+    // False when run() did not finish; the table is then left as it was.
+    bool finish(CVor_SetupTable& list, CVor_SortTabrix* table);
+
+private:
+    std::unique_ptr<CVor_SetupTable> m_copy;
+    std::unique_ptr<CVor_SortTabrix> m_result;
+    int m_priceCount = 0;
+};
+
 // A cutting plan made away from the caller's thread: the job works on its own copy of the bar
 // list; finish(), on the caller's thread, fills the table from the job's result and gives the list
 // the price records the job added.

@@ -1,0 +1,534 @@
+#include "setupdoc.h"
+
+#include "afxarchive.h"
+#include "afxframe.h"
+#include "afxwin.h"
+#include "codec.h"
+#include "docframes.h"
+#include "contents.h"
+#include "folders.h"
+#include "inputdlgs.h"
+#include "jinhuotable.h"
+#include "process/liaopaitable.h"
+#include "mainframe.h"
+#include "mykorvoapp.h"
+#include "prompts.h"
+#include "safesave.h"
+#include "setupview.h"
+#include "setuptable.h"
+#include "quantity/sltable.h"
+#include "sorttabrix.h"
+#include "youhuatable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+
+IMPLEMENT_DYNAMIC(CVEXASetUpDoc, CDocument)
+
+namespace {
+CVEXASetUpDoc::Clock g_clock;
+QWidget* g_progressParent = nullptr;
+CVEXASetUpDoc::HeaderEditor g_headerEditor;
+
+QString q(const CString& s)
+{
+    return Vor_ToQString(s);
+}
+
+QDateTime now()
+{
+    return g_clock ? g_clock() : QDateTime::currentDateTime();
+}
+
+int profileInt(const char* section, const char* entry, int def)
+{
+    CWinApp* app = AfxGetApp();
+    return app ? int(app->GetProfileInt(section, entry, def)) : def;
+}
+
+CString profileString(const char* section, const char* entry)
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->GetProfileString(section, entry, "") : CString();
+}
+
+bool samePath(const CString& a, const CString& b)
+{
+    return a.CompareNoCase(b) == 0;
+}
+
+void removeFile(const CString& path)
+{
+    if (!path.IsEmpty())
+        QFile::remove(q(path));
+}
+
+// A copy of the file through the safe save; false when it could not be read or written.
+bool copyFile(const CString& from, const CString& to)
+{
+    QFile in(q(from));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return false;
+    return Vor_SafeSave(to, [&bytes](CFile& f) { f.Write(bytes.constData(), UINT(bytes.size())); });
+}
+
+QWidget* progressParent()
+{
+    if (g_progressParent)
+        return g_progressParent;
+    return AfxGetMainWnd();
+}
+
+// The modified flags of the bar list and of the document, put back after a save that must not
+// clear them.
+struct Flags
+{
+    int modified, sort, youhua;
+    BOOL doc;
+};
+}
+
+bool fileExists(const CString& path)
+{
+    return !path.IsEmpty() && QFileInfo::exists(q(path));
+}
+
+CVEXASetUpDoc::Clock CVEXASetUpDoc::setClock(Clock clock)
+{
+    Clock old = std::move(g_clock);
+    g_clock = std::move(clock);
+    return old;
+}
+
+void CVEXASetUpDoc::setProgressParent(QWidget* parent)
+{
+    g_progressParent = parent;
+}
+
+CVEXASetUpDoc::HeaderEditor CVEXASetUpDoc::setHeaderEditor(HeaderEditor editor)
+{
+    HeaderEditor old = std::move(g_headerEditor);
+    g_headerEditor = std::move(editor);
+    return old;
+}
+
+CString CVEXASetUpDoc::recoveryName(const CString& path)
+{
+    return path + "$$$";
+}
+
+CString CVEXASetUpDoc::backupName(const CString& path)
+{
+    // Only a '.' inside the file name counts: "/a.b/file" gives "/a.b/file.bak".
+    const int slash = path.ReverseFind('/');
+    const int dot = path.ReverseFind('.');
+    if (dot > slash + 1)
+        return path.Left(dot) + ".bak";
+    return path + ".bak";
+}
+
+CString CVEXASetUpDoc::graphicsBackupName(const CString& path)
+{
+    return path + ".before-graphics.bak";
+}
+
+CVEXASetUpDoc::CVEXASetUpDoc()
+{
+    setupTable = new CVor_SetupTable;
+    const CString tpl = profileString(kTemplateSection, kTemplateBarList);
+    if (!tpl.IsEmpty()) {
+        try {
+            setupTable->loadTemplateFromFile(tpl);
+        } catch (...) {
+        }
+        setupTable->initTableCover();
+    }
+    jointTable = new CVor_SLSumaryJTtable;
+    summaryTable = new CVor_SLSumaryTable;
+    summaryTable->setTitle("钢筋配料汇总表");
+    if (summaryTable->m_captions.GetSize() > 0)
+        summaryTable->m_captions[0] = "构件编号";
+    duanLiaoTable = new CVor_YouhuaDuanLiaoTable;
+    sortTable = new CVor_SortTabrix;
+    jinHuoTable = new CVor_SteelJinHuoSumaryTable;
+    liaoPaiTable = new CVor_LiaoPaiTable;
+    contentsTable = new CVor_TableContents;
+    loadCompanionTemplates(tpl);
+    setupTable->AddUndo();
+    autoSavePath.Empty();
+    registerLineCommands();
+    registerTemplateCommands();
+}
+
+CVEXASetUpDoc::~CVEXASetUpDoc()
+{
+    // Views that outlive the document (their frames go later) must not reach it or its tables.
+    const std::vector<CView*> views = GetViews();
+    for (CView* v : views) {
+        if (auto* tv = dynamic_cast<CVor_TableViewBase*>(v))
+            tv->setTable(nullptr);
+        v->SetDocument(nullptr);
+    }
+    delete setupTable;
+    delete summaryTable;
+    delete jointTable;
+    delete sortTable;
+    delete jinHuoTable;
+    delete liaoPaiTable;
+    delete duanLiaoTable;
+    delete contentsTable;
+}
+
+BOOL CVEXASetUpDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    // The document's own save comes before the framework's.
+    if (nID == ID_FILE_SAVE && nCode == CN_COMMAND) {
+        if (pHandlerInfo)
+            pHandlerInfo->pTarget = this;
+        else
+            OnFileSave();
+        return TRUE;
+    }
+    return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void CVEXASetUpDoc::Serialize(CArchive& ar)
+{
+    try {
+        setupTable->Serialize(ar);
+    } catch (int) {
+        throw CArchiveException(CArchiveException::badSchema, m_strPathName);
+    }
+}
+
+BOOL CVEXASetUpDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    const CString path(lpszPathName ? lpszPathName : "");
+    auto fresh = std::make_unique<CVor_SetupTable>();
+    int ok = 0;
+    try {
+        ok = fresh->OpenFile(path);
+    } catch (...) {
+        ok = 0;
+    }
+    if (!ok) {
+        AfxMessageBox("无法打开文件：文件损坏、格式版本不受支持或无法读取。原有内容未更改。", MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    delete setupTable;
+    setupTable = fresh.release();
+    graphicsFormatPath = setupTable->hasPastedGraphics() ? path : CString();
+    setupTable->markSaved();
+    SetModifiedFlag(FALSE);
+    offerRecovery(path);
+    return TRUE;
+}
+
+bool CVEXASetUpDoc::offerRecovery(const CString& path)
+{
+    const CString copyName = recoveryName(path);
+    if (!fileExists(copyName))
+        return false;
+    auto copy = std::make_unique<CVor_SetupTable>();
+    int ok = 0;
+    try {
+        ok = copy->OpenFile(copyName);
+    } catch (...) {
+        ok = 0;
+    }
+    if (!ok) {
+        AfxMessageBox("自动恢复副本无法读取，已打开原文件。恢复副本仍保留，未覆盖原文件。", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const QString fmt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const QString copyTime = QFileInfo(q(copyName)).lastModified().toString(fmt);
+    const QString fileTime = QFileInfo(q(path)).lastModified().toString(fmt);
+    const QString text = QStringLiteral("发现“%1”的自动恢复副本（保存于 %2），原文件保存于 %3。\n"
+                                        "是否打开恢复副本？选“否”打开原文件，恢复副本保留到下次保存。")
+                             .arg(QFileInfo(q(path)).fileName(), copyTime, fileTime);
+    if (AfxMessageBox(Vor_FromQString(text), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    delete setupTable;
+    setupTable = copy.release();
+    setupTable->setModified(1);
+    setupTable->setSortSteel(1);
+    setupTable->setYouhuaSteel(1);
+    SetModifiedFlag(TRUE);
+    autoSavePath = copyName;
+    return true;
+}
+
+BOOL CVEXASetUpDoc::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    const CString path(lpszPathName ? lpszPathName : "");
+    const bool graphics = setupTable->hasPastedGraphics() != 0;
+    const CString before = graphicsBackupName(path);
+    if (graphics && !autoSaving && fileExists(path) && !fileExists(before)) {
+        if (!copyFile(path, before)) {
+            AfxMessageBox("无法保留图形格式升级前的独立备份，保存已取消。", MB_OK | MB_ICONERROR);
+            return FALSE;
+        }
+    }
+    const Flags flags{setupTable->isModified(), setupTable->isCanSortSteel(), setupTable->isCanYouhuaSteel(),
+                      IsModified()};
+    int ok = 0;
+    try {
+        ok = setupTable->SaveFile(path);
+    } catch (...) {
+        ok = 0;
+    }
+    if (!ok) {
+        AfxMessageBox("文件保存失败，原文件和未保存的修改已保留。", MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    if (autoSaving) {
+        setupTable->setModified(flags.modified);
+        setupTable->setSortSteel(flags.sort);
+        setupTable->setYouhuaSteel(flags.youhua);
+        SetModifiedFlag(flags.doc);
+        return TRUE;
+    }
+    SetModifiedFlag(FALSE);
+    if (!autoSavePath.IsEmpty() && !samePath(autoSavePath, path))
+        removeFile(autoSavePath);
+    if (!m_strPathName.IsEmpty() && !samePath(recoveryName(m_strPathName), path))
+        removeFile(recoveryName(m_strPathName));
+    autoSavePath.Empty();
+    if (graphics && !samePath(graphicsFormatPath, path)) {
+        if (fileExists(before))
+            AfxMessageBox("此文件含粘贴图形，须使用支持新版图形格式的程序打开。已有原件保留为 .before-graphics.bak 独立备份。",
+                          MB_OK | MB_ICONINFORMATION);
+        else
+            AfxMessageBox("此文件含粘贴图形，须使用支持新版图形格式的程序打开。", MB_OK | MB_ICONINFORMATION);
+        graphicsFormatPath = path;
+    }
+    return TRUE;
+}
+
+void CVEXASetUpDoc::OnCloseDocument()
+{
+    // Closing without saving: the copies this document wrote are of no use any more.
+    if (!autoSavePath.IsEmpty() && !samePath(autoSavePath, m_strPathName))
+        removeFile(autoSavePath);
+    autoSavePath.Empty();
+    CDocument::OnCloseDocument();
+}
+
+CString CVEXASetUpDoc::proposedFileName() const
+{
+    CString parts[3];
+    const CVor_Variable* fields[3] = {&setupTable->m_varHead1, &setupTable->m_varHead2, &setupTable->m_varHead3};
+    for (int i = 0; i < 3; ++i) {
+        parts[i] = fields[i]->m_formula;
+        parts[i].TrimLeft();
+    }
+    CString name = parts[0] + "_" + parts[1] + "_" + parts[2];
+    name.Trim('_');
+    if (name.GetLength() > 259)
+        name = name.Left(259);
+    return name;
+}
+
+void CVEXASetUpDoc::OnFileSave()
+{
+    if (!m_strPathName.IsEmpty()) {
+        if (profileInt("settings", "autoBak", 1) != 0 && setupTable->isModified() && fileExists(m_strPathName))
+            copyFile(m_strPathName, backupName(m_strPathName));
+        DoSave(m_strPathName);
+        return;
+    }
+    CString folder;
+    if (CMykorvoApp* app = CMykorvoApp::instance())
+        folder = app->currentProjectPath;
+    if (!folder.IsEmpty() && folder.Right(1) != "/")
+        folder += "/";
+    const CString path = Vor_SaveFileDialog("钢筋配料单(*.pld)|*.pld||", "pld", folder + proposedFileName(), m_strTitle);
+    if (path.IsEmpty())
+        return;
+    if (!OnSaveDocument(path))
+        return;
+    SetPathName(path, TRUE);
+    if (CMykorvoApp* app = CMykorvoApp::instance())
+        if (app->mainFrame())
+            app->mainFrame()->OnFileSaved();
+}
+
+CString CVEXASetUpDoc::makeUnnamedAutoSaveName()
+{
+    const CString folder = Vor_UserDataSubPath("autosave");
+    const QDateTime t = now();
+    const QString stamp = t.isValid() ? t.toString(QStringLiteral("yyyy年MM月dd日HH时mm分ss秒")) : QString();
+    for (int n = 1; n < 10000; ++n) {
+        QString name = stamp + QStringLiteral("自动保存");
+        if (n > 1)
+            name += QStringLiteral("(%1)").arg(n);
+        name += QStringLiteral(".$pld");
+        const CString full = folder + Vor_FromQString(name);
+        const QByteArray native = QFile::encodeName(q(full));
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return full;
+        }
+        if (errno != EEXIST)
+            return full;
+    }
+    return folder + Vor_FromQString(stamp + QStringLiteral("自动保存.$pld"));
+}
+
+void CVEXASetUpDoc::autoSave()
+{
+    if (!IsModified())
+        return;
+    if (!m_strPathName.IsEmpty()) {
+        if (profileInt("settings", "autoSaveType", 0) == 0) {
+            OnFileSave();
+            return;
+        }
+        const CString name = recoveryName(m_strPathName);
+        autoSaving = 1;
+        OnSaveDocument(name);
+        autoSaving = 0;
+        SetModifiedFlag(TRUE);
+        autoSavePath = name;
+        return;
+    }
+    if (autoSavePath.IsEmpty())
+        autoSavePath = makeUnnamedAutoSaveName();
+    autoSaving = 1;
+    OnSaveDocument(autoSavePath);
+    autoSaving = 0;
+    SetModifiedFlag(TRUE);
+}
+
+void CVEXASetUpDoc::doSortSteel()
+{
+    setupTable->SortSteel(sortTable, 0);
+}
+
+void CVEXASetUpDoc::doSummarySTeel()
+{
+    setupTable->SummarySTeel(summaryTable, 0);
+}
+
+void CVEXASetUpDoc::doSummaryJT()
+{
+    setupTable->SummaryJT(jointTable);
+}
+
+void CVEXASetUpDoc::doJinHuo()
+{
+    setupTable->JinHuo(jinHuoTable);
+}
+
+void CVEXASetUpDoc::doLiaoPaiTable()
+{
+    setupTable->toLiaoPaiTable(liaoPaiTable);
+}
+
+void CVEXASetUpDoc::doTableContens()
+{
+    setupTable->TableContens(contentsTable);
+}
+
+bool CVEXASetUpDoc::doDuanLiaoTable()
+{
+    if (setupTable && duanLiaoTable) {
+        int grade = 0;
+        float dn = 0;
+        if (!CVor_SetupTable::selectDuanLiaoSpec(grade, dn))
+            return false;
+        CVor_DuanLiaoJob job(*setupTable, grade, dn);
+        CVEXAJinChengDlg dlg(progressParent());
+        const BOOL done = dlg.runWithProgress(
+            [&job](void*) -> long {
+                job.run();
+                return 0;
+            },
+            static_cast<CDocument*>(this));
+        if (done) {
+            job.finish(*setupTable, duanLiaoTable);
+            setupTable->setYouhuaSteel(0);
+            return true;
+        }
+    }
+    AfxMessageBox("转换失败，请重试。", MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool CVEXASetUpDoc::regenerateSortList()
+{
+    CVor_SortJob job(*setupTable);
+    CVEXAJinChengDlg dlg(progressParent());
+    const BOOL done = dlg.runWithProgress(
+        [&job](void*) -> long {
+            job.run();
+            return 0;
+        },
+        static_cast<CDocument*>(this));
+    if (!done)
+        return false;
+    job.finish(*setupTable, sortTable);
+    return true;
+}
+
+void CVEXASetUpDoc::editTiHuoHeader()
+{
+    CString texts[8];
+    for (int i = 0; i < 8; ++i)
+        texts[i] = setupTable->m_jinhuoHead[i];
+    if (g_headerEditor && g_headerEditor(texts)) {
+        for (int i = 0; i < 8; ++i)
+            setupTable->m_jinhuoHead[i] = texts[i];
+        doJinHuo();
+        SetModifiedFlag(TRUE);
+    }
+    UpdateAllViews();
+}
+
+void CVEXASetUpDoc::UpdateAllViews()
+{
+    for (CView* v : GetViews())
+        if (v)
+            v->Invalidate();
+}
+
+namespace {
+// The bar list's page view in a frame of its own: it goes with its window.
+class CVEXASetUpPageView : public CVor_SetupView2
+{
+protected:
+    void PostNcDestroy() override { delete this; }
+};
+}
+
+void Vor_ShowSetUpDoc(CDocument* doc, CMDIChildWnd* frame)
+{
+    auto* setup = dynamic_cast<CVEXASetUpDoc*>(doc);
+    auto* view = new CVEXASetUpPageView;
+    CWnd* parent = CWnd::FromHandle(frame);
+    if (auto* docFrame = dynamic_cast<CVEXADocFrame*>(frame))
+        parent = docFrame->wnd();
+    if (!view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), parent, 1)) {
+        delete view;
+        return;
+    }
+    auto* lay = new QVBoxLayout(frame);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(view->widget());
+    if (setup) {
+        setup->getSetupTable()->setPageTo(1, 1);
+        view->setTable(setup->getSetupTable());
+    }
+    view->SetDocument(doc);
+    frame->SetActiveView(view);
+}
