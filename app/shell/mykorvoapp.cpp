@@ -8,6 +8,7 @@
 #include "folders.h"
 #include "mainframe.h"
 #include "prompts.h"
+#include "setupbridge.h"
 #include "setupdoc.h"
 #include "shellids.h"
 
@@ -44,6 +45,10 @@ CMykorvoApp::CMykorvoApp() : CWinApp(nullptr)
 
 CMykorvoApp::~CMykorvoApp()
 {
+    if (m_bridgeHost) {
+        stopAgentBridge();
+        setAgentBridgeHost(nullptr);
+    }
     CloseAllDocuments(TRUE);
     delete m_frame;
     m_frame = nullptr;
@@ -121,6 +126,9 @@ BOOL CMykorvoApp::InitInstance(const QStringList& files)
     m_frame->showMaximized();
     m_frame->OnUpdateFrameTitle();
 
+    // The agent bridge works on the open bar lists.
+    m_bridgeHost = std::make_unique<CVEXABridgeHost>(*this);
+    setAgentBridgeHost(m_bridgeHost.get());
     startAgentBridge();
 
     recentProjects = new CRecentFileList(0, "Recent Project List", "Project%d", 10, 30);

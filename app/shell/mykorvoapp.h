@@ -6,7 +6,10 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class CMainFrame;
+class CVEXABridgeHost;
 class QPrinter;
 
 // The profile names of the default templates (section "模板").
@@ -53,4 +56,5 @@ private:
 
     CMainFrame* m_frame = nullptr;
     QPrinter* m_printer = nullptr;
+    std::unique_ptr<CVEXABridgeHost> m_bridgeHost;
 };

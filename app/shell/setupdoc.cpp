@@ -1,6 +1,7 @@
 #include "setupdoc.h"
 
 #include "afxarchive.h"
+#include "bridgehost.h"
 #include "afxframe.h"
 #include "afxwin.h"
 #include "codec.h"
@@ -11,10 +12,12 @@
 #include "jinhuotable.h"
 #include "process/liaopaitable.h"
 #include "mainframe.h"
+#include "optiondlgs.h"
 #include "mykorvoapp.h"
 #include "prompts.h"
 #include "safesave.h"
 #include "setupview.h"
+#include "tabviews.h"
 #include "setuptable.h"
 #include "quantity/sltable.h"
 #include "sorttabrix.h"
@@ -210,6 +213,20 @@ void CVEXASetUpDoc::Serialize(CArchive& ar)
     }
 }
 
+void CVEXASetUpDoc::replaceSetupTable(CVor_SetupTable* fresh)
+{
+    // The views showing the list show the new one.
+    for (CView* v : GetViews())
+        if (auto* tv = dynamic_cast<CVor_TableViewBase*>(v))
+            if (tv->getTable() == setupTable) {
+                tv->setTable(fresh);
+                fresh->setPageTo(1, 1);
+            }
+    delete setupTable;
+    setupTable = fresh;
+    ++m_changeStamp;
+}
+
 BOOL CVEXASetUpDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     const CString path(lpszPathName ? lpszPathName : "");
@@ -224,8 +241,7 @@ BOOL CVEXASetUpDoc::OnOpenDocument(LPCTSTR lpszPathName)
         AfxMessageBox("无法打开文件：文件损坏、格式版本不受支持或无法读取。原有内容未更改。", MB_OK | MB_ICONERROR);
         return FALSE;
     }
-    delete setupTable;
-    setupTable = fresh.release();
+    replaceSetupTable(fresh.release());
     graphicsFormatPath = setupTable->hasPastedGraphics() ? path : CString();
     setupTable->markSaved();
     SetModifiedFlag(FALSE);
@@ -257,8 +273,7 @@ bool CVEXASetUpDoc::offerRecovery(const CString& path)
                              .arg(QFileInfo(q(path)).fileName(), copyTime, fileTime);
     if (AfxMessageBox(Vor_FromQString(text), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    delete setupTable;
-    setupTable = copy.release();
+    replaceSetupTable(copy.release());
     setupTable->setModified(1);
     setupTable->setSortSteel(1);
     setupTable->setYouhuaSteel(1);
@@ -486,13 +501,60 @@ void CVEXASetUpDoc::editTiHuoHeader()
     CString texts[8];
     for (int i = 0; i < 8; ++i)
         texts[i] = setupTable->m_jinhuoHead[i];
-    if (g_headerEditor && g_headerEditor(texts)) {
+    bool ok = false;
+    if (g_headerEditor) {
+        ok = g_headerEditor(texts);
+    } else {
+        CVEXATiHuoTableSetDlg dlg(progressParent());
+        for (int i = 0; i < 8; ++i)
+            dlg.m_values[i] = texts[i];
+        ok = dlg.DoModal() == IDOK;
+        for (int i = 0; ok && i < 8; ++i)
+            texts[i] = dlg.m_values[i];
+    }
+    if (ok) {
         for (int i = 0; i < 8; ++i)
             setupTable->m_jinhuoHead[i] = texts[i];
         doJinHuo();
         SetModifiedFlag(TRUE);
     }
     UpdateAllViews();
+}
+
+namespace {
+class SetUpBridgeDocument : public BridgeDocument
+{
+public:
+    explicit SetUpBridgeDocument(CVEXASetUpDoc& doc) : m_doc(doc) {}
+    CVor_SetupTable* table() override { return m_doc.setupTable; }
+    CString bridgeId() const override { return m_id; }
+    void setBridgeId(const CString& id) override { m_id = id; }
+    CString title() const override { return m_doc.GetTitle(); }
+    CString pathName() const override { return m_doc.GetPathName(); }
+    void setPathName(const CString& path) override { m_doc.SetPathName(path, FALSE); }
+    bool isModified() const override { return m_doc.IsModified(); }
+    void setModified(bool on) override { m_doc.SetModifiedFlag(on ? TRUE : FALSE); }
+    void updateAllViews() override { m_doc.UpdateAllViews(); }
+    void close() override { m_doc.OnCloseDocument(); }
+    unsigned long long changeStamp() const override { return m_doc.changeStamp(); }
+
+private:
+    CVEXASetUpDoc& m_doc;
+    CString m_id;
+};
+}
+
+BridgeDocument* CVEXASetUpDoc::bridgeDocument()
+{
+    if (!m_bridge)
+        m_bridge = std::make_unique<SetUpBridgeDocument>(*this);
+    return m_bridge.get();
+}
+
+void CVEXASetUpDoc::SetModifiedFlag(BOOL bModified)
+{
+    ++m_changeStamp;
+    CDocument::SetModifiedFlag(bModified);
 }
 
 void CVEXASetUpDoc::UpdateAllViews()
@@ -504,7 +566,7 @@ void CVEXASetUpDoc::UpdateAllViews()
 
 namespace {
 // The bar list's page view in a frame of its own: it goes with its window.
-class CVEXASetUpPageView : public CVor_SetupView2
+class CVEXASetUpPageView : public CVEXAPaintedView<CVor_SetupView2>
 {
 protected:
     void PostNcDestroy() override { delete this; }

@@ -18,7 +18,9 @@
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 
+class BridgeDocument;
 class CArchive;
 class QWidget;
 class CVor_SetupTable;
@@ -83,6 +85,12 @@ public:
     void editTiHuoHeader();
     // Repaints every view of the document.
     void UpdateAllViews();
+    // Every setting of the modified flag moves the change stamp (views set it after each edit).
+    void SetModifiedFlag(BOOL bModified = TRUE) override;
+    // Moves whenever the bar list may have changed: edits, opening, a recovery copy taken.
+    unsigned long long changeStamp() const { return m_changeStamp; }
+    // The document as the agent bridge sees it; lives as long as the document.
+    BridgeDocument* bridgeDocument();
 
     // ---- line-attribute commands of the selected lines ----
     // Hooks and connections act on the left end with Ctrl, the right end with Shift, both ends
@@ -127,10 +135,10 @@ public:
     using Clock = std::function<QDateTime()>;
     // The clock of auto-save names; null restores the system clock. Answers the former one.
     static Clock setClock(Clock clock);
-    // The parent of the progress dialog (default: the main window).
+    // The parent of the progress and header dialogs (default: the main window).
     static void setProgressParent(QWidget* parent);
-    // The purchase-header editor (dialog 243): edits the eight texts, true on OK. Null restores
-    // the dialog.
+    // The purchase-header editor: edits the eight texts, true on OK. Null restores the dialog
+    // "提货单信息编辑".
     using HeaderEditor = std::function<bool(CString (&texts)[8])>;
     static HeaderEditor setHeaderEditor(HeaderEditor editor);
     // The keys held at a command (default: the keyboard's state). Null restores the default.
@@ -143,6 +151,10 @@ public:
     static CString graphicsBackupName(const CString& path);
 
 private:
+    unsigned long long m_changeStamp = 0;
+    std::unique_ptr<BridgeDocument> m_bridge;
+    // Takes the new bar list in place of the old one (deleted), also in the views showing it.
+    void replaceSetupTable(CVor_SetupTable* fresh);
     void registerLineCommands();
     void registerTemplateCommands();
     void chosenEnds(bool& left, bool& right) const;

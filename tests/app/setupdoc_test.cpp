@@ -3,16 +3,26 @@
 #include "setupdoc.h"
 
 #include "../tables/barlist_test_util.h"
+#include "afxframe.h"
+#include "bridgehost.h"
 #include "codec.h"
 #include "folders.h"
+#include "jinhuotable.h"
+#include "mainframe.h"
 #include "mykorvoapp.h"
 #include "pastedgraphic.h"
 #include "promptrecorder.h"
+#include "setupbridge.h"
 #include "setuptable.h"
+#include "setupview.h"
+#include "tableview.h"
 #include "sorttabrix.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPixmap>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -202,6 +212,18 @@ TEST_F(SetUpDoc, TheProgramMakesBarListDocuments)
     auto* setup = dynamic_cast<CVEXASetUpDoc*>(doc);
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(barNumbers(setup->setupTable), (std::vector<std::string>{"1", "2"}));
+    // The window shows the list's page.
+    korvo.mainFrame()->setWindowState(Qt::WindowNoState);
+    korvo.mainFrame()->resize(1200, 800);
+    QApplication::processEvents();
+    const QImage shot = korvo.mainFrame()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QString pictures = QString::fromUtf8(KORVO_BINARY_DIR) + QStringLiteral("/pictures");
+    QDir().mkpath(pictures);
+    ASSERT_TRUE(shot.save(pictures + QStringLiteral("/setupdoc_program.png")));
+    QWidget* page = korvo.mainFrame()->MDIGetActive()->GetActiveViewWidget();
+    ASSERT_NE(page, nullptr);
+    page->grab().toImage().save(pictures + QStringLiteral("/setupdoc_page.png"));
     EXPECT_NE(dynamic_cast<CVEXASetUpDoc*>(korvo.setUpTemplate->OpenDocumentFile(nullptr)), nullptr);
 }
 
@@ -561,12 +583,20 @@ TEST_F(SetUpDoc, TheSortedListFromTheWorkerEqualsTheOneMadeInPlace)
 // set, it runs only SetUpDocChild.Run, which does what the variable says.
 
 namespace {
-// A bar list of n bars numbered "<prefix>1".. for the save loop.
+// A bar list of n lines for the save loop: a bar numbered "<prefix>k" every tenth line, text lines
+// between.
 void fillList(CVor_SetupTable& t, int n, const char* prefix)
 {
     emptyTable(t);
-    for (int i = 0; i < n; ++i)
-        addBar(t, {prefix + std::to_string(i + 1), 3000 + i % 500, 16.0f, 3, 2});
+    for (int i = 0; i < n; ++i) {
+        if (i % 10 == 0) {
+            addBar(t, {prefix + std::to_string(i + 1), 3000 + i % 500, 16.0f, 3, 2});
+        } else {
+            CStringArray texts;
+            texts.Add(CString(("说明 " + std::to_string(i)).c_str()));
+            t.Add(texts);
+        }
+    }
 }
 
 QProcess* startChild(const QString& mode, const QString& path)
@@ -690,8 +720,88 @@ TEST_F(SetUpDoc, AKillDuringASaveLeavesTheOldOrTheNewFile)
     std::printf("%d kills left the older file, %d the newer (one save: %d ms)\n", sawOld, sawNew, saveMs);
     TestDoc last;
     ASSERT_TRUE(last.OnOpenDocument(gbk(x)));
-    EXPECT_EQ(barNumbers(last.setupTable).size(), 20000u);
+    EXPECT_EQ(barNumbers(last.setupTable).size(), 2000u);
+    EXPECT_EQ(last.setupTable->getLineCount(), doc.setupTable->getLineCount());
     // The temporary files of the killed saves do not pile up: the next save removes them.
     ASSERT_TRUE(last.OnSaveDocument(gbk(x)));
     EXPECT_EQ(QDir(dir).entryList({QStringLiteral(".big.pld.*")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST_F(SetUpDoc, ThePurchaseHeaderIsTakenOnlyOnOk)
+{
+    TestDoc doc;
+    addBar(*doc.setupTable, {"1"});
+    for (int i = 0; i < 8; ++i)
+        doc.setupTable->m_jinhuoHead[i] = CString(std::to_string(i).c_str());
+    CString seen[8];
+    bool answer = false;
+    auto old = CVEXASetUpDoc::setHeaderEditor([&](CString (&texts)[8]) {
+        for (int i = 0; i < 8; ++i)
+            seen[i] = texts[i];
+        texts[2] = "客户甲";
+        return answer;
+    });
+    doc.editTiHuoHeader();
+    EXPECT_EQ(seen[7], CString("7"));
+    EXPECT_EQ(doc.setupTable->m_jinhuoHead[2], CString("2"));
+    EXPECT_FALSE(doc.IsModified());
+    answer = true;
+    doc.editTiHuoHeader();
+    EXPECT_EQ(doc.setupTable->m_jinhuoHead[2], CString("客户甲"));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_GT(doc.jinHuoTable->getLineCount(), 0);
+    CVEXASetUpDoc::setHeaderEditor(old);
+}
+
+// ---- the agent bridge's view of the program ----
+
+TEST_F(SetUpDoc, TheBridgeSeesTheOpenBarLists)
+{
+    CMykorvoApp korvo;
+    ASSERT_TRUE(korvo.InitInstance({}));
+    CVEXABridgeHost host(korvo);
+    EXPECT_TRUE(host.documents().empty());
+    EXPECT_EQ(host.activeDocument(), nullptr); // the start page
+    const QString a = file("bridge.pld");
+    writeList(a, 2);
+    auto* doc = dynamic_cast<CVEXASetUpDoc*>(korvo.OpenDocumentFile(gbk(a)));
+    ASSERT_NE(doc, nullptr);
+    BridgeDocument* b = host.activeDocument();
+    ASSERT_EQ(b, doc->bridgeDocument());
+    EXPECT_EQ(b->table(), doc->setupTable);
+    EXPECT_EQ(b->title(), CString("bridge.pld"));
+    EXPECT_EQ(b->pathName(), gbk(a));
+    EXPECT_FALSE(b->isModified());
+    // An edit in the window moves the stamp.
+    const unsigned long long stamp = b->changeStamp();
+    auto* view = dynamic_cast<CVor_TableViewBase*>(korvo.mainFrame()->MDIGetActive()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    view->setModify(1);
+    EXPECT_NE(b->changeStamp(), stamp);
+    EXPECT_TRUE(b->isModified());
+    // A new list from the bridge is a bar list document with its window.
+    BridgeDocument* made = host.newDocument();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(host.documents().size(), 2u);
+    EXPECT_EQ(host.activeDocument(), made);
+    EXPECT_TRUE(made->pathName().IsEmpty());
+    made->close();
+    EXPECT_EQ(host.documents().size(), 1u);
+    const QString xlsx = file("bridge.xlsx");
+    EXPECT_TRUE(host.writeWorkbook(*doc->setupTable, xlsx));
+    EXPECT_TRUE(QFileInfo::exists(xlsx));
+}
+
+TEST_F(SetUpDoc, OpeningShowsTheNewListInTheViews)
+{
+    const QString a = file("views.pld");
+    writeList(a, 2);
+    TestDoc doc;
+    CVor_SetupView2 view;
+    view.setTable(doc.setupTable);
+    view.SetDocument(&doc);
+    ASSERT_TRUE(doc.OnOpenDocument(gbk(a)));
+    EXPECT_EQ(view.getTable(), doc.setupTable);
+    view.setTable(nullptr);
+    view.SetDocument(nullptr);
 }

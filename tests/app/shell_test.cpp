@@ -6,6 +6,7 @@
 #include "mainframe.h"
 #include "mykorvoapp.h"
 #include "promptrecorder.h"
+#include "setuptable.h"
 #include "shellids.h"
 #include "testsupport.h"
 
@@ -171,10 +172,7 @@ TEST_F(Shell, WithAFileArgumentThereIsNoStartPage)
 {
     const QString dir = korvo_test::freshDir("shell");
     const QString path = dir + QStringLiteral("/梁.pld");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-    f.close();
+    ASSERT_TRUE(CVor_SetupTable().SaveFile(Vor_FromQString(path)));
     ASSERT_TRUE(app.InitInstance({path}));
     const QList<CMDIChildWnd*> children = frame()->childFrames();
     ASSERT_EQ(children.size(), 1);
