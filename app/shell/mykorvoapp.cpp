@@ -10,6 +10,7 @@
 #include "prompts.h"
 #include "setupbridge.h"
 #include "setupdoc.h"
+#include "setupframe.h"
 #include "shellids.h"
 
 #include <QApplication>
@@ -71,10 +72,22 @@ void CMykorvoApp::registerTemplates()
         };
     };
     auto docFrame = [] { return static_cast<CMDIChildWnd*>(new CVEXADocFrame); };
+    // The bar list: its document, its window with bars and panes, and the tabbed view.
     setUpTemplate = new CDocTemplate(
         129, gbk(u"\n翻样任务\n翻样任务\n钢筋配料单 (*.pld)\n.pld\nvexa.pld\n柯沃配料单文件"),
-        // The bar list document.
-        [] { return static_cast<CDocument*>(new CVEXASetUpDoc); }, docFrame, Vor_ShowSetUpDoc);
+        [] { return static_cast<CDocument*>(new CVEXASetUpDoc); },
+        []() -> CMDIChildWnd* {
+            auto* f = new CVEXASetUpFrame;
+            if (!f->OnCreate()) {
+                delete f;
+                return nullptr;
+            }
+            return f;
+        },
+        [](CDocument* doc, CMDIChildWnd* frame) {
+            if (auto* f = dynamic_cast<CVEXASetUpFrame*>(frame))
+                f->createMainView(dynamic_cast<CVEXASetUpDoc*>(doc));
+        });
     processTemplate = new CDocTemplate(
         131, gbk(u"\n加工任务\n加工任务\n钢筋加工单 (*.jgd)\n.jgd\nvexa.jgd\n柯沃加工单文件"),
         [] { return new CVEXAPendingDoc; }, docFrame, pendingView(QStringLiteral("钢筋加工单")));

@@ -23,6 +23,7 @@ int CVEXATabCtrl::tabStyle(int bottom, int arrows, int homeEnd)
 CVEXATabCtrl::CVEXATabCtrl(QWidget* parent, int style) : QWidget(parent), m_style(style)
 {
     m_wnd.Attach(this);
+    setAutoFillBackground(true);
     m_stack = new QStackedWidget(this);
     m_bar = new QTabBar(this);
     m_bar->setShape((style & kBottom) ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
