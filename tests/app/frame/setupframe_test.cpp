@@ -267,10 +267,12 @@ TEST_F(Window, AutoSaveFollowsTheSettingOnAnyTab)
     };
     const auto before = autosaves();
     app.WriteProfileInt("settings", "autoSave", 0);
+    doc->SetModifiedFlag(TRUE);
     frame->OnTimer(1);
     EXPECT_EQ(autosaves(), before);
     app.WriteProfileInt("settings", "autoSave", 1);
     choose(CVEXA_SetUpMainView::TabSummary);
+    doc->SetModifiedFlag(TRUE);
     frame->OnTimer(1);
     EXPECT_EQ(autosaves(), before + 1);
 }
