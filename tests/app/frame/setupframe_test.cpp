@@ -1,8 +1,11 @@
 // The bar list window as a user sees it: its tabs, panes, bars, timer and frame commands over a
 // real bar list document in the main frame.
 #include "barlist_test_util.h"
+#include "derived/sorttabrix.h"
+#include "quantity/sltable.h"
 #include "mainframe.h"
 #include "mykorvoapp.h"
+#include "optiondlgs.h"
 #include "promptrecorder.h"
 #include "setupdoc.h"
 #include "setupframe.h"
@@ -16,7 +19,9 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTabBar>
@@ -284,6 +289,36 @@ TEST_F(Window, SummarySettingsRegenerateTheActiveSheetEvenWhenCancelled)
     doc->SetModifiedFlag(FALSE);
     EXPECT_TRUE(app.mainFrame()->ExecuteCommand(32939));
     EXPECT_GT(doc->summaryTable->getLineCount(), 0);
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(Window, PurchaseHeaderDialogOkTakesTheTextsCancelChangesNothing)
+{
+    // Answers the dialog when it shows: types into "客户名称" and presses the button.
+    auto answer = [](const QString& button) {
+        QTimer::singleShot(0, [button] {
+            auto* dlg = qobject_cast<CVEXATiHuoTableSetDlg*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dlg);
+            dlg->field(2)->setFocus();
+            QTest::keyClicks(dlg->field(2), QStringLiteral("ACME"));
+            for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                if (b->text() == button)
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+    };
+    CString before[8];
+    for (int i = 0; i < 8; ++i)
+        before[i] = doc->setupTable->m_jinhuoHead[i];
+    doc->SetModifiedFlag(FALSE);
+    answer(QStringLiteral("取消"));
+    EXPECT_TRUE(app.mainFrame()->ExecuteCommand(32953));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(doc->setupTable->m_jinhuoHead[i], before[i]) << i;
+    EXPECT_FALSE(doc->IsModified());
+
+    answer(QStringLiteral("确定"));
+    EXPECT_TRUE(app.mainFrame()->ExecuteCommand(32953));
+    EXPECT_EQ(doc->setupTable->m_jinhuoHead[2], before[2] + "ACME");
     EXPECT_TRUE(doc->IsModified());
 }
 
