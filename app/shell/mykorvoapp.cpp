@@ -7,7 +7,6 @@
 #include "docframes.h"
 #include "folders.h"
 #include "mainframe.h"
-#include "optiondlgs.h"
 #include "prompts.h"
 #include "setupbridge.h"
 #include "setupdoc.h"
@@ -88,20 +87,6 @@ void CMykorvoApp::registerTemplates()
         [](CDocument* doc, CMDIChildWnd* frame) {
             if (auto* f = dynamic_cast<CVEXASetUpFrame*>(frame))
                 f->createMainView(dynamic_cast<CVEXASetUpDoc*>(doc));
-        });
-    // The purchase-list header of a bar list is edited in dialog 243 (unless someone else edits it).
-    if (auto old = CVEXASetUpDoc::setHeaderEditor(nullptr))
-        CVEXASetUpDoc::setHeaderEditor(old);
-    else
-        CVEXASetUpDoc::setHeaderEditor([](CString(&texts)[8]) {
-            CVEXATiHuoTableSetDlg dlg(AfxGetMainWnd());
-            for (int i = 0; i < 8; ++i)
-                dlg.m_values[i] = texts[i];
-            if (dlg.DoModal() != IDOK)
-                return false;
-            for (int i = 0; i < 8; ++i)
-                texts[i] = dlg.m_values[i];
-            return true;
         });
     processTemplate = new CDocTemplate(
         131, gbk(u"\n加工任务\n加工任务\n钢筋加工单 (*.jgd)\n.jgd\nvexa.jgd\n柯沃加工单文件"),
