@@ -6,7 +6,7 @@
 #include "mykorvoapp.h"
 #include "setupdoc.h"
 #include "setuptable.h"
-#include "xlsxexport.h"
+#include "listxlsx.h"
 
 std::vector<BridgeDocument*> CVEXABridgeHost::documents()
 {
@@ -42,11 +42,7 @@ bool CVEXABridgeHost::editInProgress()
 
 bool CVEXABridgeHost::writeWorkbook(CVor_SetupTable& table, const QString& file)
 {
-    // The list's page frame on one sheet; its rows come with the bar list's own export.
-    CVor_XlsxSheetSpec s;
-    s.name = "钢筋配料单";
-    s.table = &table;
-    s.columns = 11;
-    s.rows = [](CVor_XlsxExport&, lxw_worksheet*, int) { return 4; };
-    return Vor_WriteXlsx({s}, Vor_FromQString(file), false) == 1;
+    // The bar list's own workbook, without dialogs; true only when every sheet and drawing was written.
+    const CString path = Vor_FromQString(file);
+    return NativeWriteSetupTable(&table, path, 0) == 1;
 }

@@ -18,6 +18,7 @@
 #include "tableview.h"
 #include "sorttabrix.h"
 #include "testsupport.h"
+#include "xlsxread.h"
 
 #include <QApplication>
 #include <QDir>
@@ -789,7 +790,13 @@ TEST_F(SetUpDoc, TheBridgeSeesTheOpenBarLists)
     EXPECT_EQ(host.documents().size(), 1u);
     const QString xlsx = file("bridge.xlsx");
     EXPECT_TRUE(host.writeWorkbook(*doc->setupTable, xlsx));
-    EXPECT_TRUE(QFileInfo::exists(xlsx));
+    // The bar list's own workbook: its four sheets, not a bare page frame.
+    const xlsxtest::Book book = xlsxtest::readBook(xlsx.toStdString());
+    ASSERT_TRUE(book.ok);
+    std::vector<std::string> names;
+    for (const xlsxtest::Sheet& s : book.sheets)
+        names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{u8"钢筋配料单", u8"规格排序", u8"用量汇总", u8"接头汇总"}));
 }
 
 TEST_F(SetUpDoc, OpeningShowsTheNewListInTheViews)
