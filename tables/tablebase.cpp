@@ -134,6 +134,14 @@ void CVor_TableBase::linesChanged(int fromIndex)
     m_pagesDirtyFrom = std::min(m_pagesDirtyFrom, std::max(0, fromIndex));
 }
 
+void CVor_TableBase::swapLines(std::vector<CVor_TableBaseLine*>& lines)
+{
+    m_pageLines.clear();
+    clearSelect();
+    m_lines.swap(lines);
+    linesChanged(0);
+}
+
 int CVor_TableBase::setRowNum(int rows)
 {
     if (rows < 1)

@@ -387,6 +387,9 @@ public:
     int indexOfLine(const CVor_TableBaseLine* line) const;
     // The lines from `fromIndex` on changed (added, removed or of other row counts).
     void linesChanged(int fromIndex = 0);
+    // Exchanges the table's whole line list with `lines` (ownership moves both ways); the page's
+    // lines and the selection are cleared and the pages are laid out again when next shown.
+    void swapLines(std::vector<CVor_TableBaseLine*>& lines);
 
     // ---- row editing shared by the table kinds ----
     // The lines shown at the selected rows, in selection order.

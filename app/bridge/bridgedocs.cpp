@@ -4,6 +4,7 @@
 
 #include "afxarchive.h"
 #include "bridgecatalog.h"
+#include "bridgeedit.h"
 #include "afxfile.h"
 #include "bridgehost.h"
 #include "bridgepath.h"
@@ -257,7 +258,30 @@ json BridgeDocuments::dispatch(const std::string& method, const json& params)
         throwBridgeError("READ_ONLY_DOCUMENT", "The table is read-only.");
     if (method == "save" || method == "export_xlsx")
         return write(doc, method, params);
-    throwBridgeError("UNKNOWN_METHOD", "Unsupported edit operation.");
+    return edit(doc, method, params);
+}
+
+json BridgeDocuments::edit(BridgeDocument* doc, const std::string& method, const json& params)
+{
+    json checked = params;
+    checked["expected_revision"] = fingerprint(doc);
+    const json result = dispatchEdit(*doc->table(), method, checked);
+    const auto preview = result.find("preview_only");
+    if (preview != result.end() && preview->get<bool>()) {
+        json j = documentToJson(doc);
+        j["preview_only"] = true;
+        j["length_review"] = result.value("length_review", json());
+        return j;
+    }
+    // The table changed under the same change stamp: the result carries its new fingerprint.
+    m_cache[doc] = Cached{doc->changeStamp(), result.at("revision").get<std::string>()};
+    ++m_revisionCounters[doc];
+    doc->setModified(true);
+    doc->updateAllViews();
+    json j = documentToJson(doc);
+    if (result.contains("length_review"))
+        j["length_review"] = result.at("length_review");
+    return j;
 }
 
 json BridgeDocuments::newTable(const json& params)
@@ -268,12 +292,7 @@ json BridgeDocuments::newTable(const json& params)
     BridgeDocument* doc = m_host ? m_host->newDocument() : nullptr;
     if (!doc || !doc->table())
         throwBridgeError("OPEN_FAILED", "Cannot create the material list document.");
-    CVor_SetupTable* t = doc->table();
-    t->clearnAllLineOnly();
-    t->getUndoStore().clear();
-    t->setModified(0);
-    t->setPageTo(1, 1);
-    t->AddUndo();
+    resetNewTable(*doc->table());
     refreshDocuments();
     return documentToJson(doc);
 }

@@ -49,6 +49,8 @@ private:
     nlohmann::json openTable(const nlohmann::json& params);
     nlohmann::json newTable(const nlohmann::json& params);
     nlohmann::json write(BridgeDocument* doc, const std::string& method, const nlohmann::json& params);
+    // An edit method: run on the table, then the revision, modified flag and views follow.
+    nlohmann::json edit(BridgeDocument* doc, const std::string& method, const nlohmann::json& params);
     bool gate() const;
 
     struct Cached

@@ -44,6 +44,14 @@ public:
         ++m_stamp;
     }
 
+    // Undo in the table's view: the table's own undo store.
+    void userUndo()
+    {
+        m_table.Undo();
+        m_modified = true;
+        ++m_stamp;
+    }
+
     CVor_SetupTable m_table;
     int m_viewUpdates = 0;
     unsigned long long m_stamp = 0;
