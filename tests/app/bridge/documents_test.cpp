@@ -273,7 +273,7 @@ TEST(BridgeDocuments, TheEditGateStopsChangesButNotReads)
 
     f.host.m_gate = false;
     EXPECT_EQ(errorOf([&] { f.call("update_cells", {{"document_id", id}, {"expected_revision", rev}}); }),
-              "UNKNOWN_METHOD: Unsupported edit operation.");
+              "INVALID_ARGUMENT: changes");
     f.host.doc(0)->table()->setReadOnly(1);
     EXPECT_EQ(errorOf([&] { f.call("update_cells", {{"document_id", id}, {"expected_revision", rev}}); }),
               "READ_ONLY_DOCUMENT: The table is read-only.");
