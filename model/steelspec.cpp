@@ -398,7 +398,10 @@ CString specText(int grade, float d, int steelType, Form form)
         return Steel_TrussSpecText(grade, d);
     if (grade < 1)
         grade = 1;
-    const bool fractional = std::fabs(d - int(d)) > 0;
+    // A diameter that is not a whole number in the int range (a damaged file may hold infinity or
+    // NaN) is written with its decimal, never converted to int.
+    const bool whole = std::isfinite(d) && std::fabs(d) < 2.0e9f && d == std::trunc(d);
+    const bool fractional = !whole;
     CString text;
     if (form == kTable) {
         const char letter = Steel_GradeToTableCHAR(grade);

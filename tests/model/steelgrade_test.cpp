@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -318,4 +319,8 @@ TEST(SteelSpec, TextForms)
     EXPECT_EQ(Steel_SpecToString(3, 20, 0), Steel_GradeToString(3) + "20");
     EXPECT_EQ(Steel_SpecToExcelString(-4, 12.5f, 1), Steel_GradeToExcelString(1) + "12.5环");
     EXPECT_EQ(Steel_SpecToString(102, 150, 1), Steel_TrussSpecText(102, 150));
+    // Diameters a damaged file may hold are written, never converted to int.
+    EXPECT_EQ(Steel_SpecToTableString(3, -std::numeric_limits<float>::infinity(), 0), "%%C-inf");
+    EXPECT_EQ(Steel_SpecToTableString(3, 3.0e9f, 0), "%%C3000000000.0");
+    EXPECT_EQ(Steel_SpecToTableString(3, -20, 0), "%%C-20");
 }
