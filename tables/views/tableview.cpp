@@ -440,7 +440,11 @@ LRESULT CVor_TableViewBase::OnUndo(WPARAM, LPARAM)
         return 0;
     if (m_searchDlg && m_searchDlg->GetSafeHwnd())
         m_searchDlg->SendMessage(WM_CLOSE);
+    // A step taken back changes the list: the document is modified (and its watchers see it).
+    const bool step = m_table->CanUndo() != 0;
     m_table->Undo();
+    if (step)
+        setModify(TRUE);
     repaint();
     return 0;
 }
@@ -449,7 +453,10 @@ LRESULT CVor_TableViewBase::OnRedo(WPARAM, LPARAM)
 {
     if (!m_table)
         return 0;
+    const bool step = m_table->CanRedo() != 0;
     m_table->Redo();
+    if (step)
+        setModify(TRUE);
     repaint();
     return 0;
 }

@@ -799,6 +799,31 @@ TEST_F(SetUpDoc, TheBridgeSeesTheOpenBarLists)
     EXPECT_EQ(names, (std::vector<std::string>{u8"钢筋配料单", u8"规格排序", u8"用量汇总", u8"接头汇总"}));
 }
 
+TEST_F(SetUpDoc, AnUndoInTheViewMarksTheDocumentAndMovesItsChangeStamp)
+{
+    const QString a = file("undo.pld");
+    writeList(a, 2);
+    TestDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(gbk(a)));
+    CVor_SetupView2 view;
+    view.setTable(doc.setupTable);
+    view.SetDocument(&doc);
+    doc.setupTable->AddUndo();
+    doc.setupTable->InsertRow(0);
+    doc.setupTable->AddUndo();
+    ASSERT_NE(doc.setupTable->CanUndo(), 0);
+    doc.SetModifiedFlag(FALSE);
+    const unsigned long long stamp = doc.changeStamp();
+    view.doUndo();
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_NE(doc.changeStamp(), stamp);
+    const unsigned long long undone = doc.changeStamp();
+    view.doRedo();
+    EXPECT_NE(doc.changeStamp(), undone);
+    view.setTable(nullptr);
+    view.SetDocument(nullptr);
+}
+
 TEST_F(SetUpDoc, OpeningShowsTheNewListInTheViews)
 {
     const QString a = file("views.pld");
