@@ -45,25 +45,6 @@ json catalogHookToJson(const CVor_Hook& hook)
     return j;
 }
 
-json variablesToJson(CVor_ModelRecord& record)
-{
-    json out = json::array();
-    for (int i = 0; i < record.getVarArraySize(); ++i) {
-        const CVor_Variable* v = record.m_vars[i];
-        const std::string name = ansiToUtf8(v->m_text);
-        const bool required = (v->m_varType == VOR_VAR_EDITABLE || v->m_varType == VOR_VAR_COUNT) && name != "d";
-        json j = {{"name", name},
-                  {"unit", v->m_varType == VOR_VAR_COUNT ? "count" : v->getVarUnit() == VOR_UNIT_DEGREE ? "degree" : "mm"},
-                  {"required_input", required},
-                  {"native_type", v->m_varType},
-                  {"formula", ansiToUtf8(v->m_formula)}};
-        if (required)
-            j["label_height_sketch"] = v->m_txtHigh;
-        out.push_back(j);
-    }
-    return out;
-}
-
 const char* sideType(int type)
 {
     switch (type) {
@@ -133,6 +114,25 @@ json getShape(const json& params)
 }
 
 } // namespace
+
+json variablesToJson(CVor_ModelRecord& record)
+{
+    json out = json::array();
+    for (int i = 0; i < record.getVarArraySize(); ++i) {
+        const CVor_Variable* v = record.m_vars[i];
+        const std::string name = ansiToUtf8(v->m_text);
+        const bool required = (v->m_varType == VOR_VAR_EDITABLE || v->m_varType == VOR_VAR_COUNT) && name != "d";
+        json j = {{"name", name},
+                  {"unit", v->m_varType == VOR_VAR_COUNT ? "count" : v->getVarUnit() == VOR_UNIT_DEGREE ? "degree" : "mm"},
+                  {"required_input", required},
+                  {"native_type", v->m_varType},
+                  {"formula", ansiToUtf8(v->m_formula)}};
+        if (required)
+            j["label_height_sketch"] = v->m_txtHigh;
+        out.push_back(j);
+    }
+    return out;
+}
 
 CSteelRecordId parseShapeId(const std::string& text)
 {

@@ -43,6 +43,8 @@ std::string readUserLibrary(const CString& path, CVor_ModelRecordMainLib& lib);
 CVor_ModelRecordSubLib* findCategory(CVor_ModelRecordSubLibArray& part, int mainId);
 
 std::string shapeFingerprint(CVor_ModelRecord& record);
+// The record's variables as get_shape lists them (name, unit, required_input, ...).
+nlohmann::json variablesToJson(CVor_ModelRecord& record);
 nlohmann::json shapeToJson(CVor_ModelRecord& record, bool withSegments);
 bool isSupportedShape(const CVor_ModelRecord* record);
 std::string activeDimensionBasis(const CVor_ModelRecord& record);

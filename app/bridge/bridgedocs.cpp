@@ -9,6 +9,7 @@
 #include "bridgehost.h"
 #include "bridgepath.h"
 #include "bridgerows.h"
+#include "bridgeshapeedit.h"
 #include "bridgetext.h"
 #include "bridgevalidate.h"
 #include "codec.h"
@@ -265,7 +266,9 @@ json BridgeDocuments::edit(BridgeDocument* doc, const std::string& method, const
 {
     json checked = params;
     checked["expected_revision"] = fingerprint(doc);
-    const json result = dispatchEdit(*doc->table(), method, checked);
+    // Shapes on a bar row: steps of the same edit runner.
+    const json result = isShapeEditMethod(method) ? runBridgeEdit(*doc->table(), checked, shapeEditStep(method))
+                                                  : dispatchEdit(*doc->table(), method, checked);
     const auto preview = result.find("preview_only");
     if (preview != result.end() && preview->get<bool>()) {
         json j = documentToJson(doc);
