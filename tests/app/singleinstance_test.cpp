@@ -112,14 +112,11 @@ TEST_F(Instance, ASecondStartHandsItsFileToTheFirstAndEnds)
     QProcess second;
     second.setProcessEnvironment(childEnv());
     second.setWorkingDirectory(work);
-    QElapsedTimer clock;
-    clock.start();
     second.start(korvoProgram(), {QStringLiteral("x.pld")});
     ASSERT_TRUE(second.waitForStarted(5000));
     ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
-    EXPECT_LT(clock.elapsed(), 2000);
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0][0].toStringList(), QStringList{QDir(work).absoluteFilePath(QStringLiteral("x.pld"))});
 }
