@@ -12,6 +12,9 @@
 #include "quantity/sltable.h"
 #include "setupdoc.h"
 #include "setupview.h"
+#include "setuptabviews.h"
+#include "tagview.h"
+#include "quantityviews.h"
 #include "tableview.h"
 #include "tabviews.h"
 
@@ -56,14 +59,30 @@ BOOL CVEXA_SetUpMainView::createIn(CVEXASetUpFrame* frame, CVEXASetUpDoc* doc)
         v->beforePaint = [this] { syncTables(); };
         return v;
     };
-    m_views[TabSetup].reset(hook(new CVEXAPaintedView<CVor_SetupView2>));
-    m_views[TabSummary].reset(hook(new CVEXAPaintedView<CVor_TableViewBase>));
-    m_views[TabJoint].reset(hook(new CVEXAPaintedView<CVor_TableViewBase>));
-    m_views[TabSort].reset(hook(new CVEXAPaintedView<CVor_TableViewBase>));
-    m_views[TabJinHuo].reset(hook(new CVEXAPaintedView<CVor_SteelJinHuoView>));
-    m_views[TabLiaoPai].reset(hook(new CVEXAPaintedView<CVor_LiaoPaiView>));
-    m_views[TabDuanLiao].reset(hook(new CVEXAPaintedView<CVor_TableViewBase>));
-    m_views[TabContents].reset(hook(new CVEXAPaintedView<CVor_TableViewBase>));
+    m_views[TabSetup].reset(hook(new CVEXASetUpView));
+    // The shared sheet views reach the bar list and its sorted list through the window.
+    auto barListHost = [this] {
+        CVEXASheetHost h;
+        if (CVEXASetUpDoc* d = setUpDoc()) {
+            h.kind = CVEXASheetHost::BarList;
+            h.mainTable = d->setupTable;
+            h.sortList = d->sortTable;
+            h.barListDoc = d;
+            h.regenerateSortList = [this] { regenerateSortList(); };
+        }
+        return h;
+    };
+    auto* summary = hook(new CVEXASLSummaryView);
+    auto* joint = hook(new CVEXASLSummaryJTView);
+    auto* sorted = hook(new CVEXASortTableView);
+    summary->hostFinder = joint->hostFinder = sorted->hostFinder = barListHost;
+    m_views[TabSummary].reset(summary);
+    m_views[TabJoint].reset(joint);
+    m_views[TabSort].reset(sorted);
+    m_views[TabJinHuo].reset(hook(new CVEXASteelJinHuoView));
+    m_views[TabLiaoPai].reset(hook(new CVEXALiaoPaiView));
+    m_views[TabDuanLiao].reset(hook(new CVEXADuanLiaoView));
+    m_views[TabContents].reset(hook(new CVEXATableContentsView));
     const int createOrder[TabCount] = {TabSetup,   TabSummary, TabJoint,    TabSort,
                                        TabJinHuo, TabLiaoPai, TabDuanLiao, TabContents};
     UINT id = 1235;

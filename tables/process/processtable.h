@@ -126,6 +126,8 @@ public:
     // Grows with every recorded edit, undo, redo and tag option: what the tag sheet was built
     // from is still current while it stays the same.
     unsigned long long changeCount() const { return m_changes; }
+    // A change made without an undo step (a bar's automatic-length flag) still moves the count.
+    void noteChange() { ++m_changes; }
 
     // Appends the problems as HTML; 1 when there is none.
     int CheckData(CString& html);
