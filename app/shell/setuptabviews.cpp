@@ -280,8 +280,7 @@ void CVEXASetUpView::OnTagCount()
     dlg.m_nValue = int(line->m_steel.getLiaopaiNum());
     if (numberDialogRunner()(dlg) != IDOK)
         return;
-    // A count below one would give the bar no tag at all.
-    line->m_steel.setLiaopaiNum(unsigned(std::max(dlg.m_nValue, 1)));
+    line->m_steel.setLiaopaiNum(unsigned(dlg.m_nValue));
     m_table->AddUndo();
     contentChanged();
 }

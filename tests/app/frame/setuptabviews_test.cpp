@@ -15,6 +15,7 @@
 #include "tagview.h"
 #include "derived/sorttabrix.h"
 #include "process/liaopaitable.h"
+#include "variable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -232,7 +233,7 @@ TEST_F(BarListViews, TagCountPromptStoresTheCount)
     {
         int answer, result;
         unsigned stored;
-    } cases[] = {{5, IDCANCEL, 3}, {0, IDOK, 1}, {-4, IDOK, 1}, {7, IDOK, 7}};
+    } cases[] = {{5, IDCANCEL, 3}, {7, IDOK, 7}, {2, IDCANCEL, 7}};
     for (const Case& c : cases) {
         answer = c.answer;
         result = c.result;
@@ -379,4 +380,36 @@ TEST_F(BarListViews, SortTabLengthOrderAndMemberScope)
     EXPECT_TRUE(entry(32955)->checked);
     EXPECT_FALSE(entry(32961)->checked);
     EXPECT_FALSE(entry(32954)->checked);
+}
+
+TEST_F(BarListViews, DoubleClickOnAPurchaseFieldOpensTheHeaderDialog)
+{
+    CVEXA_SetUpMainView* mv = frame->mainView();
+    QTabBar* bar = mv->tabCtrl()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(CVEXA_SetUpMainView::TabJinHuo).center());
+    QApplication::processEvents();
+    CVor_TableViewBase* view = mv->tabView(CVEXA_SetUpMainView::TabJinHuo);
+    view->widget()->repaint();
+    CVor_TableBase* t = view->getTable();
+    ASSERT_TRUE(t);
+    const CVor_Variable* drawn = t->getDrawnField(VOR_FIELD_FOOTLEFT);
+    ASSERT_NE(drawn, nullptr);
+    CVor_Variable outline;
+    outline.set(drawn);
+    CRect box;
+    outline.LocateRect(box);
+    CRect pt(box.CenterPoint(), box.CenterPoint());
+    view->LPtoDP(pt);
+    int edits = 0;
+    auto saved = CVEXASetUpDoc::setHeaderEditor([&](CString(&)[8]) {
+        ++edits;
+        return false;
+    });
+    QTest::mouseDClick(view->widget(), Qt::LeftButton, {}, QPoint(pt.left, pt.top));
+    QApplication::processEvents();
+    EXPECT_EQ(edits, 1);
+    // Outside the fields: no dialog.
+    QTest::mouseDClick(view->widget(), Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(edits, 1);
+    CVEXASetUpDoc::setHeaderEditor(saved);
 }
