@@ -6,6 +6,7 @@
 #include "codec.h"
 #include "docframes.h"
 #include "mykorvoapp.h"
+#include "projects/projectpane.h"
 #include "prompts.h"
 #include "shellids.h"
 #include "uiscale.h"
@@ -132,7 +133,7 @@ void CVEXAProjectView::setProjectPath(const CString& folder)
 
 // --- CMainFrame ----------------------------------------------------------------------------------
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame() : m_projectView(Vor_NewProjectPane())
 {
     setObjectName(QStringLiteral("XTPMainFrame"));
     setAcceptDrops(true);
@@ -144,6 +145,9 @@ CMainFrame::~CMainFrame()
         m_updateChecker->shutdown();
     if (m_libraryUpdate)
         m_libraryUpdate->cancel();
+    // A pane never docked has no parent to delete it.
+    if (m_projectView && !m_projectView->parent())
+        delete m_projectView;
 }
 
 void CMainFrame::setUpdateCheckHooks(std::function<CVor_UpdateChecker::Hooks()> make)
@@ -362,8 +366,8 @@ void CMainFrame::createPanes()
 {
     m_projectDock = new QDockWidget(QStringLiteral("工程管理"), this);
     m_projectDock->setObjectName(QStringLiteral("pane4000"));
-    m_projectDock->setWidget(m_projectView.createPane(m_projectDock));
-    m_projectView.show();
+    m_projectDock->setWidget(m_projectView->createPane(m_projectDock));
+    m_projectView->show();
     m_projectDock->resize(160, 120);
     addDockWidget(Qt::LeftDockWidgetArea, m_projectDock);
     resizeDocks({m_projectDock}, {160}, Qt::Horizontal);
@@ -464,7 +468,7 @@ void CMainFrame::registerCommands()
 
     // Project commands: the project pane's.
     for (UINT id : {ID_PROJECT_NEW, ID_PROJECT_OPEN, ID_SUMMARY_SELECT, ID_SUMMARY_FOLDER})
-        ON_COMMAND(id, [this, id] { m_projectView.onCommand(id); });
+        ON_COMMAND(id, [this, id] { m_projectView->onCommand(id); });
     ON_COMMAND_RANGE(ID_RECENT_PROJECT1, ID_RECENT_PROJECT5, [this](UINT id) { onRecentProject(id); });
 
     // The pop-ups of the toolbar open their menus.
@@ -638,7 +642,7 @@ void CMainFrame::onRecentProject(UINT id)
     const int index = int(id - ID_RECENT_PROJECT1);
     if (index < 0 || index >= list.GetSize() || list[index].IsEmpty())
         return;
-    m_projectView.setProjectPath(list[index]);
+    m_projectView->setProjectPath(list[index]);
     if (auto* app = CMykorvoApp::instance())
         app->currentProjectPath = list[index];
 }
@@ -647,7 +651,7 @@ int CMainFrame::openRecentProjectPath(const CString& path)
 {
     if (path.IsEmpty() || !QFileInfo(Vor_ToQString(path)).isDir())
         return 0;
-    m_projectView.setProjectPath(path);
+    m_projectView->setProjectPath(path);
     if (auto* app = CMykorvoApp::instance()) {
         app->currentProjectPath = path;
         app->addRecentProject(path);
@@ -702,17 +706,7 @@ void CMainFrame::loadMenu(QMenuBar* bar, UINT kind)
         }
     });
     QMenu* recentProjects = file->addMenu(QStringLiteral("最近工程"));
-    connect(recentProjects, &QMenu::aboutToShow, recentProjects, [recentProjects] {
-        recentProjects->clear();
-        CRecentFileList list(0, "Recent Project List", "Project%d", 10, 30);
-        list.ReadList();
-        for (int i = 0; i <= int(ID_RECENT_PROJECT5 - ID_RECENT_PROJECT1); ++i) {
-            CString name;
-            if (list.GetDisplayName(name, i))
-                recentProjects->addAction(Vor_NewCommandAction(
-                    recentProjects, QStringLiteral("&%1 %2").arg(i + 1).arg(Vor_ToQString(name)), ID_RECENT_PROJECT1 + UINT(i)));
-        }
-    });
+    connect(recentProjects, &QMenu::aboutToShow, recentProjects, [recentProjects] { Vor_FillRecentProjectMenu(recentProjects); });
     file->addSeparator();
     file->addAction(Vor_NewCommandAction(file, QStringLiteral("自动保存与备份"), ID_AUTOSAVE_SETTINGS));
     file->addAction(Vor_NewCommandAction(file, QStringLiteral("退出(&X)"), ID_APP_EXIT));

@@ -23,12 +23,12 @@ class CVEXADocFrame;
 class CVor_LibraryUpdate;
 class CVor_TableViewBase;
 
-// The project pane; its tree comes with the projects.
+// The project pane; the projects module supplies the concrete pane (Vor_NewProjectPane).
 class CVEXAProjectView : public CPaneView
 {
     Q_OBJECT
 public:
-    void setProjectPath(const CString& folder);
+    virtual void setProjectPath(const CString& folder);
     const CString& projectPath() const { return m_projectPath; }
     // New project, open project and the two summaries (32886, 32887, 33781, 32966); the project
     // module fills them in.
@@ -39,6 +39,9 @@ public:
 private:
     CString m_projectPath;
 };
+
+// The project pane with its toolbar and tree (app/projects).
+CVEXAProjectView* Vor_NewProjectPane();
 
 class CMainFrame : public CMDIFrameWnd
 {
@@ -71,7 +74,7 @@ public:
     QLabel* weightPane() const { return m_weightPane; }
     QLabel* versionPane() const { return m_versionPane; }
     QDockWidget* projectPane() const { return m_projectDock; }
-    CVEXAProjectView* projectView() { return &m_projectView; }
+    CVEXAProjectView* projectView() { return m_projectView; }
     CVor_UpdateChecker* updateChecker() const { return m_updateChecker; }
     CVor_LibraryUpdate* libraryUpdate() const { return m_libraryUpdate; }
     // The command ids of the toolbar from left to right; 0 for a separator.
@@ -84,7 +87,7 @@ public:
     // A document was saved under a new name (WM_USER+200).
     LRESULT OnFileSaved()
     {
-        m_projectView.onFileSaved();
+        m_projectView->onFileSaved();
         emit fileSaved();
         return 0;
     }
@@ -121,7 +124,7 @@ private:
     QLabel* m_weightPane = nullptr;
     QLabel* m_versionPane = nullptr;
     QDockWidget* m_projectDock = nullptr;
-    CVEXAProjectView m_projectView;
+    QPointer<CVEXAProjectView> m_projectView;
     CVor_UpdateChecker* m_updateChecker = nullptr;
     CVor_LibraryUpdate* m_libraryUpdate = nullptr;
     bool m_pagePending = false;
