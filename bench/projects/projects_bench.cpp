@@ -71,6 +71,8 @@ double rebuildTime(const CString& reg, int repeats)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const int projects = argc > 1 ? std::atoi(argv[1]) : 100;

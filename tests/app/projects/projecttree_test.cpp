@@ -666,3 +666,89 @@ TEST_F(ProjectTree, ChosenFileSummaryGoesToTheFirstProjectWithItsHeader)
     EXPECT_EQ(listing(first).filter(QStringLiteral(".ylb")).size(), 1);
 }
 }
+
+namespace {
+TEST_F(ProjectTree, OpenProjectChecksTheFolderAndTheRegistry)
+{
+    const CString known = makeProject("Known");
+    const CString loose = root + "/Loose";
+    QDir().mkpath(Q(loose + "/第1层"));
+    barList(loose + "/l.pld");
+    rebuild();
+    CString chosen;
+    std::vector<CString> opened;
+    tree->hooks().chooseProject = [&chosen](CString& path) {
+        path = chosen;
+        return true;
+    };
+    tree->hooks().projectOpened = [&opened](const CString& f) { opened.push_back(f); };
+    struct Case
+    {
+        CString path;
+        const char* message; // empty: opened
+    };
+    const Case cases[] = {
+        {root + "/Missing", "不存在"},
+        {known + "/", "已在工程管理面板中"},
+        {loose, ""},
+    };
+    for (const Case& c : cases) {
+        PromptRecorder rec;
+        chosen = c.path;
+        tree->OnOpenProject();
+        if (*c.message) {
+            ASSERT_EQ(rec.prompts().size(), 1u);
+            EXPECT_GE(rec.prompts()[0].text.Find(c.message), 0);
+        } else {
+            EXPECT_TRUE(rec.prompts().empty());
+        }
+    }
+    EXPECT_EQ(tree->selectedNode(), nullptr); // the rebuild of the last case
+    EXPECT_EQ(texts(node({"项目"})), (QStringList{QStringLiteral("Loose"), QStringLiteral("Known")}));
+    EXPECT_NE(node({"项目", "Loose", "钢筋下料表单", "l.pld"}), nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], loose);
+}
+
+TEST_F(ProjectTree, SavedFilesJoinTheirFoldersOnce)
+{
+    const CString folder = makeProject();
+    rebuild();
+    barList(folder + "/第1层/梁/new.pld");
+    touch(folder + "/第1层/梁/new.pld$$$");
+    touch(folder + "/q.ylb");
+    for (int i = 0; i < 2; ++i)
+        tree->refreshSavedFiles();
+    EXPECT_EQ(texts(node({"项目", "P", "第1层", "梁", "钢筋下料表单"})), QStringList{QStringLiteral("new.pld")});
+    EXPECT_EQ(texts(node({"项目", "P", "钢筋算量表单"})), QStringList{QStringLiteral("q.ylb")});
+}
+}
+
+namespace {
+TEST_F(ProjectTree, PendingItemOutlivesRebuildsByItsPath)
+{
+    const CString folder = makeProject();
+    barList(folder + "/第1层/梁/b.pld");
+    rebuild();
+    tree->setCurrentNode(node({"项目", "P", "第1层", "梁", "钢筋下料表单", "b.pld"}));
+    tree->OnCopy();
+    rebuild(); // every node is new
+    tree->setCurrentNode(node({"项目", "P", "第2层"}));
+    tree->setSelectedNode(node({"项目", "P", "第2层"}));
+    EXPECT_TRUE(tree->canPaste());
+    tree->OnPaste();
+    EXPECT_TRUE(QFileInfo::exists(Q(folder + "/第2层/b.pld")));
+    // Once the file is gone, nothing is pasted.
+    QFile::remove(Q(folder + "/第1层/梁/b.pld"));
+    rebuild();
+    tree->setCurrentNode(node({"项目", "P", "第2层", "梁"}));
+    tree->setSelectedNode(node({"项目", "P", "第2层", "梁"}));
+    EXPECT_FALSE(tree->canPaste());
+    tree->OnPaste();
+    EXPECT_TRUE(listing(folder + "/第2层/梁").isEmpty());
+    // A folder is never copied into itself.
+    EXPECT_FALSE(Vor_CopyNoReplace(folder + "/第1层", folder + "/第1层/梁/x"));
+    EXPECT_FALSE(QFileInfo::exists(Q(folder + "/第1层/梁/x")));
+    EXPECT_FALSE(Vor_CopyNoReplace(folder + "/第2层/b.pld", folder + "/第1层/梁/../../第2层/b.pld"));
+}
+}
