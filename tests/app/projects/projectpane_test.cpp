@@ -196,6 +196,7 @@ TEST_F(ProjectPane, FloorsGridFollowsTheCountsAndItsButtons)
     QTest::mouseClick(dlg.createBox(), Qt::LeftButton);
     EXPECT_FALSE(grid->isEnabled());
     EXPECT_FALSE(dlg.belowEdit()->isEnabled());
+    EXPECT_TRUE(dlg.grab().save(QStringLiteral(KORVO_BINARY_DIR "/project_new_dialog.png")));
     // An empty name stays in the dialog with its message.
     dlg.accept();
     EXPECT_TRUE(dlg.isVisible());
@@ -317,6 +318,8 @@ TEST_F(ProjectPaneWithProject, SelectionDialogCollectsTheTickedBarLists)
     QTreeWidgetItem* project = child(tree->topLevelItem(0), u"P");
     ASSERT_NE(project, nullptr);
     project->setCheckState(0, Qt::Checked);
+    tree->expandAll();
+    EXPECT_TRUE(dlg.grab().save(QStringLiteral(KORVO_BINARY_DIR "/project_select_dialog.png")));
     EXPECT_EQ(child(child(project, u"第1层"), u"梁")->checkState(0), Qt::Checked);
     dlg.accept();
     CStringArray paths;
