@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -73,12 +74,43 @@ TEST(ProjectFrame, PaneInTheFrameMakesDocumentsThroughTheTemplates)
     // The open document blocks the delete of its folder.
     EXPECT_TRUE(model.isFileOpen(p.folder + "/第1层"));
 
+    // Without a current node "新建钢筋配料单" opens an untitled bar list outside any project.
+    model.setCurrentNode(nullptr);
+    pane->onCommand(ID_PROJECT_NEWBARLIST);
+    ASSERT_EQ(app.setUpTemplate->GetDocuments().size(), 2u);
+    EXPECT_TRUE(app.setUpTemplate->GetDocuments()[1]->GetPathName().IsEmpty());
+
+    // Renaming a project puts its new folder in place of the old one in the recent projects.
+    app.addRecentProject("/w/other");
+    app.addRecentProject(p.folder);
+    app.addRecentProject("/w/last");
+    model.hooks().projectRenamed(p.folder, root + "/q");
+    QStringList recents;
+    for (int i = 0; i < app.getRecentProjectList()->GetSize(); ++i)
+        if (!(*app.getRecentProjectList())[i].IsEmpty())
+            recents << Q((*app.getRecentProjectList())[i]);
+    EXPECT_EQ(recents, (QStringList{QStringLiteral("/w/last"), Q(root + "/q"), QStringLiteral("/w/other")}));
+    for (const char* gone : {"/w/last", "/w/other"})
+        Vor_RemoveRecentProject(gone);
+    Vor_RemoveRecentProject(root + "/q");
+
     // A file saved into the project's folder appears after the saved-file message.
     CVor_NewDocument other;
     other.path = p.folder + "/other.pld";
     ASSERT_TRUE(Vor_MakeTableDocument(other));
     app.mainFrame()->OnFileSaved();
     EXPECT_NE(model.findNode(1, p.folder + "/other.pld"), nullptr);
+
+    // A double click on its node opens it as a bar list.
+    QTreeWidgetItem* otherItem = tree->itemOf(model.findNode(1, p.folder + "/other.pld"));
+    ASSERT_NE(otherItem, nullptr);
+    tree->expandAll();
+    tree->scrollToItem(otherItem);
+    const QRect r = tree->visualItemRect(otherItem);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(app.setUpTemplate->GetDocuments().size(), 3u);
+    EXPECT_EQ(Q(app.setUpTemplate->GetDocuments()[2]->GetPathName()), QFileInfo(Q(other.path)).absoluteFilePath());
 
     // "最近工程" after a project was opened.
     app.addRecentProject(p.folder);

@@ -327,4 +327,53 @@ TEST_F(ProjectPaneWithProject, SelectionDialogCollectsTheTickedBarLists)
     ASSERT_EQ(paths.GetSize(), 1);
     EXPECT_EQ(paths[0], folder + "/第1层/梁/b.pld");
 }
+
+TEST_F(ProjectPaneWithProject, ContextMenusFollowTheNodeKind)
+{
+    CVEXAProjectTreeCtrl tree(nullptr, false, registry);
+    tree.rebuildTree();
+    CVEXAProjectTree& m = tree.model();
+    // Archive a second project so the archive has nodes.
+    CVor_NewProject q;
+    q.name = "Old";
+    q.folder = root + "/Old";
+    q.rows = Vor_FloorRows(0, 1, false);
+    ASSERT_EQ(Vor_CreateProject(q, registry), "");
+    tree.rebuildTree();
+    ASSERT_TRUE(m.archiveProject(m.projectsRoot()->childByText("Old")));
+    tree.sync();
+    CVor_ProjectNode* p = m.projectsRoot()->childByText("P");
+    CVor_ProjectNode* file = p->childByText("第1层")->childByText("梁")->childByText("钢筋下料表单")->childByText("b.pld");
+    ASSERT_NE(file, nullptr);
+    CVor_ProjectNode* old = m.archiveRoot()->childByText("Old");
+    struct Case
+    {
+        CVor_ProjectNode* node;
+        QString entries;
+    };
+    const Case cases[] = {
+        {file, QStringLiteral("打开|-|复制|剪切|粘贴(x)|删除...|重命名...")},
+        {file->parent, QStringLiteral("新建钢筋配料单")},
+        {m.projectsRoot(), QStringLiteral("打开工程|粘贴(x)")},
+        {p->childByText("第1层"), QStringLiteral("新建钢筋配料单|-|复制|剪切|删除...|重命名...|粘贴(x)|-|新建构件类型|-|本目录下汇总")},
+        {p->childByText("第1层")->childByText("梁"),
+         QStringLiteral("新建钢筋配料单|-|复制|剪切|删除...|重命名...|粘贴(x)|-|本目录下汇总")},
+        {old, QStringLiteral("取消归档|复制")},
+        {old->childByText("第1层"), QStringLiteral("复制")},
+        {m.archiveRoot(), QString()},
+    };
+    for (const Case& c : cases) {
+        m.setCurrentNode(c.node);
+        std::unique_ptr<QMenu> menu(tree.buildContextMenu());
+        QStringList entries;
+        for (QAction* a : menu->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? QString() : QStringLiteral("(x)")));
+        EXPECT_EQ(entries.join(QLatin1Char('|')), c.entries) << Q(c.node->text).toStdString();
+    }
+    // With a file copied, the file's paste is offered on a file.
+    m.setCurrentNode(file);
+    m.OnCopy();
+    std::unique_ptr<QMenu> menu(tree.buildContextMenu());
+    EXPECT_TRUE(menu->actions()[4]->isEnabled());
+}
 }
