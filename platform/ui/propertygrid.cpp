@@ -7,10 +7,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace {
 constexpr int kIdRole = Qt::UserRole + 17;
-const QColor kHighlight(255, 244, 190);
+const QColor kHighlight(224, 254, 8);
+const QColor kHighlightText(0, 0, 255);
 const QColor kCategoryBack(232, 232, 232);
 
 QString numberText(double v)
@@ -193,6 +196,8 @@ void CVor_PropertyGrid::showChoice(Entry& e)
     if (!found)
         e.hasChoice = false;
     e.item->setText(1, text);
+    auto icon = found ? e.icons.find(e.choice) : e.icons.end();
+    e.item->setData(1, Qt::DecorationRole, icon != e.icons.end() ? QVariant(icon->second) : QVariant());
 }
 
 void CVor_PropertyGrid::applyLook(Entry& e)
@@ -201,7 +206,12 @@ void CVor_PropertyGrid::applyLook(Entry& e)
     const QPalette pal = palette();
     const QColor text = e.readOnly ? pal.color(QPalette::Disabled, QPalette::Text) : pal.color(QPalette::Text);
     it->setForeground(1, text);
-    it->setForeground(0, e.readOnly ? text : pal.color(QPalette::Text));
+    QColor caption = e.readOnly ? text : pal.color(QPalette::Text);
+    if (e.captionColor.isValid())
+        caption = e.captionColor;
+    if (e.highlighted)
+        caption = kHighlightText;
+    it->setForeground(0, caption);
     if (e.kind != Category) {
         const QBrush back = e.highlighted ? QBrush(kHighlight) : QBrush();
         it->setBackground(0, back);
@@ -305,6 +315,127 @@ void CVor_PropertyGrid::setCaption(int id, const QString& caption)
 {
     if (Entry* e = entry(id))
         e->item->setText(0, caption);
+}
+
+QString CVor_PropertyGrid::caption(int id) const
+{
+    const Entry* e = entry(id);
+    return e ? e->item->text(0) : QString();
+}
+
+void CVor_PropertyGrid::setCaptionColor(int id, const QColor& color)
+{
+    if (Entry* e = entry(id)) {
+        e->captionColor = color;
+        applyLook(*e);
+    }
+}
+
+void CVor_PropertyGrid::setChoiceIcon(int id, int value, const QIcon& icon)
+{
+    if (Entry* e = entry(id)) {
+        if (icon.isNull())
+            e->icons.erase(value);
+        else
+            e->icons[value] = icon;
+        if (e->kind == Combo)
+            showChoice(*e);
+    }
+}
+
+QIcon CVor_PropertyGrid::valueIcon(int id) const
+{
+    const Entry* e = entry(id);
+    if (!e)
+        return QIcon();
+    const QVariant v = e->item->data(1, Qt::DecorationRole);
+    return v.canConvert<QIcon>() ? v.value<QIcon>() : QIcon();
+}
+
+void CVor_PropertyGrid::setSuggestions(int id, const QStringList& texts)
+{
+    if (Entry* e = entry(id))
+        e->suggestions = texts;
+}
+
+void CVor_PropertyGrid::setItemButton(int id, const QString& text, bool enabled)
+{
+    if (Entry* e = entry(id)) {
+        e->buttonText = text;
+        e->buttonEnabled = enabled;
+        viewport()->update(visualItemRect(e->item));
+    }
+}
+
+void CVor_PropertyGrid::setItemButtonEnabled(int id, bool enabled)
+{
+    Entry* e = entry(id);
+    if (e && e->buttonEnabled != enabled) {
+        e->buttonEnabled = enabled;
+        viewport()->update(visualItemRect(e->item));
+    }
+}
+
+bool CVor_PropertyGrid::hasItemButton(int id) const
+{
+    const Entry* e = entry(id);
+    return e && !e->buttonText.isEmpty();
+}
+
+bool CVor_PropertyGrid::isItemButtonEnabled(int id) const
+{
+    const Entry* e = entry(id);
+    return e && !e->buttonText.isEmpty() && e->buttonEnabled;
+}
+
+QRect CVor_PropertyGrid::buttonRectIn(const QRect& cell, const Entry& e) const
+{
+    if (e.buttonText.isEmpty() || cell.isEmpty())
+        return QRect();
+    const int w = std::min(cell.width(), fontMetrics().horizontalAdvance(e.buttonText) + 14);
+    return QRect(cell.right() - w + 1, cell.top() + 1, w, cell.height() - 2);
+}
+
+QRect CVor_PropertyGrid::itemButtonRect(int id) const
+{
+    const Entry* e = entry(id);
+    if (!e || e->item->isHidden())
+        return QRect();
+    return buttonRectIn(visualRect(indexFromItem(e->item, 1)), *e);
+}
+
+void CVor_PropertyGrid::forget(QTreeWidgetItem* it)
+{
+    for (int i = 0; i < it->childCount(); ++i)
+        forget(it->child(i));
+    m_entries.erase(idOf(it));
+}
+
+void CVor_PropertyGrid::removeChildren(int id)
+{
+    Entry* e = entry(id);
+    if (!e)
+        return;
+    m_building = true;
+    const QList<QTreeWidgetItem*> children = e->item->takeChildren();
+    for (QTreeWidgetItem* c : children) {
+        forget(c);
+        delete c;
+    }
+    m_building = false;
+}
+
+std::vector<int> CVor_PropertyGrid::childIds(int id) const
+{
+    std::vector<int> ids;
+    if (id == 0) {
+        for (int i = 0; i < topLevelItemCount(); ++i)
+            ids.push_back(idOf(topLevelItem(i)));
+    } else if (const Entry* e = entry(id)) {
+        for (int i = 0; i < e->item->childCount(); ++i)
+            ids.push_back(idOf(e->item->child(i)));
+    }
+    return ids;
 }
 
 void CVor_PropertyGrid::setToolTip(int id, const QString& tip)
@@ -468,6 +599,16 @@ void CVor_PropertyGrid::mousePressEvent(QMouseEvent* event)
 {
     QTreeWidgetItem* it = itemAt(event->position().toPoint());
     const int column = columnAt(event->position().toPoint().x());
+    if (it && event->button() == Qt::LeftButton && column == 1) {
+        const int id = idOf(it);
+        if (const Entry* e = entry(id))
+            if (itemButtonRect(id).contains(event->position().toPoint())) {
+                setCurrentItem(it, 1);
+                if (e->buttonEnabled)
+                    Q_EMIT buttonClicked(id);
+                return;
+            }
+    }
     QTreeWidget::mousePressEvent(event);
     if (!it || event->button() != Qt::LeftButton || column != 1)
         return;
@@ -528,10 +669,20 @@ QWidget* CVor_PropertyGridDelegate::createEditor(QWidget* parent, const QStyleOp
         for (const CVor_PropertyGrid::Choice& c : e->choices)
             combo->addItem(c.text, c.value);
         // A choice commits at once.
-        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, combo](int) {
-            Q_EMIT const_cast<CVor_PropertyGridDelegate*>(this)->commitData(combo);
-            Q_EMIT const_cast<CVor_PropertyGridDelegate*>(this)->closeEditor(combo);
-        });
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, combo](int) { finish(combo); });
+        editor = combo;
+    } else if (!e->suggestions.isEmpty()) {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(e->suggestions);
+        if (e->kind == CVor_PropertyGrid::Number) {
+            auto* v = new QDoubleValidator(combo);
+            v->setLocale(QLocale::c());
+            combo->setValidator(v);
+        }
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this, combo](int) { finish(combo); });
+        connect(combo->lineEdit(), &QLineEdit::returnPressed, this, [this, combo] { finish(combo); });
         editor = combo;
     } else {
         auto* edit = new QLineEdit(parent);
@@ -546,6 +697,15 @@ QWidget* CVor_PropertyGridDelegate::createEditor(QWidget* parent, const QStyleOp
     editor->setProperty("korvoGridId", id);
     m_grid->m_editor = editor;
     return editor;
+}
+
+void CVor_PropertyGridDelegate::finish(QWidget* editor) const
+{
+    if (editor->property("korvoClosing").toBool())
+        return;
+    editor->setProperty("korvoClosing", true);
+    Q_EMIT const_cast<CVor_PropertyGridDelegate*>(this)->commitData(editor);
+    Q_EMIT const_cast<CVor_PropertyGridDelegate*>(this)->closeEditor(editor);
 }
 
 void CVor_PropertyGridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
@@ -565,6 +725,12 @@ void CVor_PropertyGridDelegate::setEditorData(QWidget* editor, const QModelIndex
         if (combo->property("korvoFilled").toBool())
             return;
         combo->setProperty("korvoFilled", true);
+        if (combo->isEditable()) {
+            combo->setCurrentIndex(combo->findText(index.data().toString()));
+            combo->setEditText(index.data().toString());
+            combo->lineEdit()->selectAll();
+            return;
+        }
         combo->setCurrentIndex(e->hasChoice ? combo->findData(e->choice) : -1);
     } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         if (edit->property("korvoFilled").toBool())
@@ -583,7 +749,19 @@ void CVor_PropertyGridDelegate::setModelData(QWidget* editor, QAbstractItemModel
         return;
     editor->setProperty("korvoDone", true);
     bool changed = false;
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (combo && combo->isEditable()) {
+        const QString text = combo->currentText();
+        if (e->kind == CVor_PropertyGrid::Number) {
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (!ok)
+                return;
+            e->number = v;
+        }
+        changed = e->item->text(1) != text;
+        e->item->setText(1, text);
+    } else if (combo) {
         if (combo->currentIndex() < 0)
             return;
         const int v = combo->currentData().toInt();
@@ -608,6 +786,61 @@ void CVor_PropertyGridDelegate::setModelData(QWidget* editor, QAbstractItemModel
     // Told once the editor has closed, so that the owner may rebuild the grid.
     if (changed)
         m_grid->m_pending = id;
+}
+
+void CVor_PropertyGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
+{
+    const CVor_PropertyGrid::Entry* e =
+        index.column() == 1 ? m_grid->entry(m_grid->idOf(m_grid->itemFromIndex(index))) : nullptr;
+    if (!e) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyle* style = m_grid->style();
+    if (e->kind == CVor_PropertyGrid::Button) {
+        QStyleOptionButton b;
+        b.rect = option.rect.adjusted(1, 1, -1, -1);
+        b.text = index.data().toString();
+        b.state = QStyle::State_Raised;
+        if (!e->readOnly)
+            b.state |= QStyle::State_Enabled;
+        b.palette = option.palette;
+        b.fontMetrics = option.fontMetrics;
+        style->drawControl(QStyle::CE_PushButton, &b, painter, m_grid);
+        return;
+    }
+    const QRect button = m_grid->buttonRectIn(option.rect, *e);
+    QStyleOptionViewItem rest(option);
+    if (!button.isEmpty())
+        rest.rect.setRight(button.left() - 1);
+    QStyledItemDelegate::paint(painter, rest, index);
+    if (!button.isEmpty()) {
+        QStyleOptionButton b;
+        b.rect = button;
+        b.text = e->buttonText;
+        b.state = QStyle::State_Raised;
+        if (e->buttonEnabled)
+            b.state |= QStyle::State_Enabled;
+        b.palette = option.palette;
+        b.fontMetrics = option.fontMetrics;
+        style->drawControl(QStyle::CE_PushButton, &b, painter, m_grid);
+    }
+}
+
+void CVor_PropertyGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                     const QModelIndex& index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    const int id = editor->property("korvoGridId").toInt();
+    if (const CVor_PropertyGrid::Entry* e = m_grid->entry(id)) {
+        const QRect button = m_grid->buttonRectIn(option.rect, *e);
+        if (!button.isEmpty()) {
+            QRect r = editor->geometry();
+            r.setRight(std::min(r.right(), button.left() - 1));
+            editor->setGeometry(r);
+        }
+    }
 }
 
 QSize CVor_PropertyGridDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -4,7 +4,10 @@
 // rebuilds. Value rows are text, number, combo (choices of text and value), check, button or
 // picture rows; any row may be read-only (no editor, shown greyed), not editable (no editor, shown
 // as it is), hidden or highlighted. A row may be bound to its parent row: an edit of such a child
-// is reported as an edit of the parent, after the owner's child handler has run.
+// is reported as an edit of the parent, after the owner's child handler has run. Choices may carry
+// icons (the value shows the icon of its choice); a text or number row may offer suggestions in a
+// drop-down list while staying free to type; any value row may hold a push button at the right of
+// its value (buttonClicked when pressed while enabled).
 //
 // Only a committed user edit notifies: itemChanged(id) once per edit that changed the value. The
 // setters never notify, so an owner refreshes values in place (same rows, same expansion, same
@@ -74,7 +77,27 @@ public:
     bool isChecked(int id) const;
     void setPicture(int id, const QPixmap& picture);
     void setCaption(int id, const QString& caption);
+    QString caption(int id) const;
     void setToolTip(int id, const QString& tip);
+    // The caption's colour; an invalid colour gives back the palette's.
+    void setCaptionColor(int id, const QColor& color);
+    // The icon shown beside a choice in the list and beside the value while it is selected.
+    void setChoiceIcon(int id, int value, const QIcon& icon);
+    // The icon beside the value (of the selected choice on a combo row), null for none.
+    QIcon valueIcon(int id) const;
+    // Texts a text or number row offers in a drop-down list; its value may still be typed.
+    void setSuggestions(int id, const QStringList& texts);
+    // A push button at the right of a row's value; an empty text removes it.
+    void setItemButton(int id, const QString& text, bool enabled = true);
+    void setItemButtonEnabled(int id, bool enabled);
+    bool hasItemButton(int id) const;
+    bool isItemButtonEnabled(int id) const;
+    // Where the row's button is in the viewport (an empty rect when it has none or is not shown).
+    QRect itemButtonRect(int id) const;
+    // Removes the rows under a row (their ids become free), keeping the row.
+    void removeChildren(int id);
+    // The ids of the rows directly under a row (0: the top level), in their order.
+    std::vector<int> childIds(int id) const;
 
     // States.
     void setReadOnly(int id, bool readOnly);
@@ -129,6 +152,11 @@ private:
         bool bound = false;
         bool wantExpanded = false;
         double number = 0;
+        std::map<int, QIcon> icons;
+        QStringList suggestions;
+        QString buttonText;
+        bool buttonEnabled = true;
+        QColor captionColor;
     };
     Entry* entry(int id);
     const Entry* entry(int id) const;
@@ -139,6 +167,8 @@ private:
     // A committed edit from the delegate or a toggle: notify the row or its bound parent.
     void committed(int id);
     void toggle(int id);
+    void forget(QTreeWidgetItem* item);
+    QRect buttonRectIn(const QRect& cell, const Entry& e) const;
 
     std::map<int, Entry> m_entries;
     std::map<int, bool> m_userExpanded;
@@ -159,7 +189,11 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 
 private:
+    void finish(QWidget* editor) const;
     CVor_PropertyGrid* m_grid;
 };

@@ -290,3 +290,81 @@ TEST(PropertyGrid, APictureRowIsAsTallAsItsPicture)
     EXPECT_GE(f.grid.visualItemRect(f.grid.item(Pic)).height(), 60);
     EXPECT_FALSE(f.grid.editValue(Pic));
 }
+
+TEST(PropertyGrid, ChoiceIconsSuggestionsAndTheValueButton)
+{
+    Fixture f;
+    QSignalSpy changed(&f.grid, &CVor_PropertyGrid::itemChanged);
+    QSignalSpy clicked(&f.grid, &CVor_PropertyGrid::buttonClicked);
+    // The value shows the icon of its choice, and none for a choice without one or a mixed value.
+    QPixmap red(12, 12);
+    red.fill(Qt::red);
+    f.grid.setChoiceIcon(Kind, 7, QIcon(red));
+    EXPECT_TRUE(f.grid.valueIcon(Kind).isNull());
+    f.grid.setChoice(Kind, 7);
+    EXPECT_FALSE(f.grid.valueIcon(Kind).isNull());
+    f.grid.setChoice(Kind, -1);
+    EXPECT_TRUE(f.grid.valueIcon(Kind).isNull());
+
+    // Suggestions: picking one commits its text; typing another commits what was typed.
+    f.grid.setSuggestions(Name, {QStringLiteral("6 mm"), QStringLiteral("6.5 mm")});
+    f.clickValue(Name);
+    auto* combo = f.editor<QComboBox>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->isEditable());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("abc"));
+    combo->setCurrentIndex(1);
+    Q_EMIT combo->activated(1);
+    QApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(f.grid.value(Name), QStringLiteral("6.5 mm"));
+    f.clickValue(Name);
+    combo = f.editor<QComboBox>();
+    ASSERT_NE(combo, nullptr);
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("7.5"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(f.grid.value(Name), QStringLiteral("7.5"));
+
+    // The button at the right of a value: a press there is the button's, never the editor's.
+    f.grid.setItemButton(Size, QStringLiteral("计算"), false);
+    QApplication::processEvents();
+    const QRect button = f.grid.itemButtonRect(Size);
+    ASSERT_FALSE(button.isEmpty());
+    EXPECT_TRUE(f.grid.visualItemRect(f.grid.item(Size)).contains(button.center()));
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(f.lineEditor(), nullptr);
+    f.grid.setItemButtonEnabled(Size, true);
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::NoModifier, button.center());
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), int(Size));
+    EXPECT_EQ(f.lineEditor(), nullptr);
+    // Left of the button the value still opens its editor.
+    f.clickValue(Size);
+    ASSERT_NE(f.lineEditor(), nullptr);
+    EXPECT_LE(f.lineEditor()->geometry().right(), button.left());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST(PropertyGrid, RemovingChildrenFreesTheirIdsAndKeepsTheRest)
+{
+    Fixture f;
+    QTreeWidgetItem* summary = f.grid.item(Summary);
+    f.grid.removeChildren(Summary);
+    EXPECT_EQ(f.grid.item(Part1), nullptr);
+    EXPECT_FALSE(f.grid.contains(Part2));
+    EXPECT_EQ(f.grid.item(Summary), summary);
+    EXPECT_TRUE(f.grid.childIds(Summary).empty());
+    EXPECT_NE(f.grid.addItem(Part2, CVor_PropertyGrid::Text, QStringLiteral("新"), QStringLiteral("x"), Summary),
+              nullptr);
+    EXPECT_EQ(f.grid.childIds(Summary), std::vector<int>{int(Part2)});
+    EXPECT_EQ(f.grid.childIds(0), (std::vector<int>{int(CatA), int(CatB)}));
+    // Removing a category's rows takes the rows under them too.
+    f.grid.removeChildren(CatB);
+    EXPECT_FALSE(f.grid.contains(Summary));
+    EXPECT_FALSE(f.grid.contains(Part2));
+    EXPECT_TRUE(f.grid.contains(Name));
+}
