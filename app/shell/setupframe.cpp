@@ -1,6 +1,7 @@
 #include "setupframe.h"
 
 #include "autosavedlg.h"
+#include "barproppane.h"
 #include "codec.h"
 #include "paneview.h"
 #include "pdfexport.h"
@@ -152,6 +153,8 @@ void CVEXASetUpFrame::createPanes()
             if (!visible)
                 return;
             onPaneShown(id);
+            if (id == PANE_PROPERTY && m_propPane)
+                m_propPane->refresh(m_propPane->m_nPage);
             if (id == PANE_TABLENODE && m_nodeDirty && m_nodePane) {
                 m_nodeDirty = false;
                 m_nodePane->rebuildTableTree();
@@ -172,7 +175,10 @@ void CVEXASetUpFrame::onPaneShown(UINT id)
         return;
     m_paneCreated[i] = true;
     if (id == PANE_PROPERTY) {
-        m_propPane = std::make_unique<CPaneView>();
+        m_propPane = std::make_unique<CSteelPropertiesPane>();
+        m_propPane->m_pNotifyWnd = wnd();
+        if (CVEXASetUpDoc* doc = setUpDoc())
+            m_propPane->m_pTable = doc->setupTable;
         m_docks[0]->setWidget(m_propPane->createPane(m_docks[0]));
         m_propPane->show();
     } else {
@@ -235,6 +241,11 @@ CVor_SetupView2* CVEXASetUpFrame::getActiveSetUpView()
 
 void CVEXASetUpFrame::attachTable(CVor_TableBase* table)
 {
+    if (m_propPane) {
+        m_propPane->m_pTable = table;
+        if (isPaneOpen(PANE_PROPERTY))
+            m_propPane->refresh(0);
+    }
     if (!m_nodePane)
         return;
     m_nodePane->setTable(table);
@@ -250,6 +261,29 @@ bool CVEXASetUpFrame::isPaneOpen(UINT id) const
 {
     QDockWidget* d = pane(id);
     return d && !d->isHidden();
+}
+
+bool CVEXASetUpFrame::isPropertyPaneOn(int page) const
+{
+    return m_propPane && isPaneOpen(PANE_PROPERTY) && m_propPane->m_nPage == page;
+}
+
+void CVEXASetUpFrame::togglePropertyPane(int page)
+{
+    if (!m_propPane || !m_propPane->m_pTable)
+        return;
+    if (!isPropertyPaneOn(page)) {
+        m_paneWanted[0] = m_paneWanted[1] = true;
+        if (!isPaneOpen(PANE_TABLENODE))
+            m_docks[1]->show();
+        m_docks[0]->show();
+        m_docks[0]->raise();
+        m_propPane->refresh(page);
+    } else {
+        m_paneWanted[0] = m_paneWanted[1] = false;
+        m_docks[0]->hide();
+        m_docks[1]->hide();
+    }
 }
 
 void CVEXASetUpFrame::showPaneForTab(UINT id, bool show)
@@ -371,20 +405,18 @@ void CVEXASetUpFrame::regenerateSortThroughView()
 
 void CVEXASetUpFrame::bindCommands()
 {
-    // Panes.
-    const std::pair<UINT, UINT> toggles[] = {{ID_PANE_BAR, PANE_PROPERTY}, {ID_PANE_TABLE, PANE_TABLENODE}};
-    for (const auto& [cmd, id] : toggles) {
-        const UINT paneId = id;
-        ON_COMMAND(cmd, [this, paneId] {
-            const int i = paneIndex(paneId);
-            const bool open = !isPaneOpen(paneId);
-            m_paneWanted[i] = open;
-            m_docks[i]->setVisible(open);
-            if (open)
-                m_docks[i]->raise();
+    // Panes: the property pane on its bar page (32792) or table page (33032).
+    const std::pair<UINT, int> toggles[] = {{ID_PANE_BAR, 1}, {ID_PANE_TABLE, 2}};
+    for (const auto& [cmd, p] : toggles) {
+        const int page = p;
+        ON_COMMAND(cmd, [this, page] {
+            togglePropertyPane(page);
             Vor_RequestCommandUpdate();
         });
-        ON_UPDATE_COMMAND_UI(cmd, [this, paneId](CCmdUI* ui) { ui->SetCheck(isPaneOpen(paneId) ? 1 : 0); });
+        ON_UPDATE_COMMAND_UI(cmd, [this, page](CCmdUI* ui) {
+            ui->Enable(m_propPane && m_propPane->m_pTable);
+            ui->SetCheck(isPropertyPaneOn(page) ? 1 : 0);
+        });
     }
     // The further grades.
     ON_COMMAND(ID_GRADEBAR_CLOSE, [this] {

@@ -16,6 +16,7 @@ class QMainWindow;
 class QTimer;
 class QToolBar;
 class CPaneView;
+class CSteelPropertiesPane;
 class CVEXASetUpDoc;
 class CVEXATableNodePane;
 class CVEXA_SetUpMainView;
@@ -114,6 +115,12 @@ public:
     QToolBar* bar(UINT toolBarId) const;
     QDockWidget* pane(UINT id) const;
     CVEXATableNodePane* tableNodePane() const { return m_nodePane.get(); }
+    // The bar property pane (made when pane 4001 first shows; null before).
+    CSteelPropertiesPane* propertiesPane() const { return m_propPane.get(); }
+    // Commands 32792 (page 1) and 33032 (page 2): pane 4001 closed or on another page opens on
+    // the page (with pane 4003); open on that page closes both.
+    void togglePropertyPane(int page);
+    bool isPropertyPaneOn(int page) const;
     CVor_TableViewBase* currentTableView() const { return m_currentTableView; }
     QTimer* autoSaveTimer() const { return m_timer; }
 
@@ -154,7 +161,7 @@ private:
     QMainWindow* m_inner = nullptr;
     QToolBar* m_bars[kBarCount] = {};
     QDockWidget* m_docks[2] = {};
-    std::unique_ptr<CPaneView> m_propPane;
+    std::unique_ptr<CSteelPropertiesPane> m_propPane;
     std::unique_ptr<CVEXATableNodePane> m_nodePane;
     bool m_paneCreated[2] = {false, false};
     bool m_paneWanted[2] = {true, true};

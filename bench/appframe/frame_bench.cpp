@@ -96,8 +96,8 @@ int main(int argc, char** argv)
     const int items = frame->tableNodePane()->tree()->topLevelItem(0)->childCount();
 
     // Both closed.
-    frame->ExecuteCommand(ID_PANE_BAR);
-    frame->ExecuteCommand(ID_PANE_TABLE);
+    frame->pane(CVEXASetUpFrame::PANE_PROPERTY)->hide();
+    frame->pane(CVEXASetUpFrame::PANE_TABLENODE)->hide();
     QApplication::processEvents();
     editsMs(view, 10);
     const double closed = editsMs(view, edits);

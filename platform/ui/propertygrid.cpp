@@ -803,9 +803,11 @@ void CVor_PropertyGridDelegate::paint(QPainter* painter, const QStyleOptionViewI
         b.rect = option.rect.adjusted(1, 1, -1, -1);
         b.text = index.data().toString();
         b.state = QStyle::State_Raised;
+        b.palette = option.palette;
         if (!e->readOnly)
             b.state |= QStyle::State_Enabled;
-        b.palette = option.palette;
+        else
+            b.palette.setCurrentColorGroup(QPalette::Disabled);
         b.fontMetrics = option.fontMetrics;
         style->drawControl(QStyle::CE_PushButton, &b, painter, m_grid);
         return;
@@ -820,9 +822,11 @@ void CVor_PropertyGridDelegate::paint(QPainter* painter, const QStyleOptionViewI
         b.rect = button;
         b.text = e->buttonText;
         b.state = QStyle::State_Raised;
+        b.palette = option.palette;
         if (e->buttonEnabled)
             b.state |= QStyle::State_Enabled;
-        b.palette = option.palette;
+        else
+            b.palette.setCurrentColorGroup(QPalette::Disabled);
         b.fontMetrics = option.fontMetrics;
         style->drawControl(QStyle::CE_PushButton, &b, painter, m_grid);
     }
