@@ -174,6 +174,12 @@ TEST(BarPropertyPane, ADiameterChoiceCarriesItsRealValue)
     p.type(P::ID_DN, QStringLiteral("abc"));
     EXPECT_FLOAT_EQ(p.bar(1).getDN(), 6.5f);
     EXPECT_EQ(p.value(P::ID_DN), QStringLiteral("6.5"));
+    // The mating diameter of a threaded coupler too.
+    p.table.setSelLineConnect_Style_Left(8);
+    p.pane.refresh(0);
+    p.choose(P::ID_CONN_L + 5, 85);
+    EXPECT_DOUBLE_EQ(p.table.querySelField(VorSelField::ConnDNOrtherL), 8.5);
+    EXPECT_EQ(p.value(P::ID_CONN_L + 5), QStringLiteral("8.5 mm"));
 }
 
 TEST(BarPropertyPane, ATrussGradeShowsItsSeriesAndHeightReadOnly)
