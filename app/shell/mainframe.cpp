@@ -504,6 +504,8 @@ void CMainFrame::registerCommands()
     ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR,
                          [this](CCmdUI* ui) { ui->SetCheck(statusBar()->isVisible() ? 1 : 0); });
 
+    registerSettingCommands();
+
     // The weight of the selected lines.
     ON_UPDATE_COMMAND_UI(ID_INDICATOR_WEIGHT, [V](CCmdUI* ui) {
         if (CVor_ActiveTable* v = V()) {
@@ -723,18 +725,24 @@ void CMainFrame::loadMenu(QMenuBar* bar, UINT kind)
             edit->addAction(Vor_NewCommandAction(edit, QStringLiteral("替换(&H)\tCtrl+H"), ID_REPLACE));
         }
     }
+    // The bar list's menu names the settings a little longer.
+    const bool barList = kind == 129;
     QMenu* tools = addMenu(bar, QStringLiteral("工具(&T)"),
-                           {{ID_STEEL_WEIGHT, u"钢筋理论重量"}, {0, u"-"}, {ID_STEEL_LENCALC, u"钢筋断料长度计算模式"}});
+                           {{ID_STEEL_WEIGHT, barList ? u"钢筋规格与理论重量设置" : u"钢筋规格与理论重量"},
+                            {0, u"-"},
+                            {ID_STEEL_LENCALC, barList ? u"钢筋断料长度计算模式设置" : u"钢筋断料长度计算模式"}});
     addSubMenu(tools, QStringLiteral("纵筋计算参数设置"),
              {{ID_STEEL_WANZHE, u"弯折内径与弯钩弯后平直长度设置"}, {ID_STEEL_JINGYAN, u"弯曲调整及弯钩增加长度经验数据设置"}});
     addSubMenu(tools, QStringLiteral("箍筋计算参数设置"),
              {{ID_GU_WANZHE, u"弯折内径与弯钩弯后平直长度设置"}, {ID_GU_JINGYAN, u"弯曲调整及弯钩增加长度经验数据设置"}});
     tools->addAction(Vor_NewCommandAction(tools, QStringLiteral("钢筋尺寸尾数设置"), ID_STEEL_WEISHU));
     tools->addSeparator();
-    tools->addAction(Vor_NewCommandAction(tools, QStringLiteral("钢筋库管理"), ID_LIB_MANAGE));
+    tools->addAction(Vor_NewCommandAction(tools, barList ? QStringLiteral("钢筋大样库管理") : QStringLiteral("钢筋库管理"),
+                                          ID_LIB_MANAGE));
     tools->addAction(Vor_NewCommandAction(tools, QStringLiteral("钢筋起点库管理"), ID_STARTLIB_MANAGE));
     tools->addAction(Vor_NewCommandAction(tools, QStringLiteral("默认钢筋原材库管理"), ID_YUANCAI));
     tools->addSeparator();
+    addSubMenu(tools, QStringLiteral("表格背景颜色设置"), {{ID_TABLE_BK_WHITE, u"白色"}, {ID_TABLE_BK_GREY, u"灰色"}});
     tools->addAction(Vor_NewCommandAction(tools, QStringLiteral("用户习惯定制"), ID_USER_HABIT));
 
     if (kind != 0 && kind != 128) {
@@ -754,7 +762,7 @@ void CMainFrame::loadMenu(QMenuBar* bar, UINT kind)
                            {ID_PANE_BAR, u"钢筋属性窗口"}, {ID_PANE_TABLE, u"表格属性窗口"}});
     Q_UNUSED(view);
     addMenu(bar, QStringLiteral("帮助(&H)"),
-            {{ID_HELP, u"帮助"}, {0, u"-"}, {ID_WEB_HELP, u"网上柯沃算料"}, {ID_WEB_HOME, u"开发者主页"},
+            {{ID_HELP, u"帮助"}, {ID_TUTORIAL, u"30分钟快速教程"}, {ID_RELEASE_NOTES, u"最新更新说明"}, {0, u"-"}, {ID_WEB_HELP, u"网上柯沃算料"}, {ID_WEB_HOME, u"开发者主页"},
              {ID_CHECK_UPDATE, u"检查更新"}, {ID_AUTO_UPDATE, u"启动时自动检查更新"},
              {ID_LIBRARY_UPDATE, u"在线更新钢筋大样库"}, {0, u"-"}, {ID_APP_ABOUT, u"关于 柯沃算料表(&A)..."}});
     for (QAction* a : bar->actions())

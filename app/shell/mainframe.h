@@ -19,6 +19,7 @@ class QLabel;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QUrl;
 class CVEXADocFrame;
 class CVor_LibraryUpdate;
 class CVor_TableViewBase;
@@ -94,6 +95,18 @@ public:
     // Saves the layout of bars and panes in the profile.
     void saveBarState();
 
+    // Settings, library, default-template and help commands (settingcommands.cpp).
+    // The help documents in data/help/ and the two web pages the help menu opens.
+    static const char* const kHelpFile;
+    static const char* const kTutorialFile;
+    static const char* const kReleaseNotesFile;
+    static const char* const kWebHelpUrl;
+    static const char* const kWebHomeUrl;
+    // For tests: what opens a document or a web page instead of the desktop; null restores it.
+    static void setOpenUrlHook(std::function<bool(const QUrl&)> hook);
+    // Invalidates the document area and every window in it and repaints the visible ones at once.
+    void repaintAllViews();
+
 signals:
     // A document was saved under a new name: the project pane re-reads its tree.
     void fileSaved();
@@ -110,6 +123,7 @@ private:
     void createToolBar();
     void createPanes();
     void registerCommands();
+    void registerSettingCommands();
     QAction* addTool(UINT id, const QString& caption, const QString& glyph, const QColor& color);
     QToolButton* addPopup(UINT id, const QString& caption, const std::vector<UINT>& items);
     void onRecentProject(UINT id);
