@@ -1,5 +1,6 @@
 #include "tablepage.h"
 
+#include "barproppane.h"
 #include "codec.h"
 #include "propertygrid.h"
 #include "quantity/sltable.h"
@@ -334,3 +335,11 @@ bool onItemChanged(CVor_PropertyGrid& g, CVor_TableBase& t, int id)
     return true;
 }
 } // namespace VorTablePage
+
+namespace {
+// The properties pane shows these pages as its page 2.
+[[maybe_unused]] const bool g_installed = [] {
+    CSteelPropertiesPane::tablePages() = {&VorTablePage::build, &VorTablePage::onItemChanged};
+    return true;
+}();
+} // namespace

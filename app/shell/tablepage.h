@@ -3,7 +3,7 @@
 // (margins, orientation, rows, columns, titles, language, page summary) or of its cover page (print
 // flag and cover lines) as rows of a property grid. Every committed edit goes straight into the
 // table's fields and marks the table modified with both derived tables out of date; the pane then
-// asks its frame to repaint the table (WM_USER+120).
+// asks its frame to repaint the table (WM_USER+120). The pages are the pane's page 2 from the start.
 //
 // Item ids, all inside 1001 to 2999 so the pane can tell these pages' edits from the bar page's:
 //   1001 to 1117  table settings (titles 1001-1007, default member count 1008, page summary

@@ -1,6 +1,12 @@
 // The table page and the cover page of the property pane, edited as a user edits a property grid.
 #include "tablepage.h"
 
+#include "barproppane.h"
+#include "mainframe.h"
+#include "mykorvoapp.h"
+#include "setupdoc.h"
+#include "setupframe.h"
+
 #include "barlist_test_util.h"
 #include "codec.h"
 #include "process/processtable.h"
@@ -9,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QTest>
 
@@ -338,4 +345,63 @@ TEST_F(Page, CoverPage)
     EXPECT_EQ(table.haveFengmian(), 1);
     expectMarked();
     EXPECT_EQ(refused, 0);
+}
+
+namespace {
+struct InWindow : ::testing::Test
+{
+    CMykorvoApp app;
+    CVEXASetUpDoc* doc = nullptr;
+    CVEXASetUpFrame* frame = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.InitInstance({}));
+        app.mainFrame()->resize(1600, 1000);
+        doc = dynamic_cast<CVEXASetUpDoc*>(app.setUpTemplate->OpenDocumentFile(nullptr));
+        ASSERT_TRUE(doc);
+        frame = dynamic_cast<CVEXASetUpFrame*>(doc->GetFrames().front());
+        ASSERT_TRUE(frame);
+        QApplication::processEvents();
+    }
+};
+} // namespace
+
+TEST_F(InWindow, ThePropertiesPaneShowsTheTablePageAndItsEditsReachTheDocument)
+{
+    CVor_SetupTable& t = *doc->setupTable;
+    t.clearSelect();
+    t.setCurRow(0);
+    t.setCurCol(1);
+    frame->attachTable(&t);
+    CSteelPropertiesPane* pane = frame->propertiesPane();
+    ASSERT_NE(pane, nullptr);
+    pane->refresh(2);
+    CVor_PropertyGrid& g = *pane->grid();
+    ASSERT_TRUE(g.contains(P::ID_MARGIN_LEFT));
+    EXPECT_TRUE(g.isHighlighted(P::ID_COL_TITLE + 1));
+
+    t.setModified(0);
+    doc->SetModifiedFlag(FALSE);
+    ASSERT_TRUE(g.editValue(P::ID_MARGIN_LEFT));
+    QLineEdit* edit = nullptr;
+    for (QLineEdit* l : g.viewport()->findChildren<QLineEdit*>())
+        if (l->isVisible())
+            edit = l;
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("22"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    // The repaint request is posted to the frame.
+    for (int i = 0; i < 10 && !doc->IsModified(); ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(t.m_marginLeft, 22);
+    EXPECT_TRUE(t.isModified());
+    // The frame's repaint carried the flag to the document.
+    EXPECT_TRUE(doc->IsModified());
+
+    if (QWidget* w = frame->pane(CVEXASetUpFrame::PANE_PROPERTY)) {
+        w->resize(320, 700);
+        w->grab().save(QString::fromUtf8(KORVO_BINARY_DIR) + QStringLiteral("/tablepage_pane.png"));
+    }
 }
