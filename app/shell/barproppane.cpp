@@ -595,76 +595,110 @@ void CSteelPropertiesPane::fillConnection(int first)
         g.setItemHidden(first + k, s < 7);
 }
 
+bool CSteelPropertiesPane::keepVarRows(int cat, int fixedRows, int nameBase, const std::vector<VarRow>& rows,
+                                       bool withEnd, const QString& valueCaption)
+{
+    Grid& g = *m_grid;
+    if (g.childIds(cat).size() != size_t(fixedRows) + rows.size())
+        return false;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int nameId = nameBase + kVarStride * int(k);
+        if (g.value(nameId) != rows[k].name || g.contains(nameId + 2) != withEnd
+            || g.caption(nameId + 1) != valueCaption)
+            return false;
+    }
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int nameId = nameBase + kVarStride * int(k);
+        g.setValue(nameId + 1, rows[k].value);
+        if (withEnd)
+            g.setValue(nameId + 2, rows[k].end);
+    }
+    return true;
+}
+
+void CSteelPropertiesPane::addVarRows(int cat, int nameBase, const std::vector<VarRow>& rows, bool withEnd,
+                                      const QString& valueCaption)
+{
+    Grid& g = *m_grid;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int nameId = nameBase + kVarStride * int(k);
+        g.addItem(nameId, Grid::Text, u(u"变量名称"), rows[k].name, cat);
+        g.setEditable(nameId, false);
+        g.addItem(nameId + 1, Grid::Text, valueCaption, rows[k].value, nameId);
+        if (withEnd)
+            g.addItem(nameId + 2, Grid::Text, u(u"终止值"), rows[k].end, nameId);
+        g.setItemExpanded(nameId, true, true);
+    }
+}
+
 void CSteelPropertiesPane::buildStartRows()
 {
     Grid& g = *m_grid;
     CVor_TableBase& t = *m_pTable;
     if (!g.contains(CAT_START))
         return;
-    g.removeChildren(CAT_START);
     const CSteelRecordId id = t.isSameSteelStartOfSelLIne();
     auto* steel = dynamic_cast<CVor_Steel*>(t.getSteel(t.getSelectRow()));
     CVor_SteelStartReference* ref = steel ? &steel->m_startRef : nullptr;
     CVor_ModelRecord* record = id.mainId >= 0 && id.subId >= 0 && ref ? ref->getRecord() : nullptr;
+    std::vector<VarRow> rows;
+    if (ref) {
+        CVor_VariableArray* vars = ref->getVarArray();
+        for (int i = 0; i < vars->GetSize(); ++i) {
+            CVor_Variable* v = vars->GetAt(i);
+            if (!v || v->m_varType <= 1)
+                continue;
+            const QString value = v->m_varType == VOR_VAR_TEXT ? Vor_ToQString(ref->getVarString(v->m_text))
+                                                                : varText(t.isSameVarvalueOfSelLine(v->m_text));
+            rows.push_back({Vor_ToQString(v->m_text), value, QString()});
+        }
+    }
+    const QPixmap picture = Vor_RecordPicture(record, QSize(110, 28));
+    // The same variables as shown: their values change in place.
+    if (g.contains(ID_START) && keepVarRows(CAT_START, 2, ID_START_VAR_NAME, rows, false, u(u"变量值"))) {
+        g.setPicture(ID_START, picture);
+        return;
+    }
+    g.removeChildren(CAT_START);
     g.addItem(ID_START, Grid::Picture, u(u"形状"), QString(), CAT_START);
-    g.setPicture(ID_START, Vor_RecordPicture(record, QSize(110, 28)));
+    g.setPicture(ID_START, picture);
     g.setItemButton(ID_START, QStringLiteral("..."), true);
     g.addItem(ID_START_MIRROR_H, Grid::Button, u(u"水平翻转"), u(u"水平翻转"), CAT_START);
-    if (!ref)
-        return;
-    int k = 0;
-    CVor_VariableArray* vars = ref->getVarArray();
-    for (int i = 0; i < vars->GetSize(); ++i) {
-        CVor_Variable* v = vars->GetAt(i);
-        if (!v || v->m_varType <= 1)
-            continue;
-        const int nameId = ID_START_VAR_NAME + kVarStride * k, valueId = ID_START_VAR_VALUE + kVarStride * k;
-        ++k;
-        g.addItem(nameId, Grid::Text, u(u"变量名称"), Vor_ToQString(v->m_text), CAT_START);
-        g.setEditable(nameId, false);
-        QString value;
-        if (v->m_varType == VOR_VAR_TEXT) {
-            value = Vor_ToQString(ref->getVarString(v->m_text));
-        } else {
-            value = varText(t.isSameVarvalueOfSelLine(v->m_text));
-        }
-        g.addItem(valueId, Grid::Text, u(u"变量值"), value, nameId);
-        g.setItemExpanded(nameId, true, true);
-    }
+    addVarRows(CAT_START, ID_START_VAR_NAME, rows, false, u(u"变量值"));
 }
 
 void CSteelPropertiesPane::buildShapeRows()
 {
     Grid& g = *m_grid;
     CVor_TableBase& t = *m_pTable;
-    g.removeChildren(CAT_SHAPE);
     const CSteelRecordId id = t.isSameSteelRecordOfSelLIne();
     CVor_Armix* bar = t.getSteel(t.getSelectRow());
     CVor_ModelRecord* record = id.mainId >= 0 && id.subId >= 0 && bar ? bar->getRecord() : nullptr;
+    const bool multi = t.isSameMultVarOfSelLine() != 0;
+    std::vector<VarRow> rows;
+    if (bar) {
+        CVor_VariableArray* vars = bar->getVarArray();
+        for (int i = 0; i < vars->GetSize(); ++i) {
+            CVor_Variable* v = vars->GetAt(i);
+            if (!v || v->m_varType <= 1)
+                continue;
+            rows.push_back({Vor_ToQString(v->m_text), varText(t.isSameVarvalueOfSelLine(v->m_text)),
+                            multi ? varText(t.isSameVarvalueEOfSelLine(v->m_text)) : QString()});
+        }
+    }
+    const QString valueCaption = multi ? u(u"起始值") : u(u"变量值");
+    const QPixmap picture = Vor_RecordPicture(record, QSize(110, 28));
+    if (g.contains(ID_SHAPE) && keepVarRows(CAT_SHAPE, 3, ID_VAR_NAME, rows, multi, valueCaption)) {
+        g.setPicture(ID_SHAPE, picture);
+        return;
+    }
+    g.removeChildren(CAT_SHAPE);
     g.addItem(ID_SHAPE, Grid::Picture, u(u"形状"), QString(), CAT_SHAPE);
-    g.setPicture(ID_SHAPE, Vor_RecordPicture(record, QSize(110, 28)));
+    g.setPicture(ID_SHAPE, picture);
     g.setItemButton(ID_SHAPE, QStringLiteral("..."), true);
     g.addItem(ID_SHAPE_MIRROR_H, Grid::Button, u(u"水平翻转"), u(u"水平翻转"), CAT_SHAPE);
     g.addItem(ID_SHAPE_MIRROR_V, Grid::Button, u(u"垂直翻转"), u(u"垂直翻转"), CAT_SHAPE);
-    if (!bar)
-        return;
-    const bool multi = t.isSameMultVarOfSelLine() != 0;
-    int k = 0;
-    CVor_VariableArray* vars = bar->getVarArray();
-    for (int i = 0; i < vars->GetSize(); ++i) {
-        CVor_Variable* v = vars->GetAt(i);
-        if (!v || v->m_varType <= 1)
-            continue;
-        const int nameId = ID_VAR_NAME + kVarStride * k;
-        ++k;
-        g.addItem(nameId, Grid::Text, u(u"变量名称"), Vor_ToQString(v->m_text), CAT_SHAPE);
-        g.setEditable(nameId, false);
-        g.addItem(nameId + 1, Grid::Text, multi ? u(u"起始值") : u(u"变量值"),
-                  varText(t.isSameVarvalueOfSelLine(v->m_text)), nameId);
-        if (multi)
-            g.addItem(nameId + 2, Grid::Text, u(u"终止值"), varText(t.isSameVarvalueEOfSelLine(v->m_text)), nameId);
-        g.setItemExpanded(nameId, true, true);
-    }
+    addVarRows(CAT_SHAPE, ID_VAR_NAME, rows, multi, valueCaption);
 }
 
 // ---- notifications -----------------------------------------------------------------------------

@@ -143,6 +143,16 @@ private:
     void buildHint();
     void buildStartRows();
     void buildShapeRows();
+    // A variable sub-list: the variable's name, its value and its end value (varying bars).
+    struct VarRow
+    {
+        QString name, value, end;
+    };
+    // Sets the values when the sub-list already shows these variables the same way; else false.
+    bool keepVarRows(int cat, int fixedRows, int nameBase, const std::vector<VarRow>& rows, bool withEnd,
+                     const QString& valueCaption);
+    void addVarRows(int cat, int nameBase, const std::vector<VarRow>& rows, bool withEnd,
+                    const QString& valueCaption);
     void fillSpec();
     void fillLength();
     void fillHooks(int first, int presence);

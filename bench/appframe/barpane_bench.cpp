@@ -90,6 +90,18 @@ int main(int argc, char** argv)
     QTreeWidgetItem* before = pane->grid()->item(CSteelPropertiesPane::ID_GRADE);
     const double open = stepsMs(view, steps);
     const bool inPlace = pane->grid()->item(CSteelPropertiesPane::ID_GRADE) == before && before;
+    // The pane's own share: its in-place refresh alone, painted.
+    const auto r0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < steps; ++k) {
+        pane->refresh(0);
+        QApplication::processEvents();
+    }
+    const double refreshOnly = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - r0).count();
+    const auto u0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < steps; ++k)
+        pane->refreshSteelPage();
+    const double unpainted = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - u0).count();
+    QApplication::processEvents();
 
     frame->pane(CVEXASetUpFrame::PANE_PROPERTY)->hide();
     frame->pane(CVEXASetUpFrame::PANE_TABLENODE)->hide();
@@ -102,6 +114,8 @@ int main(int argc, char** argv)
     std::printf("  pane open    %9.2f ms  (%.3f ms per step)\n", open, open / steps);
     std::printf("  pane closed  %9.2f ms  (%.3f ms per step)\n", closed, closed / steps);
     std::printf("  ratio open/closed %.2f\n", open / closed);
+    std::printf("  the pane's refresh alone: %.3f ms per step painted, %.3f ms unpainted\n", refreshOnly / steps,
+                unpainted / steps);
     doc->SetModifiedFlag(FALSE);
     return 0;
 }

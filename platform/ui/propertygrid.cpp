@@ -195,9 +195,14 @@ void CVor_PropertyGrid::showChoice(Entry& e)
             }
     if (!found)
         e.hasChoice = false;
-    e.item->setText(1, text);
+    if (e.item->text(1) != text)
+        e.item->setText(1, text);
     auto icon = found ? e.icons.find(e.choice) : e.icons.end();
-    e.item->setData(1, Qt::DecorationRole, icon != e.icons.end() ? QVariant(icon->second) : QVariant());
+    const bool hadIcon = e.item->data(1, Qt::DecorationRole).isValid();
+    if (icon != e.icons.end())
+        e.item->setData(1, Qt::DecorationRole, QVariant(icon->second));
+    else if (hadIcon)
+        e.item->setData(1, Qt::DecorationRole, QVariant());
 }
 
 void CVor_PropertyGrid::applyLook(Entry& e)
@@ -241,7 +246,8 @@ void CVor_PropertyGrid::setValue(int id, const QString& text)
         setChecked(id, text == QLatin1String("1"));
         return;
     }
-    e->item->setText(1, text);
+    if (e->item->text(1) != text)
+        e->item->setText(1, text);
 }
 
 QString CVor_PropertyGrid::value(int id) const
@@ -258,7 +264,9 @@ void CVor_PropertyGrid::setNumber(int id, double number)
 {
     if (Entry* e = entry(id)) {
         e->number = number;
-        e->item->setText(1, numberText(number));
+        const QString text = numberText(number);
+        if (e->item->text(1) != text)
+            e->item->setText(1, text);
     }
 }
 
@@ -294,6 +302,8 @@ int CVor_PropertyGrid::choice(int id, int fallback) const
 void CVor_PropertyGrid::setChecked(int id, bool checked)
 {
     if (Entry* e = entry(id)) {
+        if (e->kind == Check && e->checked == checked)
+            return;
         e->checked = checked;
         applyLook(*e);
     }
@@ -314,7 +324,8 @@ void CVor_PropertyGrid::setPicture(int id, const QPixmap& picture)
 void CVor_PropertyGrid::setCaption(int id, const QString& caption)
 {
     if (Entry* e = entry(id))
-        e->item->setText(0, caption);
+        if (e->item->text(0) != caption)
+            e->item->setText(0, caption);
 }
 
 QString CVor_PropertyGrid::caption(int id) const
@@ -440,18 +451,20 @@ std::vector<int> CVor_PropertyGrid::childIds(int id) const
 
 void CVor_PropertyGrid::setToolTip(int id, const QString& tip)
 {
-    if (Entry* e = entry(id)) {
-        e->item->setToolTip(0, tip);
-        e->item->setToolTip(1, tip);
-    }
+    if (Entry* e = entry(id))
+        if (e->item->toolTip(0) != tip) {
+            e->item->setToolTip(0, tip);
+            e->item->setToolTip(1, tip);
+        }
 }
 
 void CVor_PropertyGrid::setReadOnly(int id, bool readOnly)
 {
-    if (Entry* e = entry(id)) {
-        e->readOnly = readOnly;
-        applyLook(*e);
-    }
+    if (Entry* e = entry(id))
+        if (e->readOnly != readOnly) {
+            e->readOnly = readOnly;
+            applyLook(*e);
+        }
 }
 
 bool CVor_PropertyGrid::isReadOnly(int id) const
@@ -477,7 +490,8 @@ bool CVor_PropertyGrid::isEditable(int id) const
 void CVor_PropertyGrid::setItemHidden(int id, bool hidden)
 {
     if (Entry* e = entry(id))
-        e->item->setHidden(hidden);
+        if (e->item->isHidden() != hidden)
+            e->item->setHidden(hidden);
 }
 
 bool CVor_PropertyGrid::isItemHidden(int id) const
