@@ -500,3 +500,53 @@ TEST_F(PaneWindow, TheCommandsOpenThePaneOnTheirPageOrCloseIt)
     EXPECT_EQ(pane()->m_nPage, 1);
     EXPECT_TRUE(pane()->grid()->contains(P::ID_GRADE));
 }
+
+TEST(BarPropertyPane, ShapeVariableRowsFollowTheBarsShape)
+{
+    // Two shapes of our own: one with the variables a and b, one with c.
+    const CSteelRecordId ab(98, 41), c(98, 42);
+    for (const auto& [id, names] : {std::make_pair(ab, std::vector<const char*>{"a", "b"}),
+                                    std::make_pair(c, std::vector<const char*>{"c"})}) {
+        if (findRecordById(Armix_UseModelArray(), id))
+            continue;
+        auto* r = new CVor_ModelRecord;
+        r->m_id = id;
+        r->AddLSide(0, 0, 1000, 0, 1, 0, 0);
+        for (const char* n : names)
+            r->AddVar(CString(n), VOR_VAR_EDITABLE, CString(), 0, 0, 10, 0, 0, 0);
+        Armix_UseModelArray()->Add(r);
+    }
+    Pane p;
+    addBars(p.table, {{"1", 3000, 16, 3, 2}, {"2", 3000, 16, 3, 2}, {"3", 3000, 16, 3, 2}});
+    p.bar(1).setRecordId(ab);
+    p.bar(2).setRecordId(ab);
+    p.bar(3).setRecordId(c);
+    p.bar(1).setVarValue(CString("a"), 250.0);
+    p.bar(2).setVarValue(CString("a"), 300.0);
+    p.select({1});
+    p.pane.refresh(0);
+    const int second = P::ID_VAR_NAME + P::kVarStride;
+    ASSERT_EQ(p.value(P::ID_VAR_NAME), QStringLiteral("a"));
+    EXPECT_EQ(p.value(second), QStringLiteral("b"));
+    EXPECT_EQ(p.value(P::ID_VAR_VALUE), QStringLiteral("250.0"));
+    QTreeWidgetItem* row = p.grid().item(P::ID_VAR_VALUE);
+
+    // The same variables: the rows stay and take the other bar's values.
+    p.select({2});
+    p.pane.refresh(0);
+    EXPECT_EQ(p.grid().item(P::ID_VAR_VALUE), row);
+    EXPECT_EQ(p.value(P::ID_VAR_VALUE), QStringLiteral("300.0"));
+    // Both selected: the differing value shows empty; an edit writes both bars.
+    p.select({1, 2});
+    p.pane.refresh(0);
+    EXPECT_EQ(p.value(P::ID_VAR_VALUE), QString());
+    p.type(P::ID_VAR_VALUE, QStringLiteral("420"));
+    EXPECT_DOUBLE_EQ(p.bar(1).getVarValue(CString("a")), 420.0);
+    EXPECT_DOUBLE_EQ(p.bar(2).getVarValue(CString("a")), 420.0);
+
+    // Another shape: its own variables.
+    p.select({3});
+    p.pane.refresh(0);
+    EXPECT_EQ(p.value(P::ID_VAR_NAME), QStringLiteral("c"));
+    EXPECT_FALSE(p.grid().contains(second));
+}
