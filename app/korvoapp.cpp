@@ -10,6 +10,7 @@
 #include "qtprompts.h"
 #include "singleinstance.h"
 #include "update/updatejob.h"
+#include "home/homehost.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -19,6 +20,8 @@
 
 int korvoRun(int argc, char** argv)
 {
+    // The home page's scheme and the browser engine's settings come before the application object.
+    Vor_PrepareHomePage();
     QApplication app(argc, argv);
     // Numbers in files and texts never follow the user's locale.
     std::setlocale(LC_NUMERIC, "C");

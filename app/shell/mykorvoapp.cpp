@@ -12,6 +12,7 @@
 #include "setupdoc.h"
 #include "setupframe.h"
 #include "shellids.h"
+#include "startview.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -97,11 +98,7 @@ void CMykorvoApp::registerTemplates()
     startTemplate = new CDocTemplate(
         128, gbk(u"柯沃算料表\n开始"), [] { return new CVEXAStartDoc; },
         [] { return static_cast<CMDIChildWnd*>(new CChildFrame); },
-        [](CDocument*, CMDIChildWnd* frame) {
-            QWidget* v = Vor_NewPlaceholderView(frame, QStringLiteral("开始"),
-                                                QStringLiteral("新建文件：Ctrl+N　　打开文件：Ctrl+O"));
-            frame->SetActiveView(v, nullptr);
-        });
+        [](CDocument* doc, CMDIChildWnd* frame) { Vor_CreateStartView(doc, frame); });
     AddDocTemplate(setUpTemplate);
     AddDocTemplate(processTemplate);
     AddDocTemplate(slTemplate);
