@@ -155,3 +155,33 @@ TEST(HomeLog, PageResourceLimits)
 }
 
 } // namespace
+
+namespace {
+
+// The browser engine ends the whole process when it runs as the superuser with its sandbox on:
+// then the home page does not start and the legacy page shows.
+TEST(HomeLog, SuperuserWithTheSandboxOnDoesNotStartTheBrowser)
+{
+    if (::geteuid() != 0 || !Vor_HomeWebEngineBuilt())
+        GTEST_SKIP() << "only the superuser in a build with the browser meets this";
+    EnvGuard guard;
+    const QString folder = defaultFolder();
+    const QByteArray sandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    Vor_SetHomeLogClock([] { return QTime(9, 5, 3); });
+    CHomeWebView host;
+    QWidget owner;
+    const bool started = host.start(&owner);
+    if (!sandbox.isNull())
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", sandbox);
+    if (!flags.isNull())
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(host.page(), nullptr);
+    EXPECT_EQ(readLog(folder), QStringLiteral("09:05:03 start 0x00000000\r\n"
+                                              "09:05:03 webengine-unavailable 0x80070002\r\n"));
+}
+
+} // namespace
