@@ -92,9 +92,14 @@ int main(int argc, char** argv)
         view.SetDocument(&doc);
         view.setTable(&sheet);
         view.setDetailList(&list);
+        view.widget()->show();
+        QApplication::processEvents();
+        // Showing the window may already have painted it: the round starts from an unbuilt sheet.
+        view.setDetailList(&list);
+        const int before = view.rebuildCount();
         first = std::min(first, paintMs(view.widget()));
         second = std::min(second, paintMs(view.widget()));
-        rebuilds += view.rebuildCount();
+        rebuilds += view.rebuildCount() - before;
         view.SetDocument(nullptr);
     }
     std::printf("processing sheet of %d lines: first paint %8.2f ms, second paint %8.2f ms\n", list.getLineCount(),
