@@ -13,6 +13,10 @@
 #include "setupframe.h"
 #include "shellids.h"
 #include "startview.h"
+#include "processdoc.h"
+#include "processframe.h"
+#include "quantitydoc.h"
+#include "quantityframe.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -65,14 +69,6 @@ CMykorvoApp* CMykorvoApp::instance()
 
 void CMykorvoApp::registerTemplates()
 {
-    auto pendingView = [](const QString& kind) {
-        return [kind](CDocument* doc, CMDIChildWnd* frame) {
-            Q_UNUSED(doc);
-            QWidget* v = Vor_NewPlaceholderView(frame, kind, QStringLiteral("这类文件的表格视图尚在制作中。"));
-            frame->SetActiveView(v, nullptr);
-        };
-    };
-    auto docFrame = [] { return static_cast<CMDIChildWnd*>(new CVEXADocFrame); };
     // The bar list: its document, its window with bars and panes, and the tabbed view.
     setUpTemplate = new CDocTemplate(
         129, gbk(u"\n翻样任务\n翻样任务\n钢筋配料单 (*.pld)\n.pld\nvexa.pld\n柯沃配料单文件"),
@@ -89,12 +85,26 @@ void CMykorvoApp::registerTemplates()
             if (auto* f = dynamic_cast<CVEXASetUpFrame*>(frame))
                 f->createMainView(dynamic_cast<CVEXASetUpDoc*>(doc));
         });
+    // The processing list and the quantity list: their documents, windows and tabbed views.
+    auto listFrame = [](auto* f) -> CMDIChildWnd* {
+        if (!f->OnCreate()) {
+            delete f;
+            return nullptr;
+        }
+        return f;
+    };
+    auto listView = [](CDocument* doc, CMDIChildWnd* frame) {
+        if (auto* f = dynamic_cast<CVEXAListFrame*>(frame))
+            f->createMainView(doc);
+    };
     processTemplate = new CDocTemplate(
         131, gbk(u"\n加工任务\n加工任务\n钢筋加工单 (*.jgd)\n.jgd\nvexa.jgd\n柯沃加工单文件"),
-        [] { return new CVEXAPendingDoc; }, docFrame, pendingView(QStringLiteral("钢筋加工单")));
+        [] { return static_cast<CDocument*>(new CVEXAProcessDoc); },
+        [listFrame] { return listFrame(new CVEXAProcessFrame); }, listView);
     slTemplate = new CDocTemplate(
         132, gbk(u"\n汇总对量\n汇总对量\n钢筋用量表 (*.ylb)\n.ylb\nvexa.ylb\n柯沃用量表文件"),
-        [] { return new CVEXAPendingDoc; }, docFrame, pendingView(QStringLiteral("钢筋用量表")));
+        [] { return static_cast<CDocument*>(new CVEXASLDoc); },
+        [listFrame] { return listFrame(new CVEXASLFrame); }, listView);
     startTemplate = new CDocTemplate(
         128, gbk(u"柯沃算料表\n开始"), [] { return new CVEXAStartDoc; },
         [] { return static_cast<CMDIChildWnd*>(new CChildFrame); },

@@ -35,7 +35,6 @@
 IMPLEMENT_DYNAMIC(CVEXASetUpDoc, CDocument)
 
 namespace {
-CVEXASetUpDoc::Clock g_clock;
 QWidget* g_progressParent = nullptr;
 CVEXASetUpDoc::HeaderEditor g_headerEditor;
 
@@ -44,32 +43,19 @@ QString q(const CString& s)
     return Vor_ToQString(s);
 }
 
-QDateTime now()
-{
-    return g_clock ? g_clock() : QDateTime::currentDateTime();
-}
-
 int profileInt(const char* section, const char* entry, int def)
 {
-    CWinApp* app = AfxGetApp();
-    return app ? int(app->GetProfileInt(section, entry, def)) : def;
+    return Vor_ProfileInt(section, entry, def);
 }
 
 CString profileString(const char* section, const char* entry)
 {
-    CWinApp* app = AfxGetApp();
-    return app ? app->GetProfileString(section, entry, "") : CString();
+    return Vor_ProfileString(section, entry);
 }
 
 bool samePath(const CString& a, const CString& b)
 {
     return a.CompareNoCase(b) == 0;
-}
-
-void removeFile(const CString& path)
-{
-    if (!path.IsEmpty())
-        QFile::remove(q(path));
 }
 
 // A copy of the file through the safe save; false when it could not be read or written.
@@ -102,14 +88,12 @@ struct Flags
 
 bool fileExists(const CString& path)
 {
-    return !path.IsEmpty() && QFileInfo::exists(q(path));
+    return Vor_FileExists(path);
 }
 
 CVEXASetUpDoc::Clock CVEXASetUpDoc::setClock(Clock clock)
 {
-    Clock old = std::move(g_clock);
-    g_clock = std::move(clock);
-    return old;
+    return Vor_SetAutoSaveClock(std::move(clock));
 }
 
 void CVEXASetUpDoc::setProgressParent(QWidget* parent)
@@ -126,7 +110,7 @@ CVEXASetUpDoc::HeaderEditor CVEXASetUpDoc::setHeaderEditor(HeaderEditor editor)
 
 CString CVEXASetUpDoc::recoveryName(const CString& path)
 {
-    return path + "$$$";
+    return Vor_RecoveryName(path);
 }
 
 CString CVEXASetUpDoc::backupName(const CString& path)
@@ -231,16 +215,8 @@ BOOL CVEXASetUpDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
     const CString path(lpszPathName ? lpszPathName : "");
     auto fresh = std::make_unique<CVor_SetupTable>();
-    int ok = 0;
-    try {
-        ok = fresh->OpenFile(path);
-    } catch (...) {
-        ok = 0;
-    }
-    if (!ok) {
-        AfxMessageBox("无法打开文件：文件损坏、格式版本不受支持或无法读取。原有内容未更改。", MB_OK | MB_ICONERROR);
+    if (!Vor_ReadTableOrFail(*fresh, path, nullptr))
         return FALSE;
-    }
     replaceSetupTable(fresh.release());
     graphicsFormatPath = setupTable->hasPastedGraphics() ? path : CString();
     setupTable->markSaved();
@@ -251,35 +227,23 @@ BOOL CVEXASetUpDoc::OnOpenDocument(LPCTSTR lpszPathName)
 
 bool CVEXASetUpDoc::offerRecovery(const CString& path)
 {
-    const CString copyName = recoveryName(path);
-    if (!fileExists(copyName))
-        return false;
-    auto copy = std::make_unique<CVor_SetupTable>();
-    int ok = 0;
-    try {
-        ok = copy->OpenFile(copyName);
-    } catch (...) {
-        ok = 0;
-    }
-    if (!ok) {
-        AfxMessageBox("自动恢复副本无法读取，已打开原文件。恢复副本仍保留，未覆盖原文件。", MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    const QString fmt = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    const QString copyTime = QFileInfo(q(copyName)).lastModified().toString(fmt);
-    const QString fileTime = QFileInfo(q(path)).lastModified().toString(fmt);
-    const QString text = QStringLiteral("发现“%1”的自动恢复副本（保存于 %2），原文件保存于 %3。\n"
-                                        "是否打开恢复副本？选“否”打开原文件，恢复副本保留到下次保存。")
-                             .arg(QFileInfo(q(path)).fileName(), copyTime, fileTime);
-    if (AfxMessageBox(Vor_FromQString(text), MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
-    replaceSetupTable(copy.release());
-    setupTable->setModified(1);
-    setupTable->setSortSteel(1);
-    setupTable->setYouhuaSteel(1);
-    SetModifiedFlag(TRUE);
-    autoSavePath = copyName;
-    return true;
+    std::unique_ptr<CVor_SetupTable> copy;
+    auto readable = [&copy](const CString& name) {
+        copy = std::make_unique<CVor_SetupTable>();
+        try {
+            return copy->OpenFile(name) != 0;
+        } catch (...) {
+            return false;
+        }
+    };
+    return Vor_OfferRecovery(path, readable, [&](const CString& name) {
+        replaceSetupTable(copy.release());
+        setupTable->setModified(1);
+        setupTable->setSortSteel(1);
+        setupTable->setYouhuaSteel(1);
+        SetModifiedFlag(TRUE);
+        autoSavePath = name;
+    });
 }
 
 BOOL CVEXASetUpDoc::OnSaveDocument(LPCTSTR lpszPathName)
@@ -313,11 +277,7 @@ BOOL CVEXASetUpDoc::OnSaveDocument(LPCTSTR lpszPathName)
         return TRUE;
     }
     SetModifiedFlag(FALSE);
-    if (!autoSavePath.IsEmpty() && !samePath(autoSavePath, path))
-        removeFile(autoSavePath);
-    if (!m_strPathName.IsEmpty() && !samePath(recoveryName(m_strPathName), path))
-        removeFile(recoveryName(m_strPathName));
-    autoSavePath.Empty();
+    Vor_DropAutoSaveCopies(autoSaveState, m_strPathName, path);
     if (graphics && !samePath(graphicsFormatPath, path)) {
         if (fileExists(before))
             AfxMessageBox("此文件含粘贴图形，须使用支持新版图形格式的程序打开。已有原件保留为 .before-graphics.bak 独立备份。",
@@ -332,9 +292,7 @@ BOOL CVEXASetUpDoc::OnSaveDocument(LPCTSTR lpszPathName)
 void CVEXASetUpDoc::OnCloseDocument()
 {
     // Closing without saving: the copies this document wrote are of no use any more.
-    if (!autoSavePath.IsEmpty() && !samePath(autoSavePath, m_strPathName))
-        removeFile(autoSavePath);
-    autoSavePath.Empty();
+    Vor_DropCopyOnClose(autoSaveState, m_strPathName);
     CDocument::OnCloseDocument();
 }
 
@@ -361,68 +319,13 @@ void CVEXASetUpDoc::OnFileSave()
         DoSave(m_strPathName);
         return;
     }
-    CString folder;
-    if (CMykorvoApp* app = CMykorvoApp::instance())
-        folder = app->currentProjectPath;
-    if (!folder.IsEmpty() && folder.Right(1) != "/")
-        folder += "/";
-    const CString path = Vor_SaveFileDialog("钢筋配料单(*.pld)|*.pld||", "pld", folder + proposedFileName(), m_strTitle);
-    if (path.IsEmpty())
-        return;
-    if (!OnSaveDocument(path))
-        return;
-    SetPathName(path, TRUE);
-    if (CMykorvoApp* app = CMykorvoApp::instance())
-        if (app->mainFrame())
-            app->mainFrame()->OnFileSaved();
-}
-
-CString CVEXASetUpDoc::makeUnnamedAutoSaveName()
-{
-    const CString folder = Vor_UserDataSubPath("autosave");
-    const QDateTime t = now();
-    const QString stamp = t.isValid() ? t.toString(QStringLiteral("yyyy年MM月dd日HH时mm分ss秒")) : QString();
-    for (int n = 1; n < 10000; ++n) {
-        QString name = stamp + QStringLiteral("自动保存");
-        if (n > 1)
-            name += QStringLiteral("(%1)").arg(n);
-        name += QStringLiteral(".$pld");
-        const CString full = folder + Vor_FromQString(name);
-        const QByteArray native = QFile::encodeName(q(full));
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return full;
-        }
-        if (errno != EEXIST)
-            return full;
-    }
-    return folder + Vor_FromQString(stamp + QStringLiteral("自动保存.$pld"));
+    Vor_SaveUnnamedDocument(*this, "钢筋配料单(*.pld)|*.pld||", "pld", proposedFileName(), m_strTitle,
+                            [this](const CString& path) { return OnSaveDocument(path) != FALSE; });
 }
 
 void CVEXASetUpDoc::autoSave()
 {
-    if (!IsModified())
-        return;
-    if (!m_strPathName.IsEmpty()) {
-        if (profileInt("settings", "autoSaveType", 0) == 0) {
-            OnFileSave();
-            return;
-        }
-        const CString name = recoveryName(m_strPathName);
-        autoSaving = 1;
-        OnSaveDocument(name);
-        autoSaving = 0;
-        SetModifiedFlag(TRUE);
-        autoSavePath = name;
-        return;
-    }
-    if (autoSavePath.IsEmpty())
-        autoSavePath = makeUnnamedAutoSaveName();
-    autoSaving = 1;
-    OnSaveDocument(autoSavePath);
-    autoSaving = 0;
-    SetModifiedFlag(TRUE);
+    Vor_AutoSaveDocument(*this, autoSaveState, ".$pld", [this] { OnFileSave(); });
 }
 
 void CVEXASetUpDoc::doSortSteel()

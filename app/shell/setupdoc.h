@@ -14,6 +14,7 @@
 // A recovery copy is never applied silently: opening asks whether to take it (naming both times).
 // Closing a document without saving deletes the recovery copy or unnamed auto-save it wrote.
 #include "afxdoc.h"
+#include "tabledocs.h"
 
 #include <QDateTime>
 
@@ -126,8 +127,9 @@ public:
     CVor_TableContents* contentsTable = nullptr;
 
     // The auto-save or recovery copy this document last wrote or picked up; empty when none.
-    CString autoSavePath;
-    int autoSaving = 0;
+    CVor_AutoSaveState autoSaveState;
+    CString& autoSavePath = autoSaveState.path;
+    int& autoSaving = autoSaveState.saving;
     // The path already stored with pasted graphics (opened or saved so); empty otherwise.
     CString graphicsFormatPath;
 
@@ -162,7 +164,6 @@ private:
     void mirrored();
     void loadCompanionTemplates(const CString& mainTemplate);
     bool offerRecovery(const CString& path);
-    CString makeUnnamedAutoSaveName();
 };
 
 // Whether a file (or anything) exists under the path.
