@@ -286,6 +286,8 @@ void CVEXAProcessDoc::OnCancelDefaultTemplate()
 void CVEXAProcessDoc::doListSheet()
 {
     processTable->toListSheet(processListTable);
+    if (processListTable->getCurPage() < 0)
+        processListTable->firstPage();
     m_sheetSeen = processTable->changeCount();
 }
 

@@ -64,7 +64,7 @@ CVEXASTeelGuigeSortDlg::CVEXASTeelGuigeSortDlg(QWidget* parent) : QDialog(parent
     for (int i = 0; i < 10; ++i) {
         const Box& b = kBoxes[i];
         m_boxes[i] = new QCheckBox(QString::fromUtf16(b.text), this);
-        m_boxes[i]->setGeometry(dlu(b.x, b.y, b.w + 8, b.h));
+        m_boxes[i]->setGeometry(dlu(b.x, b.y, b.w + 4, b.h));
         m_boxes[i]->setProperty("korvo_id", b.id);
     }
 

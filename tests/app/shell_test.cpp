@@ -6,6 +6,7 @@
 #include "mainframe.h"
 #include "mykorvoapp.h"
 #include "promptrecorder.h"
+#include "quantity/sltable.h"
 #include "setuptable.h"
 #include "shellids.h"
 #include "testsupport.h"
@@ -182,7 +183,7 @@ TEST_F(Shell, WithAFileArgumentThereIsNoStartPage)
     EXPECT_TRUE(frame()->isMaximized());
     // A file sent by a later start opens beside it.
     const QString other = dir + QStringLiteral("/b.ylb");
-    QFile::copy(path, other);
+    ASSERT_TRUE(CVor_SLTable().SaveFile(Vor_FromQString(other)));
     app.openFromShell({other});
     EXPECT_EQ(frame()->childFrames().size(), 2);
     EXPECT_EQ(frame()->MDIGetActive()->GetActiveDocument()->GetDocTemplate(), app.slTemplate);

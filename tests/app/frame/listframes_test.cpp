@@ -3,6 +3,8 @@
 #include "../listdocs_util.h"
 
 #include "derived/sorttabrix.h"
+#include "process/liaopaitable.h"
+#include "testsupport.h"
 #include "mainframe.h"
 #include "mykorvoapp.h"
 #include "processdoc.h"
@@ -130,10 +132,20 @@ TEST_F(ListWindows, TabsTablesAndThePaneFollowingTheFirstTab)
         // The grade bar and the timer.
         QToolBar* bar = c.frame->gradeBar();
         ASSERT_NE(bar, nullptr);
-        bool hrb500 = false;
+        QAction* hrb500 = nullptr;
         for (QAction* a : bar->actions())
-            hrb500 = hrb500 || a->property("korvo_id").toUInt() == 32828u;
-        EXPECT_TRUE(hrb500);
+            if (!a->isSeparator() && Vor_CommandId(a) == 32828u)
+                hrb500 = a;
+        ASSERT_NE(hrb500, nullptr);
+        // Clicked with the first bar selected: grade 4 there, the list modified.
+        CVor_TableBase* t = c.tables[0];
+        t->clearSelect();
+        t->AddSelect(2, 1);
+        c.frame->GetActiveDocument()->SetModifiedFlag(FALSE);
+        QTest::mouseClick(bar->widgetForAction(hrb500), Qt::LeftButton);
+        EXPECT_EQ(t->getLines()[1]->getSteel()->getGrade(), 4);
+        EXPECT_EQ(t->getLines()[2]->getSteel()->getGrade(), 3);
+        EXPECT_TRUE(c.frame->GetActiveDocument()->IsModified());
         EXPECT_TRUE(c.frame->autoSaveTimer()->isActive());
         EXPECT_EQ(c.frame->autoSaveTimer()->interval(), 5 * 60000);
     }
@@ -208,13 +220,14 @@ TEST_F(ListWindows, SortCommandsSetMasksAndRebuildTheSortedList)
         EXPECT_EQ(rules.m_state, c.state);
         EXPECT_EQ(sortRuns, runs + (c.throughDialog ? 1 : 0));
     }
-    // One grade in the sorted list: cold-rolled twisted bars are none of ours.
-    app.mainFrame()->ExecuteCommand(32956);
-    app.mainFrame()->ExecuteCommand(32947);
-    app.mainFrame()->ExecuteCommand(32957);
-    const int onlyFirst = sl->sortTable->getLineCount();
+    // One grade in the sorted list: HRB400 bars are there, cold-rolled twisted bars none of ours.
+    app.mainFrame()->ExecuteCommand(32949);
+    const int onlyThird = sl->sortTable->getLineCount();
+    app.mainFrame()->ExecuteCommand(32948);
+    const int onlySecond = sl->sortTable->getLineCount();
     app.mainFrame()->ExecuteCommand(32960);
-    EXPECT_LT(sl->sortTable->getLineCount(), onlyFirst);
+    EXPECT_LT(sl->sortTable->getLineCount(), onlyThird);
+    EXPECT_LT(sl->sortTable->getLineCount(), onlySecond);
     // Merge twice is unmerged; the merge is stored, so the list is modified.
     sl->SetModifiedFlag(FALSE);
     app.mainFrame()->ExecuteCommand(32940);

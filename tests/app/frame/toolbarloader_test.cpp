@@ -72,7 +72,8 @@ TEST(ToolBarLoader, LoadsButtonsIconsAndSizesByDpi)
         int dpi;
         UINT image;
         QSize button;
-    } cases[] = {{96, 327, {34, 36}}, {144, 344, {34, 36}}, {192, 346, {46, 48}}, {240, 348, {58, 60}}};
+    } cases[] = {{96, 327, {34, 36}},  {120, 343, {34, 36}}, {144, 344, {34, 36}},
+                 {192, 346, {46, 48}}, {240, 348, {58, 60}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dpi);
         QToolBar bar;
