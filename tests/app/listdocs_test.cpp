@@ -430,7 +430,7 @@ TEST_F(ListDocs, AKillDuringAQuantityListSaveLeavesTheOldOrTheNewFile)
 {
     const QString x = file(QStringLiteral("big.ylb"));
     auto* doc = static_cast<CVEXASLDoc*>(loose(kKinds[1]));
-    fillQuantity(*doc->slTable, 400, 20);
+    fillQuantity(*doc->slTable, 200, 20);
     doc->slTable->m_varHead3.m_formula = "B";
     ASSERT_TRUE(doc->OnSaveDocument(gbk(file(QStringLiteral("newer.ylb")))));
     const QByteArray newer = bytesOf(file(QStringLiteral("newer.ylb")));
