@@ -5,6 +5,8 @@
 #include "process/processtable.h"
 #include "processdoc.h"
 #include "processeditview.h"
+#include "processviews.h"
+#include "tagview.h"
 
 const char16_t* const CVEXA_ProcessMainView::kCaptions[TabCount] = {u"加工明细单", u"加工汇总单", u"钢筋料牌"};
 
@@ -12,7 +14,7 @@ namespace {
 template <class View>
 CVor_TableViewBase* painted(const std::function<void()>& beforePaint)
 {
-    auto* v = new CVEXAPaintedView<View>;
+    auto* v = new View;
     v->beforePaint = beforePaint;
     return v;
 }
@@ -22,11 +24,11 @@ CVor_TableViewBase* Vor_NewProcessTabView(int tab, const std::function<void()>& 
 {
     switch (tab) {
     case CVEXA_ProcessMainView::TabDetail:
-        return painted<CVor_ProcessTableEditView>(beforePaint);
+        return painted<CVEXAProcessView>(beforePaint);
     case CVEXA_ProcessMainView::TabSheet:
-        return painted<CVor_ProcessTableListView>(beforePaint);
+        return painted<CVEXAProcessListView>(beforePaint);
     case CVEXA_ProcessMainView::TabTags:
-        return painted<CVor_LiaoPaiView>(beforePaint);
+        return painted<CVEXALiaoPaiView>(beforePaint);
     default:
         return nullptr;
     }
@@ -70,11 +72,19 @@ void CVEXA_ProcessMainView::beforePaint(int tab)
     CVEXAProcessDoc* doc = processDoc();
     if (!doc)
         return;
-    if (tab == TabSheet)
-        doc->refreshListSheet();
-    else if (tab == TabTags)
-        if (auto* tags = dynamic_cast<CVor_LiaoPaiView*>(tabView(TabTags)))
-            tags->setTagSource(doc->processTable);
+    // The sheet and the tag views rebuild their tables from the detailed list when it changed.
+    if (tab == TabSheet) {
+        if (auto* sheet = dynamic_cast<CVEXAProcessListView*>(tabView(TabSheet))) {
+            if (sheet->detailList() != doc->processTable)
+                sheet->setDetailList(doc->processTable);
+        } else {
+            doc->refreshListSheet();
+        }
+    } else if (tab == TabTags) {
+        if (auto* tags = dynamic_cast<CVEXALiaoPaiView*>(tabView(TabTags)))
+            if (tags->processList() != doc->processTable)
+                tags->setProcessList(doc->processTable);
+    }
 }
 
 void CVEXA_ProcessMainView::OnTabChanged()

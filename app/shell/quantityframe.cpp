@@ -4,6 +4,7 @@
 #include "prompts.h"
 #include "quantity/sltable.h"
 #include "quantitydoc.h"
+#include "quantityviews.h"
 #include "slview.h"
 #include "sortsetdlg.h"
 #include "tableview.h"
@@ -20,10 +21,26 @@ constexpr UINT ID_SUMMARY_SETTINGS = 32939;
 constexpr UINT ID_SORT_SETTINGS = 32951;
 
 template <class View>
-CVor_TableViewBase* painted(const std::function<void()>& beforePaint)
+View* painted(const std::function<void()>& beforePaint)
 {
-    auto* v = new CVEXAPaintedView<View>;
+    auto* v = new View;
     v->beforePaint = beforePaint;
+    return v;
+}
+
+// The shared sheet views find the quantity table and the sorted list through their document.
+template <class View>
+CVor_TableViewBase* withHost(View* v)
+{
+    v->hostFinder = [v] {
+        CVEXASheetHost h;
+        if (auto* doc = dynamic_cast<CVEXASLDoc*>(v->GetDocument())) {
+            h.kind = CVEXASheetHost::Quantity;
+            h.mainTable = doc->slTable;
+            h.sortList = doc->sortTable;
+        }
+        return h;
+    };
     return v;
 }
 }
@@ -32,11 +49,13 @@ CVor_TableViewBase* Vor_NewQuantityTabView(int tab, const std::function<void()>&
 {
     switch (tab) {
     case CVEXA_SLMainView::TabDetail:
-        return painted<CVor_SLTableView>(beforePaint);
+        return painted<CVEXASLView>(beforePaint);
     case CVEXA_SLMainView::TabSummary:
+        return withHost(painted<CVEXASLSummaryView>(beforePaint));
     case CVEXA_SLMainView::TabJoint:
+        return withHost(painted<CVEXASLSummaryJTView>(beforePaint));
     case CVEXA_SLMainView::TabSort:
-        return painted<CVor_TableViewBase>(beforePaint);
+        return withHost(painted<CVEXASortTableView>(beforePaint));
     default:
         return nullptr;
     }
