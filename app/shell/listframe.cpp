@@ -1,5 +1,7 @@
 #include "listframe.h"
 
+#include "barproppane.h"
+
 #include "autosavedlg.h"
 #include "paneview.h"
 #include "shellids.h"
@@ -131,20 +133,37 @@ CVEXAListFrame::CVEXAListFrame(QWidget* parent) : CVEXADocFrame(parent)
     });
     wnd()->OnMessage(WM_REFRESH_TABLEVIEW, [this](WPARAM, LPARAM) { return OnRefreshTableView(); });
 
-    // The pane toggles: both show and hide the one pane.
-    for (UINT cmd : {ID_PANE_BAR, ID_PANE_TABLE}) {
-        ON_COMMAND(cmd, [this] {
-            const bool open = !isPaneOpen();
-            m_paneWanted = open;
-            if (m_dock) {
-                m_dock->setVisible(open);
-                if (open)
-                    m_dock->raise();
-            }
+    // The pane toggles: the property pane on its bar page (32792) or table page (33032); the
+    // command of the page already shown closes it.
+    const std::pair<UINT, int> toggles[] = {{ID_PANE_BAR, 1}, {ID_PANE_TABLE, 2}};
+    for (const auto& [cmd, p] : toggles) {
+        const int page = p;
+        ON_COMMAND(cmd, [this, page] {
+            togglePropertyPane(page);
             Vor_RequestCommandUpdate();
         });
-        ON_UPDATE_COMMAND_UI(cmd, [this](CCmdUI* ui) { ui->SetCheck(isPaneOpen() ? 1 : 0); });
+        ON_UPDATE_COMMAND_UI(cmd, [this, page](CCmdUI* ui) { ui->SetCheck(isPropertyPaneOn(page) ? 1 : 0); });
     }
+}
+
+bool CVEXAListFrame::isPropertyPaneOn(int page) const
+{
+    return m_propPane && isPaneOpen() && m_propPane->m_nPage == page;
+}
+
+void CVEXAListFrame::togglePropertyPane(int page)
+{
+    if (!m_dock)
+        return;
+    const bool open = !isPropertyPaneOn(page);
+    m_paneWanted = open;
+    m_dock->setVisible(open);
+    if (!open)
+        return;
+    m_dock->raise();
+    onPaneShown();
+    m_propPane->m_pTable = mainTable();
+    m_propPane->refresh(page);
 }
 
 CVEXAListFrame::~CVEXAListFrame()
@@ -174,8 +193,11 @@ bool CVEXAListFrame::OnCreate()
     m_dock->setAllowedAreas(Qt::AllDockWidgetAreas);
     m_dock->setMinimumWidth(210);
     connect(m_dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        if (visible)
-            onPaneShown();
+        if (!visible)
+            return;
+        onPaneShown();
+        m_propPane->m_pTable = mainTable();
+        m_propPane->refresh(m_propPane->m_nPage);
     });
     m_inner->addDockWidget(Qt::RightDockWidgetArea, m_dock);
     m_dock->show();
@@ -194,7 +216,9 @@ void CVEXAListFrame::onPaneShown()
     if (m_paneCreated)
         return;
     m_paneCreated = true;
-    m_propPane = std::make_unique<CPaneView>();
+    m_propPane = std::make_unique<CSteelPropertiesPane>();
+    m_propPane->m_pNotifyWnd = wnd();
+    m_propPane->m_pTable = mainTable();
     m_dock->setWidget(m_propPane->createPane(m_dock));
     m_propPane->show();
 }
@@ -239,6 +263,11 @@ LRESULT CVEXAListFrame::OnTableChanged(CVor_TableBase* table)
     if (!table)
         return 0;
     m_currentTableView = activeTableView();
+    // The pane follows the list's selection and values after every edit it is told of.
+    if (m_propPane && isPaneOpen()) {
+        m_propPane->m_pTable = mainTable();
+        m_propPane->refresh(0);
+    }
     return 1;
 }
 

@@ -15,7 +15,7 @@ class QDockWidget;
 class QMainWindow;
 class QTimer;
 class QToolBar;
-class CPaneView;
+class CSteelPropertiesPane;
 class CVor_TableBase;
 class CVor_TableViewBase;
 class CVEXAListFrame;
@@ -90,6 +90,10 @@ public:
     // The view of the selected tab.
     CVor_TableViewBase* activeTableView() override;
     bool isPaneOpen() const;
+    // The property pane shows the given page (1 bars, 2 table settings).
+    bool isPropertyPaneOn(int page) const;
+    void togglePropertyPane(int page);
+    CSteelPropertiesPane* propertiesPane() const { return m_propPane.get(); }
     // A tab other than the first closes the pane; the first opens it again unless the user closed it.
     void showPaneForTab(bool show);
 
@@ -113,7 +117,7 @@ private:
     QMainWindow* m_inner = nullptr;
     QToolBar* m_bar = nullptr;
     QDockWidget* m_dock = nullptr;
-    std::unique_ptr<CPaneView> m_propPane;
+    std::unique_ptr<CSteelPropertiesPane> m_propPane;
     bool m_paneCreated = false;
     bool m_paneWanted = true;
     CVor_TableViewBase* m_currentTableView = nullptr;

@@ -121,7 +121,11 @@ TEST_F(ListWindows, TabsTablesAndThePaneFollowingTheFirstTab)
         EXPECT_EQ(app.mainFrame()->getActiveTableView(), c.frame->mainView()->tabView(1));
         choose(c.frame, 0);
         EXPECT_TRUE(c.frame->isPaneOpen());
-        // Closed by the user, it stays closed when the first tab comes back.
+        // The bar page over the list's own table; the command of the page shown closes the pane,
+        // and closed by the user it stays closed when the first tab comes back.
+        app.mainFrame()->ExecuteCommand(32792);
+        ASSERT_TRUE(c.frame->isPropertyPaneOn(1));
+        EXPECT_EQ(c.frame->propertiesPane()->m_pTable, c.tables[0]);
         app.mainFrame()->ExecuteCommand(32792);
         EXPECT_FALSE(c.frame->isPaneOpen());
         choose(c.frame, 1);
