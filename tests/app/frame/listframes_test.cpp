@@ -8,6 +8,7 @@
 #include "mainframe.h"
 #include "mykorvoapp.h"
 #include "processdoc.h"
+#include "barproppane.h"
 #include "processframe.h"
 #include "promptrecorder.h"
 #include "quantitydoc.h"
