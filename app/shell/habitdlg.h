@@ -29,7 +29,7 @@ public:
         int editMode = 0;     // 0 edit box with history, 1 plain in-place box
         int copy[8] = {};     // number, specification, spacing, start, shape, dimensions, count, remark
         int copyNothing = 0;
-        int gradeMode = 0;    // 0 from the specification table, 1 from the row before
+        int gradeMode = 0;    // 0 from the grade and diameter table, 1 from the row before
         int eleNum = 1;
         int midStat = 0;
         int midStyle = 0;
