@@ -1,5 +1,7 @@
 #include "projectpane.h"
 
+#include <QKeySequence>
+
 #include "projectfiles.h"
 
 #include "afxcmd.h"
@@ -205,6 +207,10 @@ CVEXAProjectTreeCtrl::CVEXAProjectTreeCtrl(QWidget* parent, bool checkBoxes, con
     : QTreeWidget(parent), m_model(std::make_unique<CVEXAProjectTree>(registryFolder)), m_checkBoxes(checkBoxes)
 {
     setObjectName(QStringLiteral("projectTree"));
+    // Copy, cut and paste of files are the tree's own keys, not the table's.
+    setProperty("korvoOwnKeys", QVariantList{QVariant::fromValue(QKeySequence(Qt::CTRL | Qt::Key_C)),
+                                             QVariant::fromValue(QKeySequence(Qt::CTRL | Qt::Key_X)),
+                                             QVariant::fromValue(QKeySequence(Qt::CTRL | Qt::Key_V))});
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);

@@ -28,6 +28,8 @@ public:
     virtual void OnUndo() = 0;
     virtual void OnRedo() = 0;
     virtual void SearchAndReplace(int mode) = 0;
+    // Selects every line of the page (Edit > select all).
+    virtual void OnSelectAllLineOfPage() {}
     virtual void doTextbig() = 0;
     virtual void doTextsmall() = 0;
     virtual void setSelLineTextColor(COLORREF color) = 0;

@@ -10,6 +10,8 @@
 #include "prompts.h"
 #include "shellids.h"
 #include "uiscale.h"
+#include "printpreview.h"
+#include "tableview.h"
 #include "update/libupdate.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -164,6 +167,7 @@ BOOL CMainFrame::OnCreate()
     loadMenu(menuBar(), 128);
     m_nMenuShown = 0;
     binder()->bindWidget(menuBar());
+    rebuildAccelerators();
     createToolBar();
     if (!m_toolBar)
         return FALSE;
@@ -394,6 +398,26 @@ CVor_TableViewBase* CMainFrame::getActiveTableView() const
     return frame ? frame->activeTableView() : nullptr;
 }
 
+bool CMainFrame::keyTakenBy(QWidget* focus, const QKeyEvent& key) const
+{
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
+        auto* view = dynamic_cast<CVor_TableViewBase*>(CWnd::FromHandle(w));
+        if (!view)
+            continue;
+        // An editor open over the view takes every key; the view itself keeps its own keys.
+        return w != focus || Vor_TableViewKeepsKey(key.key(), key.modifiers());
+    }
+    // Widgets that handle some keys themselves name them.
+    const QVariant own = focus->property(kOwnKeysProperty);
+    if (own.isValid()) {
+        const QKeySequence seq(key.keyCombination());
+        for (const QVariant& k : own.toList())
+            if (k.value<QKeySequence>() == seq)
+                return true;
+    }
+    return false;
+}
+
 CVor_ActiveTable* CMainFrame::activeTable() const
 {
     auto* frame = qobject_cast<CVEXADocFrame*>(MDIGetActive());
@@ -440,6 +464,24 @@ void CMainFrame::registerCommands()
                     ID_PAGE_DELETE, ID_ROW_LOCK, ID_ROW_UNLOCK})
         ON_COMMAND(id, [this, id] { tableCommand(id); });
 
+    // Select all: the text of a focused box, else every line of the table's page.
+    ON_COMMAND(ID_SELECT_ALL, [this] {
+        QWidget* focus = QApplication::focusWidget();
+        if (auto* e = qobject_cast<QLineEdit*>(focus))
+            return e->selectAll();
+        if (auto* e = qobject_cast<QTextEdit*>(focus))
+            return e->selectAll();
+        if (auto* e = qobject_cast<QPlainTextEdit*>(focus))
+            return e->selectAll();
+        if (CVor_ActiveTable* v = activeTable()) {
+            v->OnSelectAllLineOfPage();
+            binder()->requestUpdate();
+        }
+    });
+    ON_UPDATE_COMMAND_UI(ID_SELECT_ALL, [V](CCmdUI* ui) {
+        CVor_ActiveTable* v = V();
+        ui->Enable(isTextEditor(QApplication::focusWidget()) || (v && v->hasTable()));
+    });
     ON_COMMAND(ID_EDIT_PASTE, [this] { pasteCommand(); });
     ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, [V](CCmdUI* ui) {
         if (isTextEditor(QApplication::focusWidget())) {

@@ -48,6 +48,9 @@ class CMainFrame : public CMDIFrameWnd
 {
     Q_OBJECT
 public:
+    // The property of a widget that lists the keys it handles itself (QVariantList of QKeySequence).
+    static constexpr const char* kOwnKeysProperty = "korvoOwnKeys";
+
     CMainFrame();
     ~CMainFrame() override;
 
@@ -113,6 +116,9 @@ signals:
 
 protected:
     void loadMenu(QMenuBar* bar, UINT nIDResource) override;
+    // A table view keeps its own keys and an editor open over it every key; a widget may list the
+    // keys it handles itself in its property kOwnKeysProperty (a list of QKeySequence).
+    bool keyTakenBy(QWidget* focus, const QKeyEvent& key) const override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -7,6 +7,7 @@
 #include "docframes.h"
 #include "folders.h"
 #include "mainframe.h"
+#include "printsetup.h"
 #include "prompts.h"
 #include "setupbridge.h"
 #include "setupdoc.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 
 const char* const kTemplateSection = "模板";
@@ -59,7 +61,6 @@ CMykorvoApp::~CMykorvoApp()
     delete m_frame;
     m_frame = nullptr;
     delete recentProjects;
-    delete m_printer;
 }
 
 CMykorvoApp* CMykorvoApp::instance()
@@ -207,10 +208,25 @@ void CMykorvoApp::OnAppAbout()
     dlg.DoModal();
 }
 
+std::function<int(QDialog&)>& CMykorvoApp::printSetupRunner()
+{
+    static std::function<int(QDialog&)> run = [](QDialog& dlg) { return dlg.exec(); };
+    return run;
+}
+
 void CMykorvoApp::OnFilePrintSetup()
 {
-    if (!m_printer)
-        m_printer = new QPrinter(QPrinter::HighResolution);
-    QPageSetupDialog dlg(m_printer, m_frame);
-    dlg.exec();
+    QPrinter* printer = Vor_SetupPrinter();
+    // Qt's page set-up works on a system printer only; without one the print dialog chooses the
+    // printer (the PDF file printer) and its paper.
+    std::unique_ptr<QDialog> dlg;
+    if (printer->outputFormat() == QPrinter::NativeFormat) {
+        dlg = std::make_unique<QPageSetupDialog>(printer, m_frame);
+    } else {
+        auto* choose = new QPrintDialog(printer, m_frame);
+        choose->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        dlg.reset(choose);
+    }
+    dlg->setWindowTitle(QStringLiteral("打印设置"));
+    printSetupRunner()(*dlg);
 }

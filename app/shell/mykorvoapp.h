@@ -6,11 +6,12 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class CMainFrame;
 class CVEXABridgeHost;
-class QPrinter;
+class QDialog;
 
 // The profile names of the default templates (section "模板").
 extern const char* const kTemplateSection;     // "模板"
@@ -40,7 +41,11 @@ public:
 
     void OnFileNew() override;
     void OnAppAbout();
+    // Printer set-up (57606): the page set-up dialog over the printer the print dialogs start from
+    // (the print dialog's printer and paper choice when the system has no printer of its own).
     void OnFilePrintSetup();
+    // How the set-up dialog runs; tests answer it.
+    static std::function<int(QDialog&)>& printSetupRunner();
 
     CMainFrame* mainFrame() const { return m_frame; }
 
@@ -55,6 +60,5 @@ private:
     void registerTemplates();
 
     CMainFrame* m_frame = nullptr;
-    QPrinter* m_printer = nullptr;
     std::unique_ptr<CVEXABridgeHost> m_bridgeHost;
 };

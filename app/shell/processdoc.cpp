@@ -1,5 +1,7 @@
 #include "processdoc.h"
 
+#include "cmdobserver.h"
+
 #include "afxarchive.h"
 #include "afxframe.h"
 #include "afxwin.h"
@@ -113,7 +115,7 @@ BOOL CVEXAProcessDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
     if (nID == ID_FILE_SAVE && nCode == CN_COMMAND) {
         if (pHandlerInfo)
             pHandlerInfo->pTarget = this;
-        else
+        else if (Vor_CommandMayRun(this, nID))
             OnFileSave();
         return TRUE;
     }

@@ -95,7 +95,8 @@ void CVEXA_ProcessMainView::OnTabChanged()
     if (m_frame)
         m_frame->showPaneForTab(d <= 0);
     syncTables();
-    focus(tabView(d == TabDetail ? TabDetail : d == TabSheet ? TabSheet : TabTags), false);
+    // The chosen tab's view becomes the frame's active view: the commands of its menus reach it.
+    focus(tabView(d == TabDetail ? TabDetail : d == TabSheet ? TabSheet : TabTags), true);
     if (CVor_TableViewBase* v = tabView(d))
         v->Invalidate();
 }

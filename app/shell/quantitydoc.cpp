@@ -1,5 +1,7 @@
 #include "quantitydoc.h"
 
+#include "cmdobserver.h"
+
 #include "afxarchive.h"
 #include "afxframe.h"
 #include "afxwin.h"
@@ -128,7 +130,7 @@ BOOL CVEXASLDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     if (nID == ID_FILE_SAVE && nCode == CN_COMMAND) {
         if (pHandlerInfo)
             pHandlerInfo->pTarget = this;
-        else
+        else if (Vor_CommandMayRun(this, nID))
             OnFileSave();
         return TRUE;
     }

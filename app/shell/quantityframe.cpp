@@ -28,6 +28,14 @@ View* painted(const std::function<void()>& beforePaint)
     return v;
 }
 
+// The sheets of a quantity list export the tab that is showing.
+template <class View>
+View* exporting(View* v)
+{
+    v->exportsItself();
+    return v;
+}
+
 // The shared sheet views find the quantity table and the sorted list through their document.
 template <class View>
 CVor_TableViewBase* withHost(View* v)
@@ -51,11 +59,11 @@ CVor_TableViewBase* Vor_NewQuantityTabView(int tab, const std::function<void()>&
     case CVEXA_SLMainView::TabDetail:
         return painted<CVEXASLView>(beforePaint);
     case CVEXA_SLMainView::TabSummary:
-        return withHost(painted<CVEXASLSummaryView>(beforePaint));
+        return withHost(exporting(painted<CVEXASLSummaryView>(beforePaint)));
     case CVEXA_SLMainView::TabJoint:
-        return withHost(painted<CVEXASLSummaryJTView>(beforePaint));
+        return withHost(exporting(painted<CVEXASLSummaryJTView>(beforePaint)));
     case CVEXA_SLMainView::TabSort:
-        return withHost(painted<CVEXASortTableView>(beforePaint));
+        return withHost(exporting(painted<CVEXASortTableView>(beforePaint)));
     default:
         return nullptr;
     }
@@ -163,8 +171,7 @@ void CVEXA_SLMainView::OnTabChanged()
 
 std::function<int(CVEXASTeelGuigeSortDlg&)>& CVEXASLFrame::sortDialogRunner()
 {
-    static std::function<int(CVEXASTeelGuigeSortDlg&)> run = [](CVEXASTeelGuigeSortDlg& dlg) { return dlg.DoModal(); };
-    return run;
+    return CVEXASTeelGuigeSortDlg::runner();
 }
 
 CVEXASLFrame::CVEXASLFrame(QWidget* parent) : CVEXAListFrame(parent)

@@ -1,14 +1,27 @@
 #include "quantityviews.h"
 
 #include "derived/sorttabrix.h"
+#include "export/exportcommon.h"
+#include "folders.h"
+#include "prompts.h"
 #include "quantity/sltable.h"
+#include "safesave.h"
 #include "setupdoc.h"
 #include "setuptable.h"
+
+#include <QDateTime>
 
 namespace {
 CPoint pointOf(LPARAM lParam)
 {
     return CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+}
+
+// The table of the tab that is showing goes to a workbook.
+void exportShownTable(CVor_TableViewBase* view)
+{
+    if (CVor_TableBase* t = view->getTable())
+        t->exportExcel();
 }
 
 // The main table's rules are stored with the list: changing them changes the document.
@@ -47,8 +60,41 @@ CVEXASLView::CVEXASLView()
         if (m_table)
             m_table->exportExcel();
     });
-    // Offered by the menu and taken here, doing nothing.
-    ON_COMMAND(32815, [] {});
+    ON_COMMAND(32815, [this] { checkTable(); });
+}
+
+CString CVEXASLView::reportPath()
+{
+    return Vor_UserDataPath() + "/钢筋用量表检查报告.html";
+}
+
+void CVEXASLView::checkTable()
+{
+    CVor_SLTable* table = slTable();
+    if (!table)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    CString html;
+    html.Format("<HTML>\n<HEAD>\n<META http-equiv=\"Content-Type\" content=\"text/html; charset=GBK\">\n"
+                "<TITLE>钢筋用量表数据检查</TITLE>\n</HEAD>\n<BODY>\n"
+                "<P align=center><B><FONT size=8 color=blue>检查报告</FONT></B></P>\n"
+                "<P><B><I><FONT size=2 color=#0033FF>检查时间：%d-%d-%d %d:%d</FONT></I></B></P>\n",
+                now.date().year(), now.date().month(), now.date().day(), now.time().hour(), now.time().minute());
+    if (table->CheckData(html) == 1) {
+        AfxMessageBox("表单检查通过！", MB_ICONINFORMATION);
+        return;
+    }
+    html += "\n</BODY>\n</HTML>";
+    const CString path = reportPath();
+    Vor_CreateDirectory(Vor_UserDataPath());
+    CString error;
+    if (!Vor_SafeSave(path, [&](CFile& f) { f.Write(html.GetString(), UINT(html.GetLength())); }, &error)) {
+        CString message;
+        message.Format("无法写入检查报告：%s\n%s", path.GetString(), error.GetString());
+        AfxMessageBox(message, MB_ICONERROR);
+        return;
+    }
+    Vor_OpenExportedFile(path);
 }
 
 CVor_SLTable* CVEXASLView::slTable() const
@@ -121,6 +167,24 @@ CVEXASLSummaryView::CVEXASLSummaryView()
 {
     for (UINT id : {32941u, 32942u, 33018u, 33020u})
         ON_COMMAND_RANGE(id, id, [this](UINT c) { OnCommand(c); });
+    // The summaries of chosen members or keywords are the bar list's.
+    for (UINT id : {33018u, 33020u})
+        ON_UPDATE_COMMAND_UI(id, [this](CCmdUI* ui) { ui->Enable(host().kind == CVEXASheetHost::BarList); });
+}
+
+void CVEXASLSummaryView::exportsItself()
+{
+    ON_COMMAND(32897, [this] { exportShownTable(this); });
+}
+
+void CVEXASLSummaryJTView::exportsItself()
+{
+    ON_COMMAND(32897, [this] { exportShownTable(this); });
+}
+
+void CVEXASortTableView::exportsItself()
+{
+    ON_COMMAND(32897, [this] { exportShownTable(this); });
 }
 
 CVor_MenuEntries CVEXASLSummaryView::contextMenu()
@@ -191,6 +255,9 @@ CVEXASortTableView::CVEXASortTableView()
     for (UINT id : {32941u, 32942u, 32954u, 32955u, 32961u, 32964u, 33024u, 33013u, 33014u, 33015u, 33016u, 33017u,
                     33019u})
         ON_COMMAND_RANGE(id, id, [this](UINT c) { OnCommand(c); });
+    // The sorted lists of chosen members or keywords are the bar list's.
+    for (UINT id : {33017u, 33019u})
+        ON_UPDATE_COMMAND_UI(id, [this](CCmdUI* ui) { ui->Enable(host().kind == CVEXASheetHost::BarList); });
 }
 
 CVor_MenuEntries CVEXASortTableView::contextMenu()

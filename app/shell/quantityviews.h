@@ -47,6 +47,10 @@ public:
     CVor_SLTable* slTable() const;
     CVor_MenuEntries contextMenu();
     void OnToggleAutoLength();
+    // 32815: the check report of the list ("钢筋用量表检查报告.html" in the user's data folder), or
+    // "表单检查通过！" when nothing was found.
+    void checkTable();
+    static CString reportPath();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -63,6 +67,8 @@ public:
     CVEXASLSummaryView();
     CVor_MenuEntries contextMenu();
     void OnCommand(UINT command);
+    // A quantity list's sheet exports itself (32897); a bar list's frame exports for it.
+    void exportsItself();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -74,6 +80,7 @@ class CVEXASLSummaryJTView : public CVEXAPaintedView<CVor_TableViewBase>,
 {
 public:
     CVor_MenuEntries contextMenu();
+    void exportsItself();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -87,6 +94,7 @@ public:
     CVEXASortTableView();
     CVor_MenuEntries contextMenu();
     void OnCommand(UINT command);
+    void exportsItself();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -82,8 +82,11 @@ void CVEXASetUpDoc::registerLineCommands()
 {
     ON_COMMAND_RANGE(32828, 32853, [this](UINT id) { OnLineAttribute(id); });
     ON_COMMAND_RANGE(33035, 33036, [this](UINT id) { OnLineAttribute(id); });
-    ON_COMMAND_RANGE(32989, 33007, [this](UINT id) { OnMoreGrade(id); });
-    ON_COMMAND(33027, [this] { OnMoreGrade(33027); });
+    // The grades of the second grade bar, each by its id: their span also holds ids of other
+    // menus (32998, the shape library update of the help menu).
+    for (const Code& c : kGrades)
+        if ((c.command >= 32989 && c.command <= 33007) || c.command == 33027)
+            ON_COMMAND(c.command, [this, id = c.command] { OnMoreGrade(id); });
     ON_COMMAND_RANGE(32903, 32907, [this](UINT id) { OnHookStyle(id); });
     ON_COMMAND_RANGE(32928, 32937, [this](UINT id) { OnConnectStyle(id); });
     ON_COMMAND_RANGE(32856, 32864, [this](UINT id) { OnSteelStart(id); });

@@ -1,5 +1,7 @@
 #include "setupdoc.h"
 
+#include "cmdobserver.h"
+
 #include "afxarchive.h"
 #include "bridgehost.h"
 #include "afxframe.h"
@@ -181,7 +183,7 @@ BOOL CVEXASetUpDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
     if (nID == ID_FILE_SAVE && nCode == CN_COMMAND) {
         if (pHandlerInfo)
             pHandlerInfo->pTarget = this;
-        else
+        else if (Vor_CommandMayRun(this, nID))
             OnFileSave();
         return TRUE;
     }

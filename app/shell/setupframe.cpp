@@ -1,5 +1,7 @@
 #include "setupframe.h"
 
+#include "sortsetdlg.h"
+
 #include "autosavedlg.h"
 #include "barproppane.h"
 #include "codec.h"
@@ -34,6 +36,7 @@ constexpr UINT ID_SORT_GRADE1 = 32947, ID_SORT_GRADE2 = 32948, ID_SORT_GRADE3 = 
                ID_SORT_GRADEL = 32959, ID_SORT_GRADEN = 32960;
 constexpr UINT ID_SORT_GU = 32956, ID_SORT_GUAI = 32958, ID_SORT_ZHI = 32957;
 constexpr UINT ID_SORT_MERGE = 32940;
+constexpr UINT ID_SORT_SETTINGS = 32951;
 constexpr UINT ID_SUMMARY_SETTINGS = 32939;
 constexpr UINT ID_TABLE_YUANCAI = 32952;
 constexpr UINT ID_TIHUO_HEADER = 32953;
@@ -403,6 +406,40 @@ void CVEXASetUpFrame::regenerateSortThroughView()
         m_mainView->regenerateSortList();
 }
 
+void CVEXASetUpFrame::OnSortSettings()
+{
+    CVEXASetUpDoc* doc = setUpDoc();
+    if (!doc)
+        return;
+    CVor_SortRules& rules = doc->setupTable->m_rules;
+    CVEXASTeelGuigeSortDlg dlg(AfxGetMainWnd());
+    dlg.grade1 = rules.isSortGrade1();
+    dlg.grade2 = rules.isSortGrade2();
+    dlg.grade3 = rules.isSortGrade3();
+    dlg.grade4 = rules.isSortGrade4();
+    dlg.gradeL = rules.isSortGradeL();
+    dlg.gradeN = rules.isSortGradeN();
+    dlg.grade5 = rules.isSortGrade5();
+    dlg.stateGu = rules.isStateGu();
+    dlg.stateGuai = rules.isStateGuai();
+    dlg.stateZhi = rules.isStateZhi();
+    dlg.diameterOrder = int(rules.m_sortDN);
+    dlg.lengthOrder = int(rules.m_sortLen);
+    dlg.dnStateStyle = int(rules.getDNstateStyle());
+    dlg.guigeDN = rules.getGuigeDN();
+    if (CVEXASTeelGuigeSortDlg::runner()(dlg) != IDOK)
+        return;
+    rules.setSortGrade((dlg.grade1 ? 1u : 0u) | (dlg.grade2 ? 2u : 0u) | (dlg.grade3 ? 4u : 0u) | (dlg.grade4 ? 8u : 0u)
+                       | (dlg.gradeL ? 16u : 0u) | (dlg.gradeN ? 32u : 0u) | (dlg.grade5 ? 64u : 0u));
+    rules.setState((dlg.stateGu ? 1u : 0u) | (dlg.stateGuai ? 2u : 0u) | (dlg.stateZhi ? 4u : 0u));
+    rules.m_sortDN = unsigned(dlg.diameterOrder);
+    rules.m_sortLen = unsigned(dlg.lengthOrder);
+    rules.setDNstateStyle(unsigned(dlg.dnStateStyle));
+    rules.setGuigeDN(dlg.guigeDN);
+    regenerateSortThroughView();
+    repaintActive();
+}
+
 void CVEXASetUpFrame::bindCommands()
 {
     // Panes: the property pane on its bar page (32792) or table page (33032).
@@ -452,6 +489,7 @@ void CVEXASetUpFrame::bindCommands()
             }
         });
     }
+    ON_COMMAND(ID_SORT_SETTINGS, [this] { OnSortSettings(); });
     ON_COMMAND(ID_SORT_MERGE, [this] {
         if (CVEXASetUpDoc* doc = setUpDoc()) {
             int& merge = doc->setupTable->m_rules.m_guibing;

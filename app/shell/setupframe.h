@@ -153,6 +153,8 @@ private:
     CVEXASetUpDoc* setUpDoc() const;
     bool isDocumentTable(CVor_TableBase* table) const;
     void regenerateSortThroughView();
+    // 32951: the sort settings dialog over every rule of the sorted list.
+    void OnSortSettings();
     void repaintActive();
     void createPanes();
     void onPaneShown(UINT id);

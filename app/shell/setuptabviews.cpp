@@ -21,8 +21,16 @@ void CVEXAContextMenuHost::runContextMenu(CView* view, const CVor_MenuEntries& e
     CPoint screen = client;
     view->ClientToScreen(&screen);
     QWidget* owner = AfxGetMainWnd() ? static_cast<QWidget*>(AfxGetMainWnd()) : view->widget();
-    const UINT chosen = Vor_TrackMenu(entries, QPoint(screen.x, screen.y), owner);
+    // The items show what their route does: no handler, or a disabling update handler, greys them.
+    CVor_MenuEntries shown = entries;
+    m_fromMenu = true;
+    Vor_GreyUnhandled(shown, view);
+    m_fromMenu = false;
+    const UINT chosen = Vor_TrackMenu(shown, QPoint(screen.x, screen.y), owner);
     if (!chosen)
+        return;
+    const CVor_MenuEntry* item = Vor_FindMenuEntry(shown, chosen);
+    if (item && item->greyed)
         return;
     m_fromMenu = true;
     Vor_RouteCommand(view, chosen);
@@ -122,6 +130,8 @@ void CVEXASetUpView::registerCommands()
     ON_COMMAND(32805, [this] { insertImageLine(); });
     ON_COMMAND(32915, [this] { insertElementLine(); });
     ON_COMMAND(32858, [this] { OnInsertRow(1, 0); });
+    ON_COMMAND(ID_PASTE_GRAPHIC, [this] { OnPasteGraphic(); });
+    ON_UPDATE_COMMAND_UI(ID_PASTE_GRAPHIC, [this](CCmdUI* ui) { ui->Enable(OnUpdatePasteGraphic()); });
     ON_COMMAND(32809, [this] { insertClipBoard(); });
     ON_UPDATE_COMMAND_UI(32809, [this](CCmdUI* ui) { ui->Enable(m_table && m_table->canPaste()); });
     ON_COMMAND(32816, [this] { OnSummaryOptions(); });

@@ -164,6 +164,12 @@ void CVEXASTeelGuigeSortDlg::showEvent(QShowEvent* e)
     }
 }
 
+std::function<int(CVEXASTeelGuigeSortDlg&)>& CVEXASTeelGuigeSortDlg::runner()
+{
+    static std::function<int(CVEXASTeelGuigeSortDlg&)> run = [](CVEXASTeelGuigeSortDlg& dlg) { return dlg.DoModal(); };
+    return run;
+}
+
 int CVEXASTeelGuigeSortDlg::DoModal()
 {
     m_initialised = false;

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class CVor_SteelDnComBox;
@@ -19,6 +21,8 @@ public:
 
     // Runs the dialog; IDOK or IDCANCEL.
     int DoModal();
+    // How the windows run it (DoModal by default); tests answer it.
+    static std::function<int(CVEXASTeelGuigeSortDlg&)>& runner();
     // Members to controls (false) or controls to members (true).
     void UpdateData(bool saveAndValidate);
 

@@ -11,6 +11,7 @@ bool CVEXATableTarget::showsCover() { return view->getTable() && view->getTable(
 bool CVEXATableTarget::hasTable() { return view->getTable() != nullptr; }
 void CVEXATableTarget::OnDeleteRow() { view->OnDeleteRow(0, 0); }
 void CVEXATableTarget::OnCopy() { view->OnCopy(0, 0); }
+void CVEXATableTarget::OnSelectAllLineOfPage() { view->OnSelectAllLineOfPage(); }
 void CVEXATableTarget::OnCutRow() { view->OnCutRow(); }
 void CVEXATableTarget::OnPaste() { view->OnPaste(0, 0); }
 void CVEXATableTarget::OnUndo() { view->OnUndo(0, 0); }

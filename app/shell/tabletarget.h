@@ -19,6 +19,7 @@ public:
     bool hasTable() override;
     void OnDeleteRow() override;
     void OnCopy() override;
+    void OnSelectAllLineOfPage() override;
     void OnCutRow() override;
     void OnPaste() override;
     void OnUndo() override;

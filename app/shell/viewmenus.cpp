@@ -506,6 +506,33 @@ UINT Vor_TrackMenu(const CVor_MenuEntries& entries, QPoint screenPoint, QWidget*
     return chosen ? Vor_CommandId(chosen) : 0;
 }
 
+void Vor_GreyUnhandled(CVor_MenuEntries& entries, CView* view)
+{
+    for (E& e : entries) {
+        if (e.kind == E::Submenu) {
+            Vor_GreyUnhandled(e.children, view);
+            continue;
+        }
+        if (e.kind != E::Item || e.greyed || !e.id)
+            continue;
+        bool on = false;
+        BOOL updated = FALSE;
+        if (CMDIFrameWnd* main = AfxGetMainWnd()) {
+            CCmdUI ui;
+            ui.m_nID = e.id;
+            updated = ui.DoUpdate(main, TRUE);
+            on = ui.m_bEnabled;
+        }
+        // Without an update handler, a command the main frame's route does not take goes to the
+        // view (Vor_RouteCommand).
+        if (!on && !updated && view) {
+            AFX_CMDHANDLERINFO info;
+            on = view->OnCmdMsg(e.id, CN_COMMAND, nullptr, &info);
+        }
+        e.greyed = !on;
+    }
+}
+
 void Vor_RouteCommand(CView* view, UINT id)
 {
     if (!id)

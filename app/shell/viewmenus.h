@@ -163,6 +163,9 @@ UINT Vor_TrackMenu(const CVor_MenuEntries& entries, QPoint screenPoint, QWidget*
 // How a menu is shown; tests replace it to read the entries and choose one. Null restores exec.
 using CVor_MenuRunner = std::function<UINT(const CVor_MenuEntries&, QMenu&, QPoint)>;
 CVor_MenuRunner Vor_SetMenuRunner(CVor_MenuRunner runner);
+// Greys every item whose command the update route disables or no handler on the route takes
+// (submenus included); the route is the one Vor_RouteCommand sends the chosen command along.
+void Vor_GreyUnhandled(CVor_MenuEntries& entries, CView* view);
 // Sends a chosen command along the route: the main frame (active view, document, frames) when
 // there is one and it handles it, else the view and its document.
 void Vor_RouteCommand(CView* view, UINT id);

@@ -1,4 +1,5 @@
 #include "afxcmd.h"
+#include "cmdobserver.h"
 
 #include "codec.h"
 
@@ -11,6 +12,26 @@
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
+namespace {
+CVor_CommandObserver& commandObserver()
+{
+    static CVor_CommandObserver observer;
+    return observer;
+}
+}
+
+bool Vor_CommandMayRun(CCmdTarget* target, UINT nID)
+{
+    return !commandObserver() || commandObserver()(target, nID);
+}
+
+CVor_CommandObserver Vor_SetCommandObserver(CVor_CommandObserver observer)
+{
+    CVor_CommandObserver old = std::move(commandObserver());
+    commandObserver() = std::move(observer);
+    return old;
+}
 
 // --- CCmdUI ------------------------------------------------------------------------------------
 
@@ -92,6 +113,8 @@ BOOL CCmdTarget::DispatchOwn(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
                 pHandlerInfo->pTarget = this;
                 return TRUE;
             }
+            if (commandObserver() && !commandObserver()(this, nID))
+                return TRUE;
             // The handler may change the map (or end the target); run a copy.
             auto fn = e.command;
             fn(nID);

@@ -3,10 +3,14 @@
 #include "afxwin.h"
 #include "codec.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QTabBar>
 
 // --- CMDIChildWnd --------------------------------------------------------------------------------
@@ -99,6 +103,8 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
     m_binder = new CCmdBinder(this, this);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::onSubWindowActivated);
+    // The focus widget is asked before a shortcut of the frame takes a key.
+    qApp->installEventFilter(this);
     if (CWinApp* app = AfxGetApp())
         if (!app->m_pMainWnd)
             app->m_pMainWnd = this;
@@ -186,6 +192,7 @@ void CMDIFrameWnd::onSubWindowActivated(QMdiSubWindow*)
         menuBar()->clear();
         loadMenu(menuBar(), kind);
         m_binder->bindWidget(menuBar());
+        rebuildAccelerators();
     }
     OnUpdateFrameTitle();
     emit activeChildChanged(child);
@@ -202,4 +209,104 @@ void CMDIFrameWnd::closeEvent(QCloseEvent* event)
     if (app)
         app->CloseAllDocuments(FALSE);
     event->accept();
+}
+
+// --- Accelerators --------------------------------------------------------------------------------
+
+QKeySequence Vor_MenuTextShortcut(const QString& text)
+{
+    const qsizetype tab = text.lastIndexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return QKeySequence();
+    QString key = text.mid(tab + 1).trimmed();
+    if (key.isEmpty())
+        return QKeySequence();
+    key.replace(QStringLiteral(u"↑"), QStringLiteral("Up"));
+    key.replace(QStringLiteral(u"↓"), QStringLiteral("Down"));
+    key.replace(QStringLiteral("PageUp"), QStringLiteral("PgUp"));
+    key.replace(QStringLiteral("PageDown"), QStringLiteral("PgDown"));
+    key.remove(QLatin1Char(' '));
+    return QKeySequence::fromString(key, QKeySequence::PortableText);
+}
+
+namespace {
+void collectAccelerators(const QList<QAction*>& actions, std::vector<CMDIFrameWnd::Accelerator>& out)
+{
+    for (QAction* a : actions) {
+        if (QMenu* sub = a->menu()) {
+            collectAccelerators(sub->actions(), out);
+            continue;
+        }
+        const UINT id = Vor_CommandId(a);
+        const QKeySequence key = Vor_MenuTextShortcut(a->text());
+        if (!id || key.isEmpty())
+            continue;
+        // The first item showing a key keeps it.
+        bool taken = false;
+        for (const auto& acc : out)
+            taken = taken || acc.key == key;
+        if (!taken)
+            out.push_back({key, id});
+    }
+}
+}
+
+void CMDIFrameWnd::rebuildAccelerators()
+{
+    for (QObject* s : m_shortcuts)
+        delete s;
+    m_shortcuts.clear();
+    m_accelerators.clear();
+    collectAccelerators(menuBar()->actions(), m_accelerators);
+    for (const Accelerator& acc : m_accelerators) {
+        auto* s = new QShortcut(acc.key, this);
+        s->setContext(Qt::WindowShortcut);
+        s->setAutoRepeat(true);
+        const UINT id = acc.id;
+        connect(s, &QShortcut::activated, this, [this, id] { runAccelerator(id); });
+        m_shortcuts.push_back(s);
+    }
+}
+
+BOOL CMDIFrameWnd::runAccelerator(UINT nID)
+{
+    // The state the item would show now, not the one of the last update pass.
+    CCmdUI ui;
+    ui.m_nID = nID;
+    ui.DoUpdate(this, TRUE);
+    if (!ui.m_bEnabled)
+        return FALSE;
+    ExecuteCommand(nID);
+    m_binder->requestUpdate();
+    return TRUE;
+}
+
+bool CMDIFrameWnd::keyTakenBy(QWidget*, const QKeyEvent&) const
+{
+    return false;
+}
+
+bool CMDIFrameWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride || m_accelerators.empty())
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence seq(key->keyCombination());
+    bool ours = false;
+    for (const Accelerator& acc : m_accelerators)
+        ours = ours || acc.key == seq;
+    if (!ours)
+        return false;
+    // Only the frame's own windows and its floating panes; the shortcuts never reach a dialog.
+    QWidget* top = w->window();
+    if (top != this && !(top->parentWidget() && top->parentWidget()->window() == this))
+        return false;
+    if (keyTakenBy(w, *key)) {
+        key->accept();
+        return true;
+    }
+    return false;
 }

@@ -6,12 +6,15 @@
 #include "afxcmd.h"
 #include "afxdoc.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
 
 #include <map>
+#include <vector>
 
+class QKeyEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenuBar;
@@ -79,6 +82,21 @@ public:
     // The frame title: application title, then " - " and the active document's title.
     void OnUpdateFrameTitle();
 
+    // The keyboard shortcuts of the frame, made from its menu bar: every item whose text names a
+    // key after a tab ("保存文件(&S)\tCtrl+S") gets that key. A key runs its item's command
+    // through the route when the update route leaves the command enabled, whichever window of the
+    // frame has the focus, but never when the focus widget takes the key itself (keyTakenBy).
+    struct Accelerator
+    {
+        QKeySequence key;
+        UINT id;
+    };
+    const std::vector<Accelerator>& accelerators() const { return m_accelerators; }
+    // Makes the shortcuts again from the menu bar as it is now.
+    void rebuildAccelerators();
+    // Runs an accelerator's command as the key does; FALSE when the command is disabled.
+    BOOL runAccelerator(UINT nID);
+
 signals:
     void activeChildChanged(CMDIChildWnd* pFrame);
 
@@ -88,8 +106,21 @@ protected:
     // Asks every modified document; closes them all when the user agrees.
     void closeEvent(QCloseEvent* event) override;
     void onSubWindowActivated(QMdiSubWindow* w);
+    // Whether the focus widget keeps a key that is also a shortcut of the frame (a view's own
+    // keys, an open in-place editor); the base keeps none. Dialogs are other windows: the frame's
+    // shortcuts never reach them.
+    virtual bool keyTakenBy(QWidget* focus, const QKeyEvent& key) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QMdiArea* m_mdi;
     CCmdBinder* m_binder;
     UINT m_nMenuShown = UINT(-1);
+
+private:
+    std::vector<Accelerator> m_accelerators;
+    std::vector<QObject*> m_shortcuts;
 };
+
+// The key a menu item's text shows after its tab ("Ctrl+S", "Del", "PageUp", "Ctrl+↑"); empty
+// when it shows none.
+QKeySequence Vor_MenuTextShortcut(const QString& text);

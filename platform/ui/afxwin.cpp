@@ -1,4 +1,5 @@
 #include "afxwin.h"
+#include "printsetup.h"
 
 #include "codec.h"
 #include "gditext.h"
@@ -1090,6 +1091,9 @@ BOOL CView::DoPreparePrinting(CPrintInfo* info)
 {
     if (!info || !info->m_pPD)
         return FALSE;
+    // The preview and direct printing take the printer as set up, without the dialog.
+    if (info->m_bPreview || info->m_bDirect)
+        return TRUE;
     return info->m_pPD->DoModal() == IDOK;
 }
 
@@ -1126,10 +1130,20 @@ CPrintDialog::Hook& printHook()
 }
 }
 
+QPrinter* Vor_SetupPrinter()
+{
+    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
+    return printer;
+}
+
 CPrintDialog::CPrintDialog(BOOL, DWORD flags, CWnd* parent) : m_printer(new QPrinter(QPrinter::HighResolution)),
                                                               m_parent(parent)
 {
     m_pd.Flags = flags;
+    const QPrinter* setUp = Vor_SetupPrinter();
+    if (!setUp->printerName().isEmpty())
+        m_printer->setPrinterName(setUp->printerName());
+    m_printer->setPageLayout(setUp->pageLayout());
 }
 
 CPrintDialog::~CPrintDialog()
@@ -1152,8 +1166,9 @@ INT_PTR CPrintDialog::DoModal()
                                                        | QAbstractPrintDialog::PrintShowPageSize;
     if (!(m_pd.Flags & PD_NOSELECTION))
         options |= QAbstractPrintDialog::PrintSelection;
-    if (!(m_pd.Flags & PD_HIDEPRINTTOFILE))
-        options |= QAbstractPrintDialog::PrintToFile;
+    // Qt's file printer (PDF) is a printer of the list, not the Windows "print to file" box that
+    // PD_HIDEPRINTTOFILE hides: it stays offered, so a machine without a printer can print.
+    options |= QAbstractPrintDialog::PrintToFile;
     dlg.setOptions(options);
     dlg.setMinMax(m_pd.nMinPage, m_pd.nMaxPage);
     m_printer->setFromTo(m_pd.nFromPage, m_pd.nToPage);

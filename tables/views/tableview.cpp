@@ -6,6 +6,7 @@
 #include "cover.h"
 #include "inplaceedit.h"
 #include "printdc.h"
+#include "printpreview.h"
 #include "tableeditdlg.h"
 #include "variable.h"
 
@@ -34,7 +35,14 @@ int fieldIndex(int field)
 }
 } // namespace
 
-CVor_TableViewBase::CVor_TableViewBase() = default;
+CVor_TableViewBase::CVor_TableViewBase()
+{
+    // Every table view prints its table and shows its print preview.
+    ON_COMMAND(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, [this](CCmdUI* ui) { ui->Enable(m_table != nullptr); });
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, [this] { Vor_PrintPreview(this); });
+    ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, [this](CCmdUI* ui) { ui->Enable(m_table != nullptr); });
+}
 
 CVor_TableViewBase::~CVor_TableViewBase()
 {
