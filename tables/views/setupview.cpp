@@ -12,6 +12,7 @@
 #include "uniteditdlg.h"
 #include "userid.h"
 #include "variable.h"
+#include "virtualkeys.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -37,14 +38,16 @@ CSteelRecordId lookUpUserId(const CString& text, int start)
 
 const bool g_userIdsInstalled = (Vor_SetUserIdLookup(&lookUpUserId), true);
 
+// The shortcut keys of the selected bars are keys (virtual key codes), never characters: the code of
+// the character "'" is the Right key's, "[" and "]" are the Windows keys', "*" and "/" Print and Help.
 bool isStar(UINT key)
 {
-    return key == 106 || key == '*' || key == 221 || key == ']';
+    return key == VK_MULTIPLY || key == VK_OEM_6;
 }
 
 bool isSlash(UINT key)
 {
-    return key == 111 || key == '/' || key == 0xBF || key == VK_F12 || key == 219 || key == '[';
+    return key == VK_DIVIDE || key == VK_F12 || key == VK_OEM_4;
 }
 
 } // namespace
@@ -742,12 +745,12 @@ void CVor_SetupView2::OnKeyUp(UINT key, UINT repeat, UINT flags)
             case VOR_COL_PERMEMBER: t->calSellineSteelGenshu(star ? 1 : 0); break;
             default: acted = false; break;
             }
-        } else if (key == 186 || key == ';') {
+        } else if (key == VK_OEM_1) {
             if (bar && col >= VOR_COL_SHAPE && col <= VOR_COL_PERMEMBER) {
                 t->setSelLineMultVar(0);
                 acted = true;
             }
-        } else if (key == 222 || key == '\'') {
+        } else if (key == VK_OEM_7) {
             TabEditShapeVar();
             if (bar && col >= VOR_COL_SHAPE && col <= VOR_COL_PERMEMBER)
                 t->setSelLineMultVar(1);
