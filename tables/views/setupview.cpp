@@ -131,6 +131,15 @@ LRESULT CVor_SetupView2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!info->text)
             return 0;
         EndCellEdit(info->row, info->col, CString(info->text, info->textLen));
+        // A shape variable typed and ended with Tab or Enter goes on to the shape's next variable, so
+        // that the values of a shape are typed one after the other.
+        if (info->col == VOR_COL_SHAPE && m_table && m_table->getCurRow() == info->row
+            && m_table->getCurCol() == VOR_COL_SHAPE) {
+            if (info->lastKey == VK_TAB)
+                TabEditShapeVar();
+            else if (info->lastKey == VK_RETURN)
+                EnterEditShapeVar();
+        }
         return 0;
     }
     default: break;
@@ -240,12 +249,18 @@ void CVor_SetupView2::EditCurCell(UINT ch)
     if (start.var) {
         m_curEditVar = start.var;
         CRect vr;
-        if (start.ref->LocateVarRect(start.var, vr))
+        if (start.ref->LocateVarRect(start.var, vr)) {
             rect = vr;
+            const double scale = start.ref->getScale();
+            height = scale > 0 ? int(start.var->m_txtHigh / scale) : start.var->m_txtHigh;
+        }
     }
     LPtoDP(rect);
     rect.NormalizeRect();
     LPtoDP(height);
+    // Over a variable the box is as wide and as high as its text needs, as when it opens by Enter.
+    if (start.var)
+        AdjustEditRectForText(rect, start.text, height);
     openCellEditor(row, col, start, rect, std::max(height, 12), ch);
 }
 
