@@ -40,6 +40,9 @@ CVor_TableViewBase::CVor_TableViewBase() = default;
 
 CVor_TableViewBase::~CVor_TableViewBase()
 {
+    // The table belongs to the document, which may be gone already (the program closes its
+    // documents before its windows): an editor still open here ends without writing into it.
+    m_table = nullptr;
     closeSearchDlg();
     endEdit();
     delete m_cellEditDlg;
