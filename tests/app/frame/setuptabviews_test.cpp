@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QScreen>
 #include <QMenu>
@@ -433,6 +434,15 @@ void pressKey(QWidget* view, Qt::Key key, Qt::KeyboardModifiers mods, const QStr
     QApplication::processEvents();
 }
 
+// The lines that hold something (a page is filled up with empty lines).
+size_t realLines(CVor_SetupTable& t)
+{
+    size_t n = 0;
+    for (CVor_TableBaseLine* base : t.getLines())
+        n += static_cast<CVor_SetupTableLine*>(base)->isNull() ? 0 : 1;
+    return n;
+}
+
 std::vector<std::string> lineBytes(CVor_SetupTable& t)
 {
     std::vector<std::string> out;
@@ -497,7 +507,7 @@ TEST_F(BarListViews, ShortcutAndNavigationKeysChangeOnlyWhatTheySay)
         {"; on the length", 5, Qt::Key_Semicolon, false, ";", 5, 0, KeyEffect::MultVarOff},
         {"' on the length", 5, Qt::Key_Apostrophe, false, "'", 6, 0, KeyEffect::MultVarOn},
         {"; on the count", 6, Qt::Key_Semicolon, false, ";", 6, 0, KeyEffect::MultVarOff},
-        {"' on the count", 6, Qt::Key_Apostrophe, false, "'", 7, 0, KeyEffect::MultVarOn},
+        {"' on the count", 6, Qt::Key_Apostrophe, false, "'", 10, 0, KeyEffect::MultVarOn}, // the totals are passed by
         {"' on the start sketch", 3, Qt::Key_Apostrophe, false, "'", 4, 0, KeyEffect::None},
         {"; on the start sketch", 3, Qt::Key_Semicolon, false, ";", 3, 0, KeyEffect::None},
     };
@@ -526,14 +536,18 @@ TEST_F(BarListViews, ShortcutAndNavigationKeysChangeOnlyWhatTheySay)
         t.setCurRow(row);
         t.setCurCol(c.col);
         view()->widget()->setFocus();
+        // Drawing a page writes the design values into its bars: the page is drawn before and
+        // after the key.
+        view()->widget()->repaint();
         QApplication::processEvents();
         const std::vector<std::string> before = lineBytes(t);
-        const size_t lines = t.getLines().size();
+        const size_t lines = realLines(t);
         const int grade = bar.getGrade();
         const unsigned mirror = bar.getMirror();
 
         pressKey(view()->widget(), c.key, c.keypad ? Qt::KeypadModifier : Qt::NoModifier,
                  QString::fromLatin1(c.text));
+        view()->widget()->repaint();
 
         EXPECT_EQ(view()->getInPlaceEdit(), nullptr);
         EXPECT_EQ(t.getCurCol(), c.colAfter);
@@ -541,17 +555,17 @@ TEST_F(BarListViews, ShortcutAndNavigationKeysChangeOnlyWhatTheySay)
         if (c.effect != KeyEffect::LineAdded && c.effect != KeyEffect::LineRemoved)
             EXPECT_EQ(t.getCurRow(), row + c.rowMove);
         switch (c.effect) {
-        case KeyEffect::None: EXPECT_EQ(lineBytes(t), before); break;
-        case KeyEffect::LineAdded: EXPECT_EQ(t.getLines().size(), lines + 1); continue;
-        case KeyEffect::LineRemoved: EXPECT_EQ(t.getLines().size(), lines - 1); continue;
+        case KeyEffect::None: EXPECT_TRUE(lineBytes(t) == before); break;
+        case KeyEffect::LineAdded: EXPECT_EQ(realLines(t), lines + 1); continue;
+        case KeyEffect::LineRemoved: EXPECT_EQ(realLines(t), lines - 1); continue;
         default: {
             // Only the bar under the cursor changed, and only in its field.
             std::vector<std::string> after = lineBytes(t);
             ASSERT_EQ(after.size(), before.size());
             for (size_t i = 0; i < after.size(); ++i)
                 if (int(i) != 2)
-                    EXPECT_EQ(after[i], before[i]) << "line " << i;
-            EXPECT_NE(after[2], before[2]);
+                    EXPECT_TRUE(after[i] == before[i]) << "line " << i;
+            EXPECT_TRUE(after[2] != before[2]);
             break;
         }
         }
@@ -585,6 +599,7 @@ TEST_F(BarListViews, EveryTypedCharacterOnlyOpensTheEditor)
         t.setCurRow(row);
         t.setCurCol(VOR_COL_NUMBER);
         view()->widget()->setFocus();
+        view()->widget()->repaint();
         QApplication::processEvents();
         const std::vector<std::string> before = lineBytes(t);
         // Qt names the key of a printable character by the character's (upper case) code.
@@ -606,7 +621,8 @@ TEST_F(BarListViews, EveryTypedCharacterOnlyOpensTheEditor)
             ADD_FAILURE() << "no editor";
         }
         EXPECT_EQ(view()->getInPlaceEdit(), nullptr);
-        EXPECT_EQ(lineBytes(t), before);
+        view()->widget()->repaint();
+        EXPECT_TRUE(lineBytes(t) == before);
     }
 }
 
@@ -624,6 +640,7 @@ TEST_F(BarListViews, FloatingDialogsStayUsableWhenClickedInto)
     table().setCurRow(row);
     table().setCurCol(VOR_COL_NUMBER);
     view()->widget()->setFocus();
+    view()->widget()->repaint();
     const std::vector<std::string> before = lineBytes(table());
     // Ctrl+H types the control character 8, as a keyboard does.
     QTest::sendKeyEvent(QTest::Click, view()->widget(), Qt::Key_H, QString(QChar(8)), Qt::ControlModifier);
@@ -652,7 +669,8 @@ TEST_F(BarListViews, FloatingDialogsStayUsableWhenClickedInto)
     EXPECT_EQ(find->currentText(), QStringLiteral("25"));
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(view()->getInPlaceEdit(), nullptr);
-    EXPECT_EQ(lineBytes(table()), before);
+    view()->widget()->repaint();
+    EXPECT_TRUE(lineBytes(table()) == before);
     QDir().mkpath(QStringLiteral(KORVO_BINARY_DIR "/test-output"));
     dlg->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/find-dialog-typing.png"));
     // The main window active again: the dialog stays.
@@ -678,4 +696,41 @@ TEST_F(BarListViews, FloatingDialogsStayUsableWhenClickedInto)
     QApplication::processEvents();
     EXPECT_TRUE(cellDlg->isVisible());
     Info_SetUserCustomTableEditMode(mode);
+}
+
+// The default bar list page at 100 % with a stirrup and an L bar, and the in-place box on a shape
+// variable, as pictures to look at; the variable's box is a line of its font high.
+TEST_F(BarListViews, PictureOfTheDefaultPageWithAStirrupAndAnLBar)
+{
+    CVor_SetupTable& t = table();
+    emptyTable(t);
+    addElement(t, "KL1", 2);
+    CVor_SetupTableLine* stirrup = addBar(t, {"1", 2000, 8.0f, 1, 20});
+    stirrup->m_steel.setRecordId(CSteelRecordId(105, 1));
+    stirrup->m_steel.setAutoLength(1);
+    CVor_SetupTableLine* lbar = addBar(t, {"2", 3000, 20.0f, 3, 4});
+    lbar->m_steel.setRecordId(CSteelRecordId(102, 1));
+    lbar->m_steel.setAutoLength(1);
+    t.setPageTo(1, 1);
+    t.setScale(1.0);
+    view()->Invalidate();
+    QDir().mkpath(QStringLiteral(KORVO_BINARY_DIR "/test-output"));
+    view()->widget()->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/barlist-stirrup-lbar-100.png"));
+
+    // Tab onto the stirrup's first variable and type: the box sits over the variable.
+    const int row = rowOf(stirrup);
+    t.clearSelect();
+    t.AddSelect(row, 1);
+    t.setCurRow(row);
+    t.setCurCol(VOR_COL_SHAPE);
+    t.setShapeVarStart();
+    view()->widget()->setFocus();
+    pressKey(view()->widget(), Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    pressKey(view()->widget(), Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
+    CWnd* edit = view()->getInPlaceEdit();
+    ASSERT_NE(edit, nullptr);
+    QWidget* box = edit->GetSafeHwnd();
+    EXPECT_GE(box->height(), QFontMetrics(box->font()).height());
+    view()->widget()->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/barlist-variable-editor.png"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
