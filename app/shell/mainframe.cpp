@@ -834,10 +834,16 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 void CMainFrame::changeEvent(QEvent* event)
 {
     CMDIFrameWnd::changeEvent(event);
-    // The floating editing dialog of the current view leaves and returns with the application.
+    // The floating dialogs of the current view (find and replace, cell editing) leave and return
+    // with the program: they stay shown while the main window or a window of its own (one of those
+    // dialogs itself, when the user clicks into it) is the active window.
     if (event->type() == QEvent::ActivationChange)
-        if (CVor_ActiveTable* v = activeTable())
-            v->showDlg(isActiveWindow() ? 1 : 0);
+        if (CVor_ActiveTable* v = activeTable()) {
+            bool ours = false;
+            for (QWidget* w = QApplication::activeWindow(); w && !ours; w = w->parentWidget())
+                ours = w == this;
+            v->showDlg(ours ? 1 : 0);
+        }
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -125,6 +125,13 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
     QMdiSubWindow* w = m_mdi->currentSubWindow();
     if (!w)
         w = m_mdi->activeSubWindow();
+    // A tab opened while the frame was hidden may have no current tab in the area: the last one
+    // used is the current one.
+    if (!w) {
+        const QList<QMdiSubWindow*> tabs = m_mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+        if (!tabs.isEmpty())
+            w = tabs.last();
+    }
     return w ? qobject_cast<CMDIChildWnd*>(w->widget()) : nullptr;
 }
 

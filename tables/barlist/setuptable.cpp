@@ -434,8 +434,14 @@ CVor_SetupTableLine* CVor_SetupTable::InsertSteelRow(int nullFlag)
 {
     auto* line = new CVor_SetupTableLine(VOR_LINE_STEEL);
     line->setNull(nullFlag);
+    CVor_SetupTableLine* placed = insertNew(line);
+    if (!placed)
+        return nullptr;
     if (!nullFlag) {
-        CVor_Steel& bar = line->m_steel;
+        // A new bar line starts as a copy of the bar above it (the copy needs the line's place in
+        // the table), less what the content options leave out.
+        getDefualtValueFromPrvLine(placed);
+        CVor_Steel& bar = placed->m_steel;
         if (!Info_UserCustomContentIsClude(1))
             bar.setSteelId(CString());
         if (!Info_UserCustomContentIsClude(4)) {
@@ -454,11 +460,8 @@ CVor_SetupTableLine* CVor_SetupTable::InsertSteelRow(int nullFlag)
         if (!Info_UserCustomContentIsClude(128))
             bar.setRemark(CString());
     }
-    CVor_SetupTableLine* placed = insertNew(line);
-    if (placed) {
-        AddUndo();
-        setModified(1);
-    }
+    AddUndo();
+    setModified(1);
     return placed;
 }
 

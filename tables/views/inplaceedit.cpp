@@ -101,6 +101,7 @@ CVor_InPlaceedit::CVor_InPlaceedit(CWnd* parent, const CRect& rect, DWORD style,
     if (!m_hWnd)
         return;
     SetWindowText(text);
+    fitHeightToFont();
     SetFocus();
     if (firstKey == 1 || firstKey == 9 || firstKey == 13 || (firstKey >= 32 && firstKey <= 40)) {
         SetSel(0, -1);
@@ -148,6 +149,11 @@ LRESULT CVor_InPlaceedit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         endEdit();
         return 0;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_SETFONT: {
+        const LRESULT r = CVor_RemarkEdit::WindowProc(message, wParam, lParam);
+        fitHeightToFont();
+        return r;
+    }
     case WM_CHAR:
         if (wParam == VK_RETURN || wParam == VK_TAB || wParam == VK_ESCAPE) {
             onChar(UINT(wParam));
@@ -162,6 +168,23 @@ LRESULT CVor_InPlaceedit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default: break;
     }
     return CVor_RemarkEdit::WindowProc(message, wParam, lParam);
+}
+
+void CVor_InPlaceedit::fitHeightToFont()
+{
+    // A box over a small cell or a sketch's variable is never lower than a line of its font: it
+    // grows about its middle.
+    QWidget* w = GetSafeHwnd();
+    if (!w)
+        return;
+    const int frame = w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int need = QFontMetrics(w->font()).height() + 2 * frame + 2;
+    if (m_rect.Height() >= need)
+        return;
+    const int middle = (m_rect.top + m_rect.bottom) / 2;
+    m_rect.top = middle - need / 2;
+    m_rect.bottom = m_rect.top + need;
+    MoveWindow(&m_rect);
 }
 
 void CVor_InPlaceedit::onChar(UINT ch)
@@ -231,6 +254,7 @@ void CVor_InPlaceedit::endEdit()
     info.col = m_col;
     info.text = m_lastKey == VK_ESCAPE ? nullptr : text.GetString();
     info.textLen = text.GetLength();
+    info.lastKey = m_lastKey;
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_NOTIFY, GetDlgCtrlID(), LPARAM(&info));
     SendMessage(WM_CLOSE);

@@ -19,7 +19,7 @@ struct CVor_EditEndInfo
     int col = 0;
     const char* text = nullptr;
     int textLen = 0;
-    unsigned lastKey = 0; // list only
+    unsigned lastKey = 0; // the key that ended the edit (Enter, Tab, Esc), 0 when the focus left
 };
 
 // "\r\n", "\r", "\n" and "|" as line breaks, shown as "\r\n".
@@ -58,6 +58,7 @@ protected:
 
 private:
     void onChar(UINT ch);
+    void fitHeightToFont();
     int m_row;
     int m_col;
     CString m_initial;

@@ -12,6 +12,7 @@
 #include "uniteditdlg.h"
 #include "userid.h"
 #include "variable.h"
+#include "virtualkeys.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -37,14 +38,16 @@ CSteelRecordId lookUpUserId(const CString& text, int start)
 
 const bool g_userIdsInstalled = (Vor_SetUserIdLookup(&lookUpUserId), true);
 
+// The shortcut keys of the selected bars are keys (virtual key codes), never characters: the code of
+// the character "'" is the Right key's, "[" and "]" are the Windows keys', "*" and "/" Print and Help.
 bool isStar(UINT key)
 {
-    return key == 106 || key == '*' || key == 221 || key == ']';
+    return key == VK_MULTIPLY || key == VK_OEM_6;
 }
 
 bool isSlash(UINT key)
 {
-    return key == 111 || key == '/' || key == 0xBF || key == VK_F12 || key == 219 || key == '[';
+    return key == VK_DIVIDE || key == VK_F12 || key == VK_OEM_4;
 }
 
 } // namespace
@@ -128,6 +131,15 @@ LRESULT CVor_SetupView2::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (!info->text)
             return 0;
         EndCellEdit(info->row, info->col, CString(info->text, info->textLen));
+        // A shape variable typed and ended with Tab or Enter goes on to the shape's next variable, so
+        // that the values of a shape are typed one after the other.
+        if (info->col == VOR_COL_SHAPE && m_table && m_table->getCurRow() == info->row
+            && m_table->getCurCol() == VOR_COL_SHAPE) {
+            if (info->lastKey == VK_TAB)
+                TabEditShapeVar();
+            else if (info->lastKey == VK_RETURN)
+                EnterEditShapeVar();
+        }
         return 0;
     }
     default: break;
@@ -237,12 +249,18 @@ void CVor_SetupView2::EditCurCell(UINT ch)
     if (start.var) {
         m_curEditVar = start.var;
         CRect vr;
-        if (start.ref->LocateVarRect(start.var, vr))
+        if (start.ref->LocateVarRect(start.var, vr)) {
             rect = vr;
+            const double scale = start.ref->getScale();
+            height = scale > 0 ? int(start.var->m_txtHigh / scale) : start.var->m_txtHigh;
+        }
     }
     LPtoDP(rect);
     rect.NormalizeRect();
     LPtoDP(height);
+    // Over a variable the box is as wide and as high as its text needs, as when it opens by Enter.
+    if (start.var)
+        AdjustEditRectForText(rect, start.text, height);
     openCellEditor(row, col, start, rect, std::max(height, 12), ch);
 }
 
@@ -742,12 +760,12 @@ void CVor_SetupView2::OnKeyUp(UINT key, UINT repeat, UINT flags)
             case VOR_COL_PERMEMBER: t->calSellineSteelGenshu(star ? 1 : 0); break;
             default: acted = false; break;
             }
-        } else if (key == 186 || key == ';') {
+        } else if (key == VK_OEM_1) {
             if (bar && col >= VOR_COL_SHAPE && col <= VOR_COL_PERMEMBER) {
                 t->setSelLineMultVar(0);
                 acted = true;
             }
-        } else if (key == 222 || key == '\'') {
+        } else if (key == VK_OEM_7) {
             TabEditShapeVar();
             if (bar && col >= VOR_COL_SHAPE && col <= VOR_COL_PERMEMBER)
                 t->setSelLineMultVar(1);

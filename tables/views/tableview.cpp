@@ -12,7 +12,9 @@
 
 #include <QPrinter>
 #include <QRubberBand>
+#include <QScreen>
 #include <QSettings>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -46,6 +48,9 @@ CVor_TableViewBase::CVor_TableViewBase()
 
 CVor_TableViewBase::~CVor_TableViewBase()
 {
+    // The table belongs to the document, which may be gone already (the program closes its
+    // documents before its windows): an editor still open here ends without writing into it.
+    m_table = nullptr;
     closeSearchDlg();
     endEdit();
     delete m_cellEditDlg;
@@ -1165,6 +1170,27 @@ void CVor_TableViewBase::endEdit()
 
 // --- Find and replace ------------------------------------------------------------------------------------------
 
+namespace {
+// Moves a floating dialog of a view over the view, wholly on the screen.
+void placeOverView(QWidget* dialog, QWidget* view)
+{
+    if (!dialog || !view)
+        return;
+    dialog->adjustSize();
+    // Over the upper right part of the view, title bar and all inside the screen's free area.
+    const QSize size = dialog->size();
+    const int titleBar = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    const QPoint viewTopRight = view->mapToGlobal(QPoint(view->width(), 0));
+    QPoint at(viewTopRight.x() - size.width() - 24, viewTopRight.y() + titleBar + 24);
+    if (QScreen* screen = view->screen()) {
+        const QRect free = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() - size.width())));
+        at.setY(std::clamp(at.y(), free.top() + titleBar, std::max(free.top() + titleBar, free.bottom() - size.height())));
+    }
+    dialog->move(at);
+}
+} // namespace
+
 void CVor_TableViewBase::SearchAndReplace(int mode)
 {
     if (getViewType() != 1 || !m_table)
@@ -1178,6 +1204,7 @@ void CVor_TableViewBase::SearchAndReplace(int mode)
         }
         m_searchDlg = dlg;
         dlg->attachView(this, mode);
+        placeOverView(dlg->GetSafeHwnd(), GetSafeHwnd());
     }
     m_searchDlg->ShowWindow(SW_SHOW);
     m_searchDlg->SetFocus();

@@ -189,6 +189,28 @@ TEST_F(Shell, WithAFileArgumentThereIsNoStartPage)
     EXPECT_EQ(frame()->MDIGetActive()->GetActiveDocument()->GetDocTemplate(), app.slTemplate);
 }
 
+// A file named at start (a double click in a file manager) is the document the user works on: its
+// commands are enabled at once, without choosing it again.
+TEST_F(Shell, AFileNamedAtStartIsTheActiveDocument)
+{
+    const QString dir = korvo_test::freshDir("shell-active");
+    const QString path = dir + QStringLiteral("/柱.pld");
+    ASSERT_TRUE(CVor_SetupTable().SaveFile(Vor_FromQString(path)));
+    ASSERT_TRUE(app.InitInstance({path}));
+    QApplication::processEvents();
+    for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE, ID_PAGE_NEW, ID_PAGE_BOX}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(enabled(id));
+    }
+    // What the user sees: the toolbar's Save and the page box, after the program's own update pass.
+    QTRY_VERIFY_WITH_TIMEOUT(frame()->toolAction(ID_FILE_SAVE)->isEnabled(), 10000);
+    EXPECT_TRUE(frame()->pageBox()->isEnabled());
+    // Save writes the file.
+    QFile::remove(path);
+    frame()->ExecuteCommand(ID_FILE_SAVE);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
 TEST_F(Shell, AStartWhoseOnlyFileCannotBeOpenedEnds)
 {
     PromptRecorder rec;

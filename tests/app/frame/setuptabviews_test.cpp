@@ -2,6 +2,7 @@
 // the row under the pointer, chosen entries act on the list, F2 opens the summary options, the tag
 // count prompt, and the enabling of the page commands.
 #include "barlist_test_util.h"
+#include "tabletest_util.h"
 #include "inputdlgs.h"
 #include "mainframe.h"
 #include "mykorvoapp.h"
@@ -16,10 +17,16 @@
 #include "derived/sorttabrix.h"
 #include "process/liaopaitable.h"
 #include "variable.h"
+#include "searchdlg.h"
+#include "tableeditdlg.h"
+#include "SetrixInfo.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QScreen>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -412,4 +419,318 @@ TEST_F(BarListViews, DoubleClickOnAPurchaseFieldOpensTheHeaderDialog)
     QTest::mouseDClick(view->widget(), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(edits, 1);
     CVEXASetUpDoc::setHeaderEditor(saved);
+}
+
+// ---- keys and characters on the bar list ----
+
+namespace {
+// A key as a keyboard sends it: the press to the view, the release to wherever the focus went.
+void pressKey(QWidget* view, Qt::Key key, Qt::KeyboardModifiers mods, const QString& text)
+{
+    QTest::sendKeyEvent(QTest::Press, view, key, text, mods);
+    QApplication::processEvents();
+    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+    QTest::sendKeyEvent(QTest::Release, to, key, text, mods);
+    QApplication::processEvents();
+}
+
+// The lines that hold something (a page is filled up with empty lines).
+size_t realLines(CVor_SetupTable& t)
+{
+    size_t n = 0;
+    for (CVor_TableBaseLine* base : t.getLines())
+        n += static_cast<CVor_SetupTableLine*>(base)->isNull() ? 0 : 1;
+    return n;
+}
+
+std::vector<std::string> lineBytes(CVor_SetupTable& t)
+{
+    std::vector<std::string> out;
+    for (CVor_TableBaseLine* base : t.getLines()) {
+        auto* l = static_cast<CVor_SetupTableLine*>(base);
+        out.push_back(tabletest::store([&](CArchive& ar) { l->m_steel.Serialize(ar); }));
+    }
+    return out;
+}
+
+enum class KeyEffect { None, Grade1, Grade2, MirrorVer, MirrorHor, MultVarOn, MultVarOff, TypedLength, ComputedLength, LineAdded, LineRemoved };
+
+struct KeyCase
+{
+    const char* name;
+    int col;             // the current column when the key is pressed
+    Qt::Key key;
+    bool keypad;
+    const char* text;    // what the key types ("" for none)
+    int colAfter;
+    int rowMove;         // rows the cursor moves (Up -1, Down +1)
+    KeyEffect effect;
+};
+} // namespace
+
+// Every column shortcut of the bar list and every navigation key, pressed on a bar of the real bar
+// list view: the cursor moves where the key says and the bar changes only as the shortcut says. A
+// key is never read as a character: Right is not "'", Delete not ".", Page Down not '"'.
+TEST_F(BarListViews, ShortcutAndNavigationKeysChangeOnlyWhatTheySay)
+{
+    const KeyCase cases[] = {
+        {"Right", 3, Qt::Key_Right, false, "", 4, 0, KeyEffect::None},
+        {"Right in the shape column", 4, Qt::Key_Right, false, "", 5, 0, KeyEffect::None},
+        {"Left", 3, Qt::Key_Left, false, "", 2, 0, KeyEffect::None},
+        {"numeric +", 3, Qt::Key_Plus, true, "+", 4, 0, KeyEffect::None},
+        {"numeric -", 3, Qt::Key_Minus, true, "-", 2, 0, KeyEffect::None},
+        {"Up", 3, Qt::Key_Up, false, "", 3, -1, KeyEffect::None},
+        {"Down", 3, Qt::Key_Down, false, "", 3, 1, KeyEffect::None},
+        {"Tab", 3, Qt::Key_Tab, false, "\t", 4, 0, KeyEffect::None},
+        {"Escape", 3, Qt::Key_Escape, false, "\x1b", 3, 0, KeyEffect::None},
+        {"Insert", 3, Qt::Key_Insert, false, "", 3, 0, KeyEffect::LineAdded},
+        {"Delete", 3, Qt::Key_Delete, false, "", 3, 0, KeyEffect::LineRemoved},
+        {"F6", 3, Qt::Key_F6, false, "", 3, 0, KeyEffect::LineAdded},
+        {"F7", 3, Qt::Key_F7, false, "", 3, 0, KeyEffect::LineAdded},
+        {"F8", 3, Qt::Key_F8, false, "", 3, 0, KeyEffect::LineAdded},
+        {"numeric * on the specification", 1, Qt::Key_Asterisk, true, "*", 1, 0, KeyEffect::Grade2},
+        {"] on the specification", 1, Qt::Key_BracketRight, false, "]", 1, 0, KeyEffect::Grade2},
+        {"numeric / on the specification", 1, Qt::Key_Slash, true, "/", 1, 0, KeyEffect::Grade1},
+        {"[ on the specification", 1, Qt::Key_BracketLeft, false, "[", 1, 0, KeyEffect::Grade1},
+        {"* of the main keys on the specification", 1, Qt::Key_Asterisk, false, "*", 1, 0, KeyEffect::None},
+        {"/ of the main keys on the specification", 1, Qt::Key_Slash, false, "/", 1, 0, KeyEffect::None},
+        {"] on the shape", 4, Qt::Key_BracketRight, false, "]", 4, 0, KeyEffect::MirrorVer},
+        {"numeric * on the shape", 4, Qt::Key_Asterisk, true, "*", 4, 0, KeyEffect::MirrorVer},
+        {"[ on the shape", 4, Qt::Key_BracketLeft, false, "[", 4, 0, KeyEffect::MirrorHor},
+        {"numeric / on the shape", 4, Qt::Key_Slash, true, "/", 4, 0, KeyEffect::MirrorHor},
+        {"; on the shape", 4, Qt::Key_Semicolon, false, ";", 4, 0, KeyEffect::MultVarOff},
+        {"' on the shape", 4, Qt::Key_Apostrophe, false, "'", 5, 0, KeyEffect::MultVarOn},
+        {"numeric * on the length", 5, Qt::Key_Asterisk, true, "*", 5, 0, KeyEffect::TypedLength},
+        {"] on the length", 5, Qt::Key_BracketRight, false, "]", 5, 0, KeyEffect::TypedLength},
+        {"numeric / on the length", 5, Qt::Key_Slash, true, "/", 5, 0, KeyEffect::ComputedLength},
+        {"[ on the length", 5, Qt::Key_BracketLeft, false, "[", 5, 0, KeyEffect::ComputedLength},
+        {"; on the length", 5, Qt::Key_Semicolon, false, ";", 5, 0, KeyEffect::MultVarOff},
+        {"' on the length", 5, Qt::Key_Apostrophe, false, "'", 6, 0, KeyEffect::MultVarOn},
+        {"; on the count", 6, Qt::Key_Semicolon, false, ";", 6, 0, KeyEffect::MultVarOff},
+        {"' on the count", 6, Qt::Key_Apostrophe, false, "'", 10, 0, KeyEffect::MultVarOn}, // the totals are passed by
+        {"' on the start sketch", 3, Qt::Key_Apostrophe, false, "'", 4, 0, KeyEffect::None},
+        {"; on the start sketch", 3, Qt::Key_Semicolon, false, ";", 3, 0, KeyEffect::None},
+    };
+    CVor_TableViewBase::setCalculatorPath(CString());
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVor_SetupTable& t = table();
+        emptyTable(t);
+        addElement(t, "KL1", 2);
+        for (int b = 0; b < 3; ++b)
+            addBar(t, {std::to_string(b + 1), 2000 + 100 * b, 12.0f, 3, 2});
+        t.setPageTo(1, 1);
+        CVor_SetupTableLine* barLine = line(2);
+        CVor_Steel& bar = barLine->m_steel;
+        // The starting state each shortcut is seen to change.
+        if (c.effect == KeyEffect::MultVarOff)
+            bar.setMultiVal(1);
+        if (c.effect == KeyEffect::ComputedLength)
+            bar.setAutoLength(0);
+        if (c.effect == KeyEffect::TypedLength)
+            bar.setAutoLength(1);
+        const int row = rowOf(barLine);
+        ASSERT_EQ(row, 3);
+        t.clearSelect();
+        t.AddSelect(row, 1);
+        t.setCurRow(row);
+        t.setCurCol(c.col);
+        view()->widget()->setFocus();
+        // Drawing a page writes the design values into its bars: the page is drawn before and
+        // after the key.
+        view()->widget()->repaint();
+        QApplication::processEvents();
+        const std::vector<std::string> before = lineBytes(t);
+        const size_t lines = realLines(t);
+        const int grade = bar.getGrade();
+        const unsigned mirror = bar.getMirror();
+
+        pressKey(view()->widget(), c.key, c.keypad ? Qt::KeypadModifier : Qt::NoModifier,
+                 QString::fromLatin1(c.text));
+        view()->widget()->repaint();
+
+        EXPECT_EQ(view()->getInPlaceEdit(), nullptr);
+        EXPECT_EQ(t.getCurCol(), c.colAfter);
+        EXPECT_EQ(t.getCurPage(), 1);
+        if (c.effect != KeyEffect::LineAdded && c.effect != KeyEffect::LineRemoved)
+            EXPECT_EQ(t.getCurRow(), row + c.rowMove);
+        switch (c.effect) {
+        case KeyEffect::None: EXPECT_TRUE(lineBytes(t) == before); break;
+        case KeyEffect::LineAdded: EXPECT_EQ(realLines(t), lines + 1); continue;
+        case KeyEffect::LineRemoved: EXPECT_EQ(realLines(t), lines - 1); continue;
+        default: {
+            // Only the bar under the cursor changed, and only in its field.
+            std::vector<std::string> after = lineBytes(t);
+            ASSERT_EQ(after.size(), before.size());
+            for (size_t i = 0; i < after.size(); ++i)
+                if (int(i) != 2)
+                    EXPECT_TRUE(after[i] == before[i]) << "line " << i;
+            EXPECT_TRUE(after[2] != before[2]);
+            break;
+        }
+        }
+        switch (c.effect) {
+        case KeyEffect::Grade1: EXPECT_EQ(bar.getGrade(), 1); break;
+        case KeyEffect::Grade2: EXPECT_EQ(bar.getGrade(), 2); break;
+        case KeyEffect::MirrorVer: EXPECT_EQ(bar.getMirror(), mirror ^ 2u); break;
+        case KeyEffect::MirrorHor: EXPECT_EQ(bar.getMirror(), mirror ^ 1u); break;
+        case KeyEffect::MultVarOn: EXPECT_EQ(bar.isMultiVal(), 1); break;
+        case KeyEffect::MultVarOff: EXPECT_EQ(bar.isMultiVal(), 0); break;
+        case KeyEffect::TypedLength: EXPECT_EQ(bar.isAutoLength(), 0); break;
+        case KeyEffect::ComputedLength: EXPECT_EQ(bar.isAutoLength(), 1); break;
+        default: EXPECT_EQ(bar.getGrade(), grade); break;
+        }
+    }
+}
+
+// Every printable character typed on a bar's number opens the editor with that character and
+// nothing else: no character is taken for a key that moves the cursor, turns a page or removes a
+// line. "+" and "-" open nothing there.
+TEST_F(BarListViews, EveryTypedCharacterOnlyOpensTheEditor)
+{
+    CVor_SetupTable& t = table();
+    const int row = rowOf(line(1));
+    ASSERT_GT(row, 0);
+    CVor_TableViewBase::setCalculatorPath(CString());
+    for (char ch = 33; ch < 127; ++ch) {
+        SCOPED_TRACE(std::string("character ") + ch);
+        t.clearSelect();
+        t.AddSelect(row, 1);
+        t.setCurRow(row);
+        t.setCurCol(VOR_COL_NUMBER);
+        view()->widget()->setFocus();
+        view()->widget()->repaint();
+        QApplication::processEvents();
+        const std::vector<std::string> before = lineBytes(t);
+        // Qt names the key of a printable character by the character's (upper case) code.
+        const Qt::Key key = Qt::Key(QChar(QLatin1Char(ch)).toUpper().unicode());
+        pressKey(view()->widget(), key, Qt::NoModifier, QString(QLatin1Char(ch)));
+        EXPECT_EQ(t.getCurRow(), row);
+        EXPECT_EQ(t.getCurCol(), VOR_COL_NUMBER);
+        EXPECT_EQ(t.getCurPage(), 1);
+        CWnd* edit = view()->getInPlaceEdit();
+        if (ch == '+' || ch == '-') {
+            EXPECT_EQ(edit, nullptr);
+        } else if (edit) {
+            CString shown;
+            edit->GetWindowText(shown);
+            EXPECT_EQ(shown, CString(std::string(1, ch).c_str()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+        } else {
+            ADD_FAILURE() << "no editor";
+        }
+        EXPECT_EQ(view()->getInPlaceEdit(), nullptr);
+        view()->widget()->repaint();
+        EXPECT_TRUE(lineBytes(t) == before);
+    }
+}
+
+// Find and replace opens over the view with its title bar on the screen, stays shown when the user
+// clicks into it, and takes the typed text; the cell edit dialog does the same.
+TEST_F(BarListViews, FloatingDialogsStayUsableWhenClickedInto)
+{
+    CMainFrame* main = app.mainFrame();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const int row = rowOf(line(1));
+    table().clearSelect();
+    table().AddSelect(row, 1);
+    table().setCurRow(row);
+    table().setCurCol(VOR_COL_NUMBER);
+    view()->widget()->setFocus();
+    view()->widget()->repaint();
+    const std::vector<std::string> before = lineBytes(table());
+    // Ctrl+H types the control character 8, as a keyboard does.
+    QTest::sendKeyEvent(QTest::Click, view()->widget(), Qt::Key_H, QString(QChar(8)), Qt::ControlModifier);
+    QApplication::processEvents();
+    auto* search = dynamic_cast<CVor_SearchDlg*>(view()->getSearchDlg());
+    ASSERT_NE(search, nullptr);
+    QWidget* dlg = search->GetSafeHwnd();
+    ASSERT_TRUE(dlg->isVisible());
+    const QRect free = dlg->screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(dlg->frameGeometry().topLeft())) << dlg->frameGeometry().x() << "," << dlg->frameGeometry().y();
+    EXPECT_GT(dlg->geometry().top(), free.top()); // room for the title bar
+    const QRect viewOnScreen(view()->widget()->mapToGlobal(QPoint(0, 0)), view()->widget()->size());
+    EXPECT_TRUE(viewOnScreen.intersects(dlg->geometry()));
+
+    // The user clicks into the find box: the dialog becomes the active window.
+    auto* find = dlg->findChild<QComboBox*>(QStringLiteral("c%1").arg(int(CVor_SearchDlg::IDC_FIND)));
+    ASSERT_NE(find, nullptr);
+    dlg->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == dlg, 10000);
+    QApplication::processEvents();
+    ASSERT_TRUE(dlg->isVisible());
+    QTest::mouseClick(find->lineEdit(), Qt::LeftButton);
+    find->lineEdit()->setFocus();
+    find->lineEdit()->clear();
+    QTest::keyClicks(find->lineEdit(), QStringLiteral("25"));
+    EXPECT_EQ(find->currentText(), QStringLiteral("25"));
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(view()->getInPlaceEdit(), nullptr);
+    view()->widget()->repaint();
+    EXPECT_TRUE(lineBytes(table()) == before);
+    QDir().mkpath(QStringLiteral(KORVO_BINARY_DIR "/test-output"));
+    dlg->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/find-dialog-typing.png"));
+    // The main window active again: the dialog stays.
+    main->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == main, 10000);
+    EXPECT_TRUE(dlg->isVisible());
+    search->SendMessage(WM_CLOSE);
+    QApplication::processEvents();
+
+    // The cell edit dialog of the dialog editing mode.
+    const int mode = Info_GetUserCustomTableEditMode();
+    Info_SetUserCustomTableEditMode(0);
+    table().setCurCol(VOR_COL_REMARK);
+    view()->widget()->setFocus();
+    QTest::keyClick(view()->widget(), Qt::Key_Return);
+    QApplication::processEvents();
+    CVor_TableEditDlg* cell = view()->getCellEditDlg();
+    ASSERT_NE(cell, nullptr);
+    QWidget* cellDlg = cell->GetSafeHwnd();
+    ASSERT_TRUE(cellDlg->isVisible());
+    cellDlg->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == cellDlg, 10000);
+    QApplication::processEvents();
+    EXPECT_TRUE(cellDlg->isVisible());
+    Info_SetUserCustomTableEditMode(mode);
+}
+
+// The default bar list page at 100 % with a stirrup and an L bar, and the in-place box on a shape
+// variable, as pictures to look at; the variable's box is a line of its font high.
+TEST_F(BarListViews, PictureOfTheDefaultPageWithAStirrupAndAnLBar)
+{
+    CVor_SetupTable& t = table();
+    emptyTable(t);
+    addElement(t, "KL1", 2);
+    CVor_SetupTableLine* stirrup = addBar(t, {"1", 2000, 8.0f, 1, 20});
+    stirrup->m_steel.setRecordId(CSteelRecordId(105, 1));
+    stirrup->m_steel.setAutoLength(1);
+    CVor_SetupTableLine* lbar = addBar(t, {"2", 3000, 20.0f, 3, 4});
+    lbar->m_steel.setRecordId(CSteelRecordId(102, 1));
+    lbar->m_steel.setAutoLength(1);
+    t.setPageTo(1, 1);
+    t.setScale(1.0);
+    view()->Invalidate();
+    QDir().mkpath(QStringLiteral(KORVO_BINARY_DIR "/test-output"));
+    view()->widget()->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/barlist-stirrup-lbar-100.png"));
+
+    // Tab onto the stirrup's first variable and type: the box sits over the variable.
+    const int row = rowOf(stirrup);
+    t.clearSelect();
+    t.AddSelect(row, 1);
+    t.setCurRow(row);
+    t.setCurCol(VOR_COL_SHAPE);
+    t.setShapeVarStart();
+    view()->widget()->setFocus();
+    pressKey(view()->widget(), Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    pressKey(view()->widget(), Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
+    CWnd* edit = view()->getInPlaceEdit();
+    ASSERT_NE(edit, nullptr);
+    QWidget* box = edit->GetSafeHwnd();
+    EXPECT_GE(box->height(), QFontMetrics(box->font()).height());
+    view()->widget()->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/barlist-variable-editor.png"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }

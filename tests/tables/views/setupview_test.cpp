@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -270,6 +271,58 @@ TEST(BarListView, TabWalksTheShapeVariablesThenLeavesTheColumn)
     EXPECT_EQ(f.table.getCurCol(), VOR_COL_SHAPE + 1);
 }
 
+// The values of a shape are typed one after the other: Tab or Enter that ends a variable's value
+// goes on to the next variable, so the second value lands in the second variable.
+TEST(BarListView, TabAndEnterStepThroughTheShapeVariablesWhileTyping)
+{
+    struct Case
+    {
+        const char* name;
+        Qt::Key first, between, last;
+    };
+    const Case cases[] = {
+        {"Tab", Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab},
+        {"Enter", Qt::Key_Return, Qt::Key_Return, Qt::Key_Return},
+        {"Enter then Tab", Qt::Key_Return, Qt::Key_Tab, Qt::Key_Return},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupFixture f;
+        f.bar(1).setRecordId(varShape());
+        f.at(1, VOR_COL_SHAPE);
+        f.table.setShapeVarStart();
+        QTest::keyClick(f.view.widget(), c.first);
+        f.settle();
+        ASSERT_NE(f.view.getCurEditVar(), nullptr);
+        EXPECT_EQ(f.view.getCurEditVar()->m_text, CString("A"));
+        f.type("300");
+        ASSERT_NE(f.view.getInPlaceEdit(), nullptr);
+        // The box over the variable is at least a line of its font high.
+        QWidget* box = f.view.getInPlaceEdit()->GetSafeHwnd();
+        EXPECT_GE(box->height(), QFontMetrics(box->font()).height());
+        QTest::keyClick(f.focus(), c.between);
+        f.settle();
+        EXPECT_DOUBLE_EQ(f.bar(1).getVarValue(CString("A")), 300);
+        ASSERT_NE(f.view.getCurEditVar(), nullptr);
+        EXPECT_EQ(f.view.getCurEditVar()->m_text, CString("B"));
+        f.type("500");
+        ASSERT_NE(f.view.getInPlaceEdit(), nullptr);
+        QTest::keyClick(f.focus(), c.last);
+        f.settle();
+        EXPECT_DOUBLE_EQ(f.bar(1).getVarValue(CString("A")), 300);
+        EXPECT_DOUBLE_EQ(f.bar(1).getVarValue(CString("B")), 500);
+        EXPECT_EQ(f.view.getInPlaceEdit(), nullptr);
+        // Tab after the last variable leaves the column; Enter goes round to the first one.
+        if (c.last == Qt::Key_Tab) {
+            EXPECT_EQ(f.table.getCurCol(), VOR_COL_SHAPE + 1);
+        } else {
+            EXPECT_EQ(f.table.getCurCol(), VOR_COL_SHAPE);
+            ASSERT_NE(f.view.getCurEditVar(), nullptr);
+            EXPECT_EQ(f.view.getCurEditVar()->m_text, CString("A"));
+        }
+    }
+}
+
 TEST(BarListView, SpaceOnAnEmptyLineAsksThePickerAndOnALockedLineDoesNot)
 {
     SetupFixture f;
@@ -297,6 +350,54 @@ TEST(BarListView, SpaceOnAnEmptyLineAsksThePickerAndOnALockedLineDoesNot)
     EXPECT_EQ(picker.steelAsks, 1);
     EXPECT_EQ(picker.startAsks, 0);
     EXPECT_EQ(barBytes(f.bar(1)), before);
+}
+
+// Insert on a bar line makes a new bar line that starts as the bar above it, less what the content
+// options leave out.
+TEST(BarListView, InsertStartsTheNewBarFromTheBarAbove)
+{
+    struct Case
+    {
+        int mask;
+        const char* number;
+        float dn;
+        const char* spacing;
+        bool shape;
+        int count;
+        const char* remark;
+    };
+    const Case cases[] = {
+        {2 | 4 | 8 | 16, "", 16.0f, "150", true, 0, ""},
+        {255, "2", 16.0f, "150", true, 3, "top"},
+        {1 | 64, "2", 0.0f, "", false, 3, ""},
+    };
+    int oldMask = 0;
+    for (int bit = 1; bit < 256; bit <<= 1)
+        oldMask |= Info_UserCustomContentIsClude(bit) ? bit : 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        Info_UserCustomSetContent(c.mask);
+        SetupFixture f;
+        f.bar(1).m_jianju1 = CString("150");
+        f.bar(1).setRemark(CString("top"));
+        f.bar(1).setNum(3);
+        f.at(2, VOR_COL_NUMBER);
+        QTest::keyClick(f.view.widget(), Qt::Key_Insert);
+        f.settle();
+        CVor_SetupTableLine* made = f.table.getSetupLine(2);
+        ASSERT_TRUE(made && made->isSteelLine());
+        ASSERT_EQ(made->isNull(), 0);
+        CVor_Steel& bar = made->m_steel;
+        EXPECT_EQ(bar.getSteelId(), CString(c.number));
+        EXPECT_FLOAT_EQ(bar.getDN(), c.dn);
+        EXPECT_EQ(bar.getGrade(), 3);
+        EXPECT_EQ(bar.m_jianju1, CString(c.spacing));
+        EXPECT_EQ(bar.getRecordId() == f.bar(1).getRecordId(), c.shape);
+        EXPECT_EQ(bar.getNum(), c.count);
+        EXPECT_EQ(bar.getRemark(), CString(c.remark));
+        EXPECT_EQ(f.bar(3).getSteelId(), CString("2"));
+    }
+    Info_UserCustomSetContent(oldMask);
 }
 
 TEST(BarListView, F3WritesTheCheckReportToTheUserFolderAndOpensIt)
