@@ -689,6 +689,12 @@ float CVor_Armix::getLength(unsigned int which, double scale)
     return calculateGroupLength(lengths, counts, which, scale);
 }
 
+float CVor_Armix::typedLength()
+{
+    calculateLength(0, 1.0);
+    return m_refused ? 0.0f : m_length;
+}
+
 int CVor_Armix::getZheshu()
 {
     CVor_ModelRecord* r = resolveRecord();
@@ -737,8 +743,9 @@ int CVor_Armix::isSame(CVor_Armix* other)
         return 0;
     const float computedA = calculateLength(0, 1);
     const float computedB = other->calculateLength(0, 1);
-    const float lenA = m_autoLength ? computedA : m_length;
-    const float lenB = other->m_autoLength ? computedB : other->m_length;
+    // A refused bar counts with length 0, as every table shows it.
+    const float lenA = m_autoLength ? computedA : (m_refused ? 0.0f : m_length);
+    const float lenB = other->m_autoLength ? computedB : (other->m_refused ? 0.0f : other->m_length);
     if (m_grade != other->m_grade || m_dn != other->m_dn || m_steelType != other->m_steelType)
         return 0;
     if (m_steelType == 2) {

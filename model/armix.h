@@ -86,6 +86,9 @@ public:
     // bent with the bend diameters of the settings). A manual length is kept, not wiped, but
     // getLength answers 0 for a refused bar, so it weighs nothing while it is refused.
     int isRefused() const { return m_refused; }
+    // The typed length of a manual bar as every table counts it: what the user typed, or 0 while
+    // the bar is refused. The typed value stays stored and counts again once the refusal ends.
+    float typedLength();
 
     // Lengths; `which`: 1 upper values of a multi-value bar, 2 value plus step, else the values.
     float calculateLength(unsigned int which, double scale);

@@ -1,6 +1,7 @@
 #include "anchorage.h"
 
 #include "SetrixInfo.h"
+#include "armix.h"
 #include "gradetable.h"
 #include "tablebase.h"
 
@@ -190,4 +191,62 @@ int CVor_TableBase::getConnectLen(unsigned type, int grade, float d, int steelTy
                                                           steelType, 0, 0, 0);
     }
     return 0;
+}
+
+CVor_BarAnchorage CVor_TableBase::barAnchorage(const CVor_Armix& bar)
+{
+    CVor_BarAnchorage a;
+    const int grade = bar.getGrade(), type = bar.getSteelType();
+    const float d = bar.getDN();
+    if (noLength(grade))
+        return a;
+    a.la = getLa(grade, d, type);
+    a.lae = getMaoguBeishu(grade, d, type);
+    for (int k = 0; k < 4; ++k)
+        a.laeOfClass[k] = getLaeByKanzhen(grade, d, type, k + 1);
+    a.lle = getLle(grade, d, type);
+    return a;
+}
+
+int CVor_TableBase::selLineJointLength(int style)
+{
+    CVor_Armix bar;
+    bar.setSteel(isSameGradeOfSelLine(), float(isSameDNOfSelLine()), isSameSteelTypeOfSelLine());
+    if (style == 1)
+        return barAnchorage(bar).lle;
+    const DesignParams p = readParams(*this);
+    const float d = bar.getDN();
+    return Info_CalSteelJointLength(p.edition, style == 4 ? 1 : -1, p.seismic, p.concrete, bar.getGrade(), d,
+                                    bar.getSteelType(), bar.getGrade(), d, bar.getSteelType(), p.disturbance, 0,
+                                    p.lapCode);
+}
+
+CString CVor_TableBase::resolveAnchorageKeywords(const CVor_Armix& bar, CString text)
+{
+    // The longest first, so "lae" is never read as "la".
+    static const char* const keys[] = {"lae1", "lae2", "lae3", "lae4", "lae", "lle", "la"};
+    bool asked = false;
+    CVor_BarAnchorage a;
+    for (const char* key : keys) {
+        if (text.Find(key) < 0)
+            continue;
+        if (!asked) {
+            a = barAnchorage(bar);
+            asked = true;
+        }
+        const CString k(key);
+        int v;
+        if (k.GetLength() == 4)
+            v = a.laeOfClass[k[3] - '1'];
+        else if (k == "lae")
+            v = a.lae;
+        else if (k == "lle")
+            v = a.lle;
+        else
+            v = a.la;
+        CString number;
+        number.Format("%.1f", double(v));
+        text.Replace(key, number);
+    }
+    return text;
 }

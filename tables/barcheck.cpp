@@ -22,7 +22,7 @@ int Vor_BarIsComplete(CVor_Armix& bar, int& problem)
         problem = VOR_PROBLEM_SPEC;
         return 0;
     }
-    const float length = bar.isAutoLength() ? bar.getLength(0, 1.0) : bar.m_length;
+    const float length = bar.isAutoLength() ? bar.getLength(0, 1.0) : bar.typedLength();
     if (!std::isfinite(length) || int(length) <= 0) {
         problem = VOR_PROBLEM_LENGTH;
         return 0;
@@ -73,7 +73,7 @@ namespace {
 
 int wholeLength(CVor_Armix& bar)
 {
-    const float len = bar.isAutoLength() ? bar.calculateLength(0, 1.0) : bar.m_length;
+    const float len = bar.isAutoLength() ? bar.calculateLength(0, 1.0) : bar.typedLength();
     return std::isfinite(len) ? int(len) : 0;
 }
 
@@ -156,7 +156,7 @@ int Vor_CheckBars(const std::vector<CVor_CheckedBar>& bars, CString& html)
             continue;
 
         // Same bar under another number with another whole-millimetre length.
-        const float len = bar->isAutoLength() ? bar->calculateLength(0, 1.0) : bar->m_length;
+        const float len = bar->isAutoLength() ? bar->calculateLength(0, 1.0) : bar->typedLength();
         const long long slot = std::isfinite(len) ? (long long)std::floor(double(len) * 10.0) : 0;
         const CSteelRecordId id = bar->getRecordId();
         const bool sided = bar->getRecord() && bar->getRecord()->getSideArraySize() >= 1;

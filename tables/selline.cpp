@@ -280,8 +280,7 @@ void CVor_TableBase::setSelField(VorSelField field, double value)
                     }
                     return false;
                 }
-                lap = isLeft ? getConnectLen(1, grade, bar.getDN(), bar.getSteelType())
-                             : getLle(grade, bar.getDN(), bar.getSteelType());
+                lap = barAnchorage(bar).lle;
                 if (strict && lap <= 0) {
                     ++uncovered;
                     return false;
@@ -418,10 +417,21 @@ double CVor_TableBase::isSameVarvalueEOfSelLine(CString name)
     return sameVarValue(*this, [&](CVor_Armix& b) { return b.getVarValueE(name); });
 }
 
+namespace {
+// A typed value reads the anchorage keywords as a cell does; a text variable keeps its text.
+CString valueText(CVor_TableBase& t, CVor_Armix& bar, const CString& name, const CString& text)
+{
+    const CVor_Variable* v = bar.getVar(name);
+    return v && v->m_varType == VOR_VAR_TEXT ? text : t.resolveAnchorageKeywords(bar, text);
+}
+} // namespace
+
 void CVor_TableBase::setSelLineVarValue(CString name, CString text)
 {
     if (!m_pageLines.empty() && writeSelected(*this, 0, [&](CVor_TableBaseLine&, CVor_Armix& b) {
-            b.setVarValue(name, text);
+            // A formula reads the bar's anchorage and lap lengths as the page shows them.
+            refreshBarDesignValues(b);
+            b.setVarValue(name, valueText(*this, b, name, text));
             b.calvarValueD(name);
             return true;
         }))
@@ -441,7 +451,9 @@ void CVor_TableBase::setSelLineVarValue(CString name, double value)
 void CVor_TableBase::setSelLineVarValueE(CString name, CString text)
 {
     if (!m_pageLines.empty() && writeSelected(*this, 0, [&](CVor_TableBaseLine&, CVor_Armix& b) {
-            b.setVarValueE(name, text);
+            // A formula reads the bar's anchorage and lap lengths as the page shows them.
+            refreshBarDesignValues(b);
+            b.setVarValueE(name, valueText(*this, b, name, text));
             b.calvarValueD(name);
             return true;
         }))

@@ -175,7 +175,8 @@ double barLength(CVor_SetupTable& table, const CVor_Armix& bar)
         CVor_Armix copy(bar);
         value = copy.getLength(0, CVor_Template::transUnit(0, drawing));
     } else {
-        value = bar.m_length;
+        CVor_Armix copy(bar);
+        value = copy.typedLength();
     }
     return value * CVor_Template::transUnit(drawing, lengthUnit);
 }

@@ -718,20 +718,7 @@ void CSteelPropertiesPane::connectionLength(int item)
 {
     CVor_TableBase& t = *m_pTable;
     const int s = m_grid->choice(item - 1, -1);
-    auto var = [&](const char* name) { return int(t.getExVarVal(CString(name))); };
-    int edition = var("图集版本");
-    if (edition < 0)
-        edition = 0;
-    const int concrete = var("混凝土强度");
-    const int seismic = var("抗震等级");
-    const int lap = var("接头面积百分率");
-    const int disturbance = var("施工扰动");
-    const int grade = t.isSameGradeOfSelLine();
-    const float dn = float(t.querySelField(VorSelField::DN));
-    const int type = t.isSameSteelTypeOfSelLine();
-    const int kind = s == 1 ? 0 : s == 4 ? 1 : -1;
-    const int length = Info_CalSteelJointLength(edition, kind, seismic, concrete, grade, dn, type, grade, dn, type,
-                                                 disturbance, 0, lap);
+    const int length = t.selLineJointLength(s);
     if (item == ID_CONN_L + 1)
         t.setSelLineConnect_Len_Left(length);
     else

@@ -140,7 +140,7 @@ void CVor_SetupTable::singleSteelAmount(CVor_Steel* bar, int n, double& length, 
             mids = c * n;
         }
     } else {
-        const double L = bar->isAutoLength() ? double(bar->getLength(0, lf)) : double(bar->m_length);
+        const double L = bar->isAutoLength() ? double(bar->getLength(0, lf)) : double(bar->typedLength());
         const int mm = int(L / lf);
         if (!group && apply && first->m_dingChi < mm) {
             splices = first->autoCalNum(mm);
@@ -331,7 +331,7 @@ void CVor_SetupTable::Amount()
             endCount = G * bar.getNum() * c.members;
         } else {
             // Millimetres, whole.
-            const double mm = bar.isAutoLength() ? double(bar.getLength(0, 1)) : double(bar.m_length);
+            const double mm = bar.isAutoLength() ? double(bar.getLength(0, 1)) : double(bar.typedLength());
             L = std::trunc(mm) * bar.getNum() * c.members * transUnit(0, 2);
             endCount = bar.getNum() * c.members;
         }

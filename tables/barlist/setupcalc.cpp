@@ -35,17 +35,7 @@ void CVor_SetupTable::calSellineSteelJieTouMaogu()
     const int left = isSameConnect_Style_LeftOfSelLine();
     const int right = isSameConnect_Style_RightOfSelLine();
     const int style = isLapStyle(left) ? left : isLapStyle(right) ? right : 1;
-    const int kind = style == 1 ? 0 : style == 4 ? 1 : -1;
-    const float d = isSameDNOfSelLine();
-    const int grade = isSameGradeOfSelLine();
-    const int type = isSameSteelTypeOfSelLine();
-    const int concrete = int(getExVarVal("混凝土强度"));
-    const int seismic = int(getExVarVal("抗震等级"));
-    const int lap = int(getExVarVal("接头面积百分率"));
-    const int disturb = int(getExVarVal("施工扰动"));
-    const int edition = std::max(0, int(getExVarVal("图集版本")));
-    const int length = Info_CalSteelJointLength(edition, kind, seismic - 1, concrete, grade, d, type, grade, d, type,
-                                                disturb, 0, lap);
+    const int length = selLineJointLength(style);
     if (length <= 0)
         return;
     if (left == style)

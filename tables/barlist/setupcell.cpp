@@ -310,28 +310,7 @@ int CVor_SetupTable::applyVariableText(CVor_Steel& bar, CVor_Variable* var, CStr
     }
     const int sep = firstOf(text, "~',;");
     const int stirrup = bar.isGuJin();
-    const int grade = bar.getGrade(), steelType = bar.getSteelType();
-    const int d = int(bar.getDN());
-    // Every anchorage keyword is replaced, the longest first, so "lae" is never read as "la".
-    auto resolve = [&](CString s) {
-        static const char* const keys[] = {"lae1", "lae2", "lae3", "lae4", "lae", "lle", "la"};
-        for (const char* key : keys) {
-            if (s.Find(key) < 0)
-                continue;
-            double v = 0;
-            const CString k(key);
-            if (k.GetLength() == 4)
-                v = getLaeByKanzhen(grade, d, steelType, k[3] - '0');
-            else if (k == "lae")
-                v = getMaoguBeishu(grade, d, steelType);
-            else if (k == "lle")
-                v = getLle(grade, d, steelType);
-            else
-                v = getLa(grade, d, steelType);
-            s.Replace(key, fmt1(v));
-        }
-        return s;
-    };
+    auto resolve = [&](const CString& s) { return resolveAnchorageKeywords(bar, s); };
     auto valueOf = [&](const CString& typedText) {
         const double typed = std::atof(typedText.GetString());
         double value = bar.calVarValue(resolve(typedText), 0);

@@ -105,7 +105,7 @@ static double barMetres(CVor_Steel* bar, long long n, int shapeUnit)
         return (double(bar->getLength(0, toShape)) + double(bar->getLength(1, toShape))) / 2 * double(g) *
                double(bar->getNum()) * double(n) * shapeToM;
     }
-    const double typed = bar->isAutoLength() ? double(bar->getLength(0, toShape)) : double(bar->m_length);
+    const double typed = bar->isAutoLength() ? double(bar->getLength(0, toShape)) : double(bar->typedLength());
     return std::trunc(typed) * double(bar->getNum()) * double(n) * shapeToM;
 }
 
@@ -325,7 +325,7 @@ CVor_YouhuaDuanLiaoTable* CVor_SetupTable::toDuanLiaoTable(CVor_YouhuaDuanLiaoTa
         CVor_ProcessSteel* bar = entry->getProcessSteel();
         if (!bar || bar->isNull())
             continue;
-        const double typed = bar->isAutoLength() ? double(bar->getLength(0, 1.0)) : double(bar->m_length) * shapeToMM;
+        const double typed = bar->isAutoLength() ? double(bar->getLength(0, 1.0)) : double(bar->typedLength()) * shapeToMM;
         if (!bar->isMultiVal() && !(typed >= 0.001))
             continue;
         priceRecord(bar->getDN(), bar->getGrade(), bar->getSteelType(), library);
@@ -426,12 +426,8 @@ std::unique_ptr<CVor_SetupTable> Vor_CopySetupForJob(const CVor_SetupTable& list
     copy->m_huizong.m_keyword = list.m_huizong.m_keyword;
     copy->m_huizong.m_wholeWord = list.m_huizong.m_wholeWord;
     copy->m_huizong.m_texts.Copy(list.m_huizong.m_texts);
-    // The picked members are lines of the list: the copy picks its own lines at the same places.
-    for (CVor_SetupTableLine* picked : list.m_huizong.m_elements) {
-        const int at = list.indexOfLine(picked);
-        if (at >= 0)
-            copy->m_huizong.m_elements.push_back(copy->lineAt(at));
-    }
+    // The picked members are kept by what identifies them, which the copy's lines share.
+    copy->m_huizong.m_elements = list.m_huizong.m_elements;
     return copy;
 }
 
@@ -480,6 +476,9 @@ bool CVor_SortJob::finish(CVor_SetupTable& list, CVor_SortTabrix* table)
         table->Add(bar);
     table->sortSteel();
     takeAddedPrices(list, *m_copy, m_priceCount);
+    // Sorting set the copy's summary scope; the list takes it, as a sort of the list itself does,
+    // so the tags and the cutting plan count what the sorted list counts.
+    list.m_huizong.m_scope = m_copy->m_huizong.m_scope;
     return true;
 }
 

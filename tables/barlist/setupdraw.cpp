@@ -481,7 +481,7 @@ void CVor_SetupTable::fillTable(CDC* dc)
             else
                 cutColor = over ? kBlue : kBlack;
         } else {
-            const double length = bar->isAutoLength() ? L : double(bar->m_length) * k4;
+            const double length = bar->isAutoLength() ? L : double(bar->typedLength()) * k4;
             if (pieces)
                 cut = piecesText(starts, nullptr, counts, 1, k5, lengthInMetres);
             else if (lengthInMetres)
@@ -534,7 +534,7 @@ void CVor_SetupTable::fillTable(CDC* dc)
             R = (roundedInt(a) + roundedInt(b)) * 0.5 * perGroup * count * M;
             shownLen = R;
         } else {
-            const double Lb = bar->isAutoLength() ? double(bar->getLength(0, k4)) : double(bar->m_length) * k4;
+            const double Lb = bar->isAutoLength() ? double(bar->getLength(0, k4)) : double(bar->typedLength()) * k4;
             shownLen = count * Lb * M;
             R = double(count) * roundedInt(Lb) * M;
         }
@@ -583,19 +583,25 @@ void CVor_SetupTable::fillTable(CDC* dc)
     }
 }
 
-void CVor_SetupTable::refreshDesignValues(CVor_Steel& bar, double k4)
+void CVor_SetupTable::refreshBarDesignValues(CVor_Armix& bar)
+{
+    if (m_units.GetSize() > VOR_COL_SHAPE)
+        refreshDesignValues(bar, transUnit(VOR_TUNIT_MM, m_units[VOR_COL_SHAPE]));
+}
+
+void CVor_SetupTable::refreshDesignValues(CVor_Armix& bar, double k4)
 {
     const int grade = bar.getGrade();
     if (grade < 53 || grade > 56) {
         const bool custom = getExVarVal("图集版本") == 3 && getExVarVal("自定义锚固") <= 0;
-        const int d = truncInt(bar.getDN());
-        const double lae = getMaoguBeishu(grade, d, bar.getSteelType()) * k4;
+        const CVor_BarAnchorage a = barAnchorage(bar);
+        const double lae = a.lae * k4;
         if (!(custom && lae <= 0))
             bar.setLae(float(lae));
-        const double la = getLa(grade, d, bar.getSteelType());
+        const double la = a.la;
         if (!(custom && la <= 0))
             bar.setLa(float(la));
-        const double lle = getLle(grade, d, bar.getSteelType()) * k4;
+        const double lle = a.lle * k4;
         if (!(custom && lle <= 0))
             bar.setLle(float(lle));
     }

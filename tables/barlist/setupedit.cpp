@@ -255,7 +255,7 @@ struct BarKey
 
 BarKey keyOf(CVor_Armix& bar)
 {
-    const float len = bar.isAutoLength() ? bar.calculateLength(0, 1) : bar.m_length;
+    const float len = bar.isAutoLength() ? bar.calculateLength(0, 1) : bar.typedLength();
     const long long slot = std::isfinite(len) ? (long long)std::floor(double(len) * 10.0) : LLONG_MIN + 1;
     return BarKey{bar.getGrade(), bar.getDN(), bar.getSteelType(), slot};
 }

@@ -115,7 +115,7 @@ int CVor_SetupTable::fillExcel(CVor_Worksheet* sheet)
             else
                 t.Format("%d～%d\n等差:%d", roundedInt(first), roundedInt(last), roundedInt(step));
         } else {
-            const double length = (bar->isAutoLength() ? double(bar->getLength(0, k4)) : bar->m_length * k4) * k5;
+            const double length = (bar->isAutoLength() ? double(bar->getLength(0, k4)) : bar->typedLength() * k4) * k5;
             if (metres)
                 t.Format("%.2f", length);
             else
@@ -140,7 +140,7 @@ int CVor_SetupTable::fillExcel(CVor_Worksheet* sheet)
             R = (roundedInt(bar->getLength(0, k4)) + roundedInt(bar->getLength(1, k4))) * 0.5 * perGroup * count * M;
             shownLen = R;
         } else {
-            const double Lb = bar->isAutoLength() ? double(bar->getLength(0, k4)) : double(bar->m_length) * k4;
+            const double Lb = bar->isAutoLength() ? double(bar->getLength(0, k4)) : double(bar->typedLength()) * k4;
             shownLen = count * Lb * M;
             R = double(count) * roundedInt(Lb) * M;
         }

@@ -112,7 +112,7 @@ double CVor_SetupTable::getEleSteelweight(CVor_SetupTableLine* element)
             const double e = std::floor(double(bar.getLength(1, lf)) + 0.5);
             amount = (s + e) / 2 * bar.m_multiGroup * bar.getNum() * n;
         } else {
-            const double len = bar.isAutoLength() ? double(bar.getLength(0, lf)) : double(bar.m_length);
+            const double len = bar.isAutoLength() ? double(bar.getLength(0, lf)) : double(bar.typedLength());
             amount = std::floor(len + 0.5) * bar.getNum() * n;
         }
         sum += amount * Steel_UnitWeight(bar.getGrade(), bar.getDN()) * mf * wf;

@@ -10,7 +10,7 @@ int CVor_SetupTable::selectEleHuizong()
     request.elements = getAllEleList(pages);
     if (Vor_RunTableDialog(VOR_DLG_SELECT_ELEMENTS, this, &request) != IDOK)
         return 0;
-    m_huizong.selectEleHuizong(request.chosen);
+    pickMembers(request.chosen);
     return 1;
 }
 

@@ -135,8 +135,9 @@ CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, uns
     std::vector<CVor_AmoutSteel> steels;
     CString group = otherName;
     long long n = m_defaultEleNum;
-    // With picked members only, bars above the first element line belong to none of them.
-    bool counting = mode != 1;
+    // Bars above the first element line count in every scope, as in the sorted list and the tags.
+    bool counting = true;
+    const std::vector<CVor_SetupTableLine*> picked = mode == 1 ? pickedMembers() : std::vector<CVor_SetupTableLine*>();
     double stirrupWeight = 0;
     long long stirrupPieces = 0;
     for (CVor_TableBaseLine* base : m_lines) {
@@ -146,8 +147,7 @@ CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, uns
         if (line->isElementLine()) {
             counting = true;
             if (mode == 1)
-                counting = std::find(m_huizong.m_elements.begin(), m_huizong.m_elements.end(), line) !=
-                           m_huizong.m_elements.end();
+                counting = std::find(picked.begin(), picked.end(), line) != picked.end();
             if (counting) {
                 n = line->getEleNum();
                 group.Format("%s (%d件)", line->getElement().GetString(), line->getEleNum());
@@ -171,7 +171,7 @@ CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, uns
                 double(bar->getNum()) * double(n) * shapeToM;
             pieces = g * bar->getNum() * n;
         } else {
-            const double typed = bar->isAutoLength() ? double(bar->getLength(0, toShape)) : double(bar->m_length);
+            const double typed = bar->isAutoLength() ? double(bar->getLength(0, toShape)) : double(bar->typedLength());
             L = std::trunc(typed) * double(bar->getNum()) * double(n) * shapeToM;
             pieces = (long long)bar->getNum() * n;
         }

@@ -7,6 +7,9 @@
 
 #include <QDate>
 
+#include <map>
+#include <string>
+
 #include <algorithm>
 
 IMPLEMENT_SERIAL(CVor_SetupTable, CVor_TableBase, 8)
@@ -191,9 +194,44 @@ int CVor_HuizongRules::PipeiKey(const CString& text) const
     return text.Find(m_keyword.GetString()) >= 0 ? 1 : 0;
 }
 
-void CVor_HuizongRules::selectEleHuizong(const std::vector<CVor_SetupTableLine*>& elements)
+namespace {
+// Walks the element lines of a table with each one's identity.
+template <typename Visit>
+void forEachMember(const std::vector<CVor_TableBaseLine*>& lines, Visit visit)
 {
-    m_elements = elements;
+    std::map<std::string, int> seen;
+    for (CVor_TableBaseLine* base : lines) {
+        auto* line = static_cast<CVor_SetupTableLine*>(base);
+        if (!line || line->isNull() || !line->isElementLine())
+            continue;
+        CVor_HuizongRules::Member m;
+        m.name = line->getElement();
+        m.occurrence = seen[std::string(m.name.GetString())]++;
+        visit(line, m);
+    }
+}
+} // namespace
+
+void CVor_HuizongRules::selectEleHuizong(const std::vector<CVor_SetupTableLine*>& elements,
+                                         const std::vector<CVor_TableBaseLine*>& lines)
+{
+    m_elements.clear();
+    forEachMember(lines, [&](CVor_SetupTableLine* line, const Member& m) {
+        if (std::find(elements.begin(), elements.end(), line) != elements.end())
+            m_elements.push_back(m);
+    });
+}
+
+std::vector<CVor_SetupTableLine*> CVor_HuizongRules::pickedLines(const std::vector<CVor_TableBaseLine*>& lines) const
+{
+    std::vector<CVor_SetupTableLine*> out;
+    if (m_elements.empty())
+        return out;
+    forEachMember(lines, [&](CVor_SetupTableLine* line, const Member& m) {
+        if (std::find(m_elements.begin(), m_elements.end(), m) != m_elements.end())
+            out.push_back(line);
+    });
+    return out;
 }
 
 void CVor_HuizongRules::selectKeyWordHuizong(const CString& keyword, int wholeWord)

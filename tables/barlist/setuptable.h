@@ -246,11 +246,23 @@ public:
 
     // 1 when the text matches the keyword: equal to it with the whole-word flag, else containing it.
     int PipeiKey(const CString& text) const;
-    void selectEleHuizong(const std::vector<CVor_SetupTableLine*>& elements);
+    // Picks the member lines among the table's lines. What is kept is what identifies each member
+    // (its name and which member of that name it is), not the line: a delete or an undo frees lines.
+    void selectEleHuizong(const std::vector<CVor_SetupTableLine*>& elements,
+                          const std::vector<CVor_TableBaseLine*>& lines);
+    // The element lines among `lines` that are picked, in table order.
+    std::vector<CVor_SetupTableLine*> pickedLines(const std::vector<CVor_TableBaseLine*>& lines) const;
     void selectKeyWordHuizong(const CString& keyword, int wholeWord);
 
+    struct Member
+    {
+        CString name;
+        int occurrence = 0; // 0 the first member of that name in the table
+        bool operator==(const Member& o) const { return name == o.name && occurrence == o.occurrence; }
+    };
+
     int m_scope = 0;
-    std::vector<CVor_SetupTableLine*> m_elements; // not owned
+    std::vector<Member> m_elements;
     CStringArray m_texts;
     CString m_keyword;
     int m_wholeWord = 0;
@@ -434,6 +446,12 @@ public:
     void setPageToCover() override;
     // Element lines in table order with the page each starts on.
     std::vector<CVor_SetupTableLine*> getAllEleList(CArray<int, int>& pages);
+    // The members the summary scope 1 counts: picked by their lines, found again as lines.
+    void pickMembers(const std::vector<CVor_SetupTableLine*>& elements)
+    {
+        m_huizong.selectEleHuizong(elements, m_lines);
+    }
+    std::vector<CVor_SetupTableLine*> pickedMembers() const { return m_huizong.pickedLines(m_lines); }
     // The lines of an element: after its line up to the next element line, without trailing empty
     // lines; empty for a line that is not in the table.
     std::vector<CVor_SetupTableLine*> getEleSteelList(CVor_SetupTableLine* element);
@@ -607,7 +625,8 @@ private:
                     bool pageStart);
     double unitFactor(int from, int col) const;
     // Anchorage, lap and cover of the bar from the design values (k4: mm to the shape unit).
-    void refreshDesignValues(CVor_Steel& bar, double k4);
+    void refreshDesignValues(CVor_Armix& bar, double k4);
+    void refreshBarDesignValues(CVor_Armix& bar) override;
 };
 
 // The purchase list's clock (for the default order number); null restores the system clock.

@@ -168,7 +168,7 @@ CVor_LiaoPaiTable* CVor_SetupTable::toLiaoPaiTable(CVor_LiaoPaiTable* sheet)
             }
             tagLength = (P + Q) / 2;
         } else {
-            const double L = bar->isAutoLength() ? double(bar->getLength(0, 1.0)) : double(bar->m_length) * shapeToMM;
+            const double L = bar->isAutoLength() ? double(bar->getLength(0, 1.0)) : double(bar->typedLength()) * shapeToMM;
             if (pieces) {
                 CArray<float, float> parts;
                 CArray<int, int> counts;

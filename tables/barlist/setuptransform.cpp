@@ -69,6 +69,8 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcess(int, int)
     int n = m_defaultEleNum;
     CString member;
     bool counting = true;
+    const std::vector<CVor_SetupTableLine*> picked =
+        m_huizong.m_scope == 1 ? pickedMembers() : std::vector<CVor_SetupTableLine*>();
     int pid = 0;
     std::vector<CVor_ProcessTableEditLine*> memberLines; // the current member's bar lines
     CVor_SameBarIndex index;
@@ -79,12 +81,8 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcess(int, int)
             continue;
         if (line->isElementLine()) {
             counting = true;
-            if (m_huizong.m_scope == 1) {
-                counting = false;
-                for (CVor_SetupTableLine* picked : m_huizong.m_elements)
-                    if (picked == line)
-                        counting = true;
-            }
+            if (m_huizong.m_scope == 1)
+                counting = std::find(picked.begin(), picked.end(), line) != picked.end();
             if (!counting)
                 continue;
             n = line->getEleNum();

@@ -43,7 +43,7 @@ public:
     // The length the sameness test compares (the computed one for an automatic length).
     static double compareLength(CVor_Armix& bar)
     {
-        return bar.isAutoLength() ? double(bar.calculateLength(0, 1)) : double(bar.m_length);
+        return bar.isAutoLength() ? double(bar.calculateLength(0, 1)) : double(bar.typedLength());
     }
 
 private:

@@ -69,7 +69,7 @@ double oneLength(CVor_Armix& bar, int unitD)
 {
     const double f = CVor_Template::transUnit(VOR_TUNIT_MM, unitD);
     // A typed length is kept in mm: it takes the same factor as a computed one.
-    return bar.isAutoLength() ? double(bar.getLength(0, f)) : double(bar.m_length) * f;
+    return bar.isAutoLength() ? double(bar.getLength(0, f)) : double(bar.typedLength()) * f;
 }
 
 } // namespace

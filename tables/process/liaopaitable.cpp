@@ -62,7 +62,7 @@ void CVor_LiaoPaiTableLine::setData(const CStringArray& texts, CVor_ProcessSteel
     m_diameter = bar->getDN();
     m_grade = unsigned(bar->getGrade());
     m_kind = unsigned(bar->getSteelType());
-    m_cutLength = bar->m_length;
+    m_cutLength = bar->isAutoLength() ? bar->m_length : bar->typedLength();
 }
 
 bool CVor_LiaoPaiTableLine::operator<(const CVor_LiaoPaiTableLine& b) const
@@ -296,7 +296,7 @@ CVor_LiaoPaiTable* CVor_ProcessTable::toLiaoPaiTable(CVor_LiaoPaiTable* target)
                 length = wholeInUnit(a, k) + "～" + wholeInUnit(b, k) + "\n等差:" + wholeInUnit(d, k);
             weightLength = (a + b) / 2 * n * bar->getNum();
         } else {
-            const double L = bar->isAutoLength() ? double(bar->getLength(0, 1.0)) : double(bar->m_length);
+            const double L = bar->isAutoLength() ? double(bar->getLength(0, 1.0)) : double(bar->typedLength());
             if (u4 == VOR_TUNIT_M)
                 length.Format("%.2f", L * k);
             else

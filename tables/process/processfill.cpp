@@ -100,7 +100,7 @@ CString CVor_ProcessListTable::lengthText(CVor_ProcessSteel& bar, int shapeCol, 
 double CVor_ProcessListTable::oneBarLength(CVor_ProcessSteel& bar, int unit)
 {
     const double k2 = transUnit(VOR_TUNIT_MM, unit);
-    return bar.isAutoLength() ? double(bar.getLength(0, k2)) : double(bar.m_length) * k2;
+    return bar.isAutoLength() ? double(bar.getLength(0, k2)) : double(bar.typedLength()) * k2;
 }
 
 CString CVor_ProcessListTable::countText(const CVor_ProcessSteel& bar)

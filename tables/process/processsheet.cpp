@@ -25,7 +25,7 @@ public:
     static Key keyOf(CVor_ProcessSteel& bar, long long slotOffset = 0)
     {
         const float computed = bar.calculateLength(0, 1);
-        const float len = bar.isAutoLength() ? computed : bar.m_length;
+        const float len = bar.isAutoLength() ? computed : bar.typedLength();
         const long long slot = std::isfinite(len) ? (long long)std::floor(double(len) * 10.0) : 0;
         return Key(bar.getGrade(), bar.getDN(), bar.getSteelType(), slot + slotOffset);
     }
@@ -104,7 +104,7 @@ CVor_ProcessListTable* CVor_ProcessTable::toListSheet(CVor_ProcessListTable* she
             length = (double(bar.getLength(0, f1)) + double(bar.getLength(1, f1))) * 0.5 * bar.getMultiGroup() *
                      bar.getNum() * f2;
         } else {
-            const double one = bar.isAutoLength() ? double(bar.getLength(0, f1)) : double(bar.m_length) * f1;
+            const double one = bar.isAutoLength() ? double(bar.getLength(0, f1)) : double(bar.typedLength()) * f1;
             length = bar.getNum() * double(int(one)) * f2;
         }
         if (bar.isGuJin())

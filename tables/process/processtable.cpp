@@ -302,8 +302,8 @@ int CVor_ProcessTable::CheckData(CString& html)
         CVor_CheckedBar item;
         item.bar = bar;
         getInfoOfIndex(li, item.page, item.row);
-        // Only complete bars are earlier bars of the comparisons.
-        item.compared = false;
+        // Incomplete bars are earlier bars of the number comparison too.
+        item.compared = true;
         bars.push_back(item);
     }
     return Vor_CheckBars(bars, html);

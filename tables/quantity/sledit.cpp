@@ -268,7 +268,7 @@ public:
 private:
     static double lengthOf(CVor_Steel* bar)
     {
-        return bar->isAutoLength() ? double(bar->calculateLength(0, 1)) : double(bar->m_length);
+        return bar->isAutoLength() ? double(bar->calculateLength(0, 1)) : double(bar->typedLength());
     }
     struct Key
     {

@@ -99,7 +99,7 @@ CVor_SLRowValues rowValues(CVor_Armix& bar, int g, const CArray<int, int>& units
         v.cutLengthSmall = 1;
         T = (a + b) * 0.5 * n * count * double(g);
     } else {
-        const double one = bar.isAutoLength() ? double(bar.getLength(0, k2)) : double(bar.m_length);
+        const double one = bar.isAutoLength() ? double(bar.getLength(0, k2)) : double(bar.typedLength());
         const double x = one * k1;
         if (C == VOR_TUNIT_M)
             v.cutLength.Format("%.2f", x);
@@ -449,7 +449,7 @@ int CVor_SLTable::CheckData(CString& html)
         CVor_Armix& bar = *line->getBar();
         Taking p{line, 0, 0, 0, bar.isAutoLength() != 0};
         getInfo(line, p.page, p.row);
-        const double len = p.autoLength ? double(bar.calculateLength(0, 1.0)) : double(bar.m_length);
+        const double len = p.autoLength ? double(bar.calculateLength(0, 1.0)) : double(bar.typedLength());
         p.mm = std::isfinite(len) && std::fabs(len) < 9e18 ? (long long)len : 0;
         int code = 0;
         const CString number = htmlEscaped(bar.getSteelId());

@@ -316,7 +316,7 @@ CVor_SLSumaryTable* CVor_SLTable::SummarySTeel(CVor_SLSumaryTable* target)
                 stirrups = saturatedAdd(stirrups, product(bar->getNum(), n, eleNum));
         } else {
             const long long whole =
-                bar->isAutoLength() ? vorTruncLL(bar->getLength(0, toShape)) : vorTruncLL(bar->m_length);
+                bar->isAutoLength() ? vorTruncLL(bar->getLength(0, toShape)) : vorTruncLL(bar->typedLength());
             // Summed in 64 bits: a long bar counted in many elements exceeds the int range.
             amount = double(product(whole, bar->getNum(), eleNum)) * shapeToLength;
             if (bar->isGuJin())
@@ -544,7 +544,7 @@ void CVor_SLTable::singleSteelAmount(CVor_Armix* bar, int eleNum, double& length
             midCount = clampInt(a * bar->getNum());
         }
     } else {
-        const double L = bar->isAutoLength() ? double(bar->getLength(0, F)) : double(bar->m_length);
+        const double L = bar->isAutoLength() ? double(bar->getLength(0, F)) : double(bar->typedLength());
         const int Lmm = mm(L);
         if (!excluded && M->m_state && M->m_dingChi < Lmm && m_rules.m_autoMidConnect) {
             C = M->autoCalNum(Lmm);

@@ -1,6 +1,14 @@
 // Contents, purchase list and cutting plan of a bar list, on bar lists made by hand.
+#include "../model/armix_util.h"
+#include "backends.h"
 #include "barlist_test_util.h"
 #include "contents.h"
+#include "form.h"
+#include "process/liaopaitable.h"
+#include "process/processtable.h"
+#include "quantity/sltable.h"
+#include "worksheet.h"
+#include "xlsxrows.h"
 #include "jinhuotable.h"
 #include "optimizeclient.h"
 #include "prompts.h"
@@ -13,10 +21,12 @@
 #include "SteelYuanCai.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <memory>
 
 using namespace barlisttest;
@@ -292,14 +302,14 @@ TEST_F(BarListDerived, CuttingOnAWorkerThreadMatchesAndWritesBackOnTheCaller)
     CVor_SetupTableLine* picked = addElement(t, "KL2", 1);
     addBar(t, {"2", 4000, 25.0f, 3, 4});
     addBar(t, {"3", 4000, 20.0f, 3, 4});
-    t.m_huizong.selectEleHuizong({picked});
+    t.pickMembers({picked});
     t.m_huizong.m_scope = 1;
 
     CVor_SetupTable direct;
     direct.copy(&t);
     direct.m_rules = t.m_rules;
     direct.m_huizong.m_scope = 1;
-    direct.m_huizong.selectEleHuizong({direct.lineAt(t.indexOfLine(picked))});
+    direct.pickMembers({direct.lineAt(t.indexOfLine(picked))});
     std::unique_ptr<CVor_YouhuaDuanLiaoTable> expected(direct.toDuanLiaoTable(nullptr, 3, 25.0f));
 
     std::unique_ptr<CVor_YouhuaDuanLiaoTable> plan(new CVor_YouhuaDuanLiaoTable);
@@ -313,7 +323,7 @@ TEST_F(BarListDerived, CuttingOnAWorkerThreadMatchesAndWritesBackOnTheCaller)
     // The records the job added reached the list; the list's lines are its own.
     EXPECT_EQ(t.getPriceLib().GetSize(), 2);
     EXPECT_NE(t.getPriceLib().getYuanCai(20.0f, 3, 0), nullptr);
-    EXPECT_EQ(t.m_huizong.m_elements.front(), picked);
+    EXPECT_EQ(t.pickedMembers(), std::vector<CVor_SetupTableLine*>{picked});
 }
 
 TEST_F(BarListDerived, CuttingAsksForTheSpecificationFirst)
@@ -351,4 +361,234 @@ TEST_F(BarListDerived, SortedListRemarkNamesMembersAndNumbers)
     ASSERT_EQ(sorted->getBars().size(), 1u);
     EXPECT_STREQ(sorted->getBars().front()->getRemark(), "KL1-1(8根); KL2-1(4根)");
     EXPECT_EQ(sorted->getBars().front()->getNum(), 12);
+}
+
+namespace {
+
+// The rows a table writes into a worksheet, as "cell|cell|..." from column 1 up to its last cell.
+std::vector<std::string> sheetRows(CVor_TableBase& table)
+{
+    CVor_RecordSheet sheet;
+    table.fillExcel(&sheet);
+    std::map<int, std::map<int, std::string>> cells;
+    for (const auto& v : sheet.Values())
+        cells[v.first.first][v.first.second] = v.second.GetString();
+    std::vector<std::string> out;
+    for (const auto& row : cells) {
+        std::string s;
+        const int last = row.second.rbegin()->first;
+        for (int c = 1; c <= last; ++c) {
+            auto it = row.second.find(c);
+            s += (c > 1 ? "|" : "") + (it == row.second.end() ? std::string() : it->second);
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The rows holding `needle`.
+std::vector<std::string> holding(const std::vector<std::string>& rows, const std::string& needle)
+{
+    std::vector<std::string> out;
+    for (const std::string& r : rows)
+        if (r.find(needle) != std::string::npos)
+            out.push_back(r);
+    return out;
+}
+
+} // namespace
+
+// A bent HRB630 bar may not be bent with the settings' bend diameters: it keeps the typed 2345 mm
+// but has no length and weighs nothing while refused, in every sheet made from the list; the typed
+// length is back once its grade is HRB400.
+TEST_F(BarListDerived, ARefusedBarWeighsNothingInEverySheetUntilItsGradeAllowsTheBend)
+{
+    const CSteelRecordId bent(98, 61);
+    if (!findRecordById(Armix_UseModelArray(), bent))
+        bartest::addShape(bent, {bartest::side("A"), bartest::side("B", "90")}, {{"A", 1500}, {"B", 845}});
+    // KL1 x 2: "1" HRB400 d20 3000 mm x 3; "2" the bent bar, d25 x 4, typed 2345 mm.
+    // KL2 x 3: "3" HRB400 d20 2000 mm x 2.
+    addElement(t, "KL1", 2);
+    addBar(t, {"1", 3000, 20.0f, 3, 3});
+    CVor_Steel* refused = addBar(t, {"2", 2345, 25.0f, 55, 4})->getSteelBar();
+    refused->setRecordId(bent);
+    refused->setSteel(55, 25.0f, 0);
+    addElement(t, "KL2", 3);
+    addBar(t, {"3", 2000, 20.0f, 3, 2});
+
+    // What each sheet shows of the bar, its specification written "S".
+    using Rows = std::vector<std::string>;
+    auto look = [&]() {
+        const std::string excel(Steel_SpecToExcelString(refused->getGrade(), 25.0f, 0).GetString());
+        const std::string table(Steel_SpecToTableString(refused->getGrade(), 25.0f, 0).GetString());
+        auto plain = [&](std::string r) {
+            for (const std::string& spec : {excel, table})
+                for (size_t at = r.find(spec); at != std::string::npos; at = r.find(spec, at + 1))
+                    r.replace(at, spec.size(), "S");
+            return r;
+        };
+        auto plainAll = [&](const Rows& rows) {
+            Rows out;
+            for (const std::string& r : rows)
+                out.push_back(plain(r));
+            return out;
+        };
+        std::map<std::string, Rows> out;
+        // The page: the bar's row, its member's row and the page summary.
+        CRecordDC dc(96, 1240, 1754);
+        CRect client(0, 0, 1240, 1754);
+        t.setPageTo(1, 1);
+        t.Draw(&dc, client);
+        auto cell = [&](int r, int c) {
+            const CVor_Cell* x = t.getForm()->GetCell(r, c);
+            return x ? std::string(x->m_text.GetString()) : std::string();
+        };
+        out["page"] = {cell(3, VOR_COL_LENGTH), cell(3, VOR_COL_TOTALNUM), cell(3, VOR_COL_TOTALLEN),
+                       cell(3, VOR_COL_TOTALWEIGHT), cell(1, VOR_COL_TOTALWEIGHT)};
+        const std::string summaryText(t.AmountOfCurPage(0).GetString());
+        out["page summary"] = {plain(summaryText.substr(0, summaryText.find('\n')))};
+        out["bar list sheet"] = plainAll(holding(sheetRows(t), excel));
+        CVor_Armix copy(*refused);
+        out["workbook"] = {Vor_XlsxLengthText(copy, VOR_TUNIT_MM, VOR_TUNIT_MM).GetString(),
+                           Vor_XlsxTotalLengthText(copy, 2, VOR_TUNIT_MM, VOR_TUNIT_M).GetString(),
+                           Vor_XlsxTotalWeightText(copy, 2, VOR_TUNIT_MM, VOR_TUNIT_KG).GetString()};
+        std::unique_ptr<CVor_SLSumaryTable> summary(t.SummarySTeel(nullptr, 0));
+        for (const std::string& r : plainAll(rowsOf(*summary)))
+            if (r.find("|S|") != std::string::npos || r.rfind("KL1", 0) == 0 || r.rfind("总重", 0) == 0)
+                out["summary"].push_back(r);
+        std::unique_ptr<CVor_SortTabrix> sorted(t.SortSteel(nullptr, 0));
+        out["sorted list"] = plainAll(holding(sheetRows(*sorted), excel));
+        std::unique_ptr<CVor_LiaoPaiTable> tags(t.toLiaoPaiTable(nullptr));
+        for (CVor_TableBaseLine* base : tags->getLines()) {
+            auto* l = static_cast<CVor_LiaoPaiTableLine*>(base);
+            if (l->m_texts.GetSize() > VOR_LPTEXT_WEIGHT && l->m_texts[VOR_LPTEXT_STEELNUM].Find("2 [") == 0)
+                out["tags"].push_back(std::string(l->m_texts[VOR_LPTEXT_LENGTH].GetString()) + "|" +
+                                      l->m_texts[VOR_LPTEXT_WEIGHT].GetString());
+        }
+        std::unique_ptr<CVor_YouhuaDuanLiaoTable> plan(t.toDuanLiaoTable(nullptr, refused->getGrade(), 25.0f));
+        out["cutting plan"];
+        for (const auto& p : piecesCut(*plan))
+            out["cutting plan"].push_back(std::to_string(p.first) + "x" + std::to_string(p.second));
+        CVor_ProcessTable processing;
+        processing.import(t.transformProcess(0, 1));
+        out["processing list"] = plainAll(holding(sheetRows(processing), excel));
+        std::unique_ptr<CVor_ProcessListTable> processSheet(processing.toListSheet(nullptr));
+        out["processing sheet"] = plainAll(holding(sheetRows(*processSheet), excel));
+        CVor_SLTable quantity;
+        quantity.import(t.transformSL(0));
+        out["quantity list"] = plainAll(holding(sheetRows(quantity), excel));
+        return out;
+    };
+    // Refused: nothing of 2345 mm anywhere. KL1 weighs 3 x 2 x 3 m x 2.47 kg/m = 44.460 kg.
+    const std::map<std::string, Rows> whileRefused = {
+        {"page", {"0", "8", "0.00", "0.000", "44.460"}},
+        {"page summary", {"重(长):{%%C20：74.10(30.00)} {S：0.00(0.00)} {总计：74.10(30.00) } "}},
+        {"bar list sheet", {"2|S||||0|4|8|0.00|0.000|"}},
+        {"workbook", {"0", "0.00", "0.000"}},
+        {"summary", {"KL1 (2件)||||44.460", "|2|S|0.00|0.000", "|2|S|0.00|0.000|原材未定价", "总重||||75.953"}},
+        {"sorted list", {"2|S||0|8|0.00|0.000|2(8根)", "|S||||0.00|0.00"}},
+        {"tags", {"0|0.000"}},
+        {"cutting plan", {}},
+        {"processing list", {"|2|S||0|8|料牌 2||"}},
+        {"processing sheet", {"2|S||0|8|料牌 2||"}},
+        {"quantity list", {"|2|S||0|4|8|0.00|0.000|"}},
+    };
+    // HRB400: 8 bars of 2345 mm = 18.76 m x 3.85 kg/m = 72.226 kg; KL1 44.460 + 72.226 = 116.686 kg;
+    // with the 2.5 % loss 74.032 kg, and the whole list 75.953 + 74.032 = 149.984 kg (rounded sums).
+    const std::map<std::string, Rows> allowed = {
+        {"page", {"2345", "8", "18.76", "72.226", "116.686"}},
+        {"page summary", {"重(长):{%%C20：74.10(30.00)} {S：72.23(18.76)} {总计：146.33(48.76) } "}},
+        {"bar list sheet", {"2|S||||2345|4|8|18.76|72.226|"}},
+        {"workbook", {"2345", "18.76", "72.226"}},
+        {"summary", {"KL1 (2件)||||116.686", "|2|S|18.76|72.226", "|2|S|18.76|74.032|原材未定价", "总重||||149.984"}},
+        {"sorted list", {"2|S||2345|8|18.76|72.226|2(8根)", "|S||||18.76|72.23"}},
+        {"tags", {"2345|72.226"}},
+        {"cutting plan", {"2345x8"}},
+        {"processing list", {"|2|S||2345|8|料牌 2||"}},
+        {"processing sheet", {"2|S||2345|8|料牌 2||"}},
+        {"quantity list", {"|2|S||2345|4|8|18.76|72.226|"}},
+    };
+    std::map<std::string, Rows> shown = look();
+    for (const auto& e : whileRefused)
+        EXPECT_EQ(shown[e.first], e.second) << "refused: " << e.first;
+    {
+        CImageDC dc(1240, 1754);
+        CRect client(0, 0, 1240, 1754);
+        t.Draw(&dc, client);
+        const QString dir = QStringLiteral(KORVO_BINARY_DIR "/tables-png");
+        QDir().mkpath(dir);
+        EXPECT_TRUE(dc.GetImage().save(dir + QStringLiteral("/barlist-refused-bar.png")));
+    }
+    EXPECT_EQ(refused->m_length, 2345.0f) << "the typed length stays stored";
+    refused->setSteel(3, 25.0f, 0);
+    shown = look();
+    for (const auto& e : allowed)
+        EXPECT_EQ(shown[e.first], e.second) << "HRB400: " << e.first;
+}
+
+// Rebuilding the sorted list from a copy of the list counts every member, and so does the list
+// afterwards: the tags and the cutting plan no longer keep a member picked for an earlier summary.
+TEST_F(BarListDerived, ASortedListFromACopyEndsThePickedMemberScopeOfTheList)
+{
+    addElement(t, "KL1", 2);
+    addBar(t, {"1", 6000, 25.0f, 3, 3});
+    CVor_SetupTableLine* second = addElement(t, "KL2", 1);
+    addBar(t, {"2", 4000, 25.0f, 3, 4});
+    t.pickMembers({second});
+    t.m_huizong.m_scope = 1;
+    // Picked member only: 4 pieces of 4000 mm.
+    {
+        std::unique_ptr<CVor_YouhuaDuanLiaoTable> plan(t.toDuanLiaoTable(nullptr, 3, 25.0f));
+        EXPECT_EQ(piecesCut(*plan), (std::map<int, long long>{{4000, 4}}));
+    }
+    CVor_SortJob job(t);
+    job.run();
+    std::unique_ptr<CVor_SortTabrix> sorted(new CVor_SortTabrix);
+    ASSERT_TRUE(job.finish(t, sorted.get()));
+    EXPECT_EQ(sorted->getBars().size(), 2u);
+    EXPECT_EQ(t.m_huizong.m_scope, 0);
+    // Both members: 2 x 3 pieces of 6000 mm and 4 of 4000 mm, in the plan and on the tags.
+    std::unique_ptr<CVor_YouhuaDuanLiaoTable> plan(t.toDuanLiaoTable(nullptr, 3, 25.0f));
+    EXPECT_EQ(piecesCut(*plan), (std::map<int, long long>{{4000, 4}, {6000, 6}}));
+    std::unique_ptr<CVor_LiaoPaiTable> tags(t.toLiaoPaiTable(nullptr));
+    std::set<std::string> numbers;
+    for (CVor_TableBaseLine* base : tags->getLines())
+        numbers.insert(static_cast<CVor_LiaoPaiTableLine*>(base)->m_texts[VOR_LPTEXT_STEELNUM].GetString());
+    EXPECT_EQ(numbers, (std::set<std::string>{"1 [1]", "2 [2]"}));
+}
+
+// The picked members are kept by what identifies them: lines freed by an undo or a delete leave the
+// pick pointing at the same member, never at a freed line.
+TEST_F(BarListDerived, PickedMembersOutliveTheirLines)
+{
+    addElement(t, "KL1", 2);
+    addBar(t, {"1", 6000, 25.0f, 3, 3});
+    addElement(t, "KL2", 1);
+    addBar(t, {"2", 4000, 25.0f, 3, 4});
+    addElement(t, "KL2", 5); // a second member of the same name
+    addBar(t, {"3", 3000, 25.0f, 3, 1});
+    t.pickMembers({t.lineAt(2)});
+    t.m_huizong.m_scope = 1;
+    auto cut = [&] {
+        std::unique_ptr<CVor_YouhuaDuanLiaoTable> plan(t.toDuanLiaoTable(nullptr, 3, 25.0f));
+        return piecesCut(*plan);
+    };
+    ASSERT_EQ(cut(), (std::map<int, long long>{{4000, 4}}));
+
+    // An undo puts new lines in place of the old ones.
+    t.AddUndo();
+    t.lineAt(1)->getSteelBar()->setNum(9);
+    t.Undo();
+    EXPECT_EQ(cut(), (std::map<int, long long>{{4000, 4}}));
+    ASSERT_EQ(t.pickedMembers().size(), 1u);
+    EXPECT_EQ(t.pickedMembers().front(), t.lineAt(2));
+
+    // Deleting the member before it: the pick stays on the first "KL2".
+    t.setPageTo(1, 1);
+    t.AddSelect(1, 1);
+    t.AddSelect(2, 0);
+    t.DeleteRow();
+    ASSERT_EQ(t.pickedMembers().size(), 1u);
+    EXPECT_EQ(t.pickedMembers().front()->getEleNum(), 1);
+    EXPECT_EQ(cut(), (std::map<int, long long>{{4000, 4}}));
 }

@@ -527,6 +527,87 @@ TEST_F(BarListSheet, FillKeepsThePagesAnchorageSoASaveStoresTheSame)
     EXPECT_EQ(store([&](CArchive& ar) { t.Serialize(ar); }), afterRepaint);
 }
 
+// A 6.5 mm HPB300 bar takes its anchorage and lap from 6.5 mm wherever they are asked for: on the
+// page, from the keywords typed into a shape cell, from a formula given to the selected lines (what
+// the properties pane writes) and from the pane's lap length of an end connection.
+TEST_F(BarListPage, AnchorageAndLapOfA65mmBarAreTheSameEverywhere)
+{
+    const CSteelRecordId laPlusL(95, 3);
+    addShape(laPlusL, {side("la"), side("L")}, {{"L", 1000}});
+    // 16G101, C20, seismic grade 1, at most 25 % lapped: HPB300 takes 39 d, x 1.15 for grade 1 (45 d),
+    // x 1.05 for grade 3 (41 d), x 1.2 for the lap (54 d). From 6.5 mm: la 39 x 6.5 = 253.5 -> 254,
+    // lae 292.5 -> 293, lae3 266.5 -> 267, lle 351 (from 6 mm they would be 234, 270, 246 and 324).
+    t.setExVarVal("图集版本", 2.0);
+    t.setExVarVal("混凝土强度", 20.0);
+    t.setExVarVal("抗震等级", 1.0);
+    t.setExVarVal("接头面积百分率", 0.0);
+    t.setExVarVal("施工扰动", 0.0);
+    t.setExVarVal("自定义锚固", 0.0);
+    CVor_Steel b;
+    b.setRecordId(laPlusL);
+    b.setSteel(1, 6.5f, 0);
+    b.setNum(1);
+    b.setSteelId(CString("1"));
+    CVor_Steel* bar = t.Add(b)->getSteelBar();
+
+    const CVor_BarAnchorage a = t.barAnchorage(*bar);
+    EXPECT_EQ(a.la, 254);
+    EXPECT_EQ(a.lae, 293);
+    EXPECT_EQ(a.lle, 351);
+    EXPECT_EQ(a.laeOfClass[2], 267);
+
+    // The page: la in the bar's variable, cut length la + L = 254 + 1000.
+    draw();
+    EXPECT_DOUBLE_EQ(bar->getVar(CString("la"))->m_value, 254);
+    EXPECT_DOUBLE_EQ(bar->getVar(CString("lae"))->m_value, 293);
+    EXPECT_DOUBLE_EQ(bar->getVar(CString("lle"))->m_value, 351);
+    EXPECT_EQ(text(1, VOR_COL_LENGTH), "1254");
+
+    // Keywords typed into the shape cell for L, and the same formula through the selected lines.
+    const struct
+    {
+        const char* typed;
+        double value;
+    } cases[] = {{"la", 254}, {"lae", 293}, {"lle", 351}, {"lae1", 293}, {"lae3", 267}, {"lae4", 254}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CVor_Variable* L = bar->getVar(CString("L"));
+        ASSERT_NE(L, nullptr);
+        ASSERT_EQ(t.EndCellEdit(1, VOR_COL_SHAPE, CString(c.typed), L), 1);
+        EXPECT_DOUBLE_EQ(bar->getVar(CString("L"))->m_value, c.value);
+        bar->setVarValue(CString("L"), 1000.0);
+        t.AddSelect(1, 1);
+        t.setSelLineVarValue(CString("L"), CString(c.typed));
+        EXPECT_DOUBLE_EQ(bar->getVar(CString("L"))->m_value, c.value);
+        bar->setVarValue(CString("L"), 1000.0);
+    }
+    // L = lle: the cut length is la + lle on the page.
+    CVor_Variable* L = bar->getVar(CString("L"));
+    ASSERT_EQ(t.EndCellEdit(1, VOR_COL_SHAPE, CString("lle"), L), 1);
+    draw();
+    EXPECT_EQ(text(1, VOR_COL_LENGTH), "605");
+
+    // The lap length of a lapped end connection, as the pane's button and the selected-line style
+    // set it.
+    t.AddSelect(1, 1);
+    EXPECT_EQ(t.selLineJointLength(1), 351);
+    t.setSelField(VorSelField::ConnStyleL, 1);
+    EXPECT_EQ(bar->getLConnect()->m_len, 351);
+
+    // HRBF400E and HRBF500E answer from the 400 and 500 columns: the same lengths as HRB400E and
+    // HRB500E.
+    for (const auto& pair : {std::pair<int, int>{34, 33}, std::pair<int, int>{43, 42}}) {
+        CVor_Armix f, plain;
+        f.setSteel(pair.first, 20.0f, 0);
+        plain.setSteel(pair.second, 20.0f, 0);
+        const CVor_BarAnchorage af = t.barAnchorage(f), ap = t.barAnchorage(plain);
+        EXPECT_GT(af.la, 0) << pair.first;
+        EXPECT_EQ(af.la, ap.la) << pair.first;
+        EXPECT_EQ(af.lae, ap.lae) << pair.first;
+        EXPECT_EQ(af.lle, ap.lle) << pair.first;
+    }
+}
+
 TEST_F(BarListPage, RenderedPagesForReview)
 {
     element("KL1", 2);

@@ -174,14 +174,15 @@ TEST_F(BarListSummary, ScopeOfPickedMembersAndKeywords)
     };
     const Case cases[] = {
         {"every member", 0, "", {"%%A8|90.00", "%%C10|1.00", "%%C16|6.00", "%%C25|48.00"}},
-        {"picked member", 1, "", {"%%C16|6.00"}},
+        // Bars above the first member count with the picked ones, as in the sorted list and tags.
+        {"picked member", 1, "", {"%%C10|1.00", "%%C16|6.00"}},
         {"number keyword", 3, "KZ", {"%%C16|6.00"}},
         {"remark keyword", 4, "加密", {"%%C16|6.00"}},
         {"remark keyword, no match", 4, "KZ", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        b.t.m_huizong.selectEleHuizong({second});
+        b.t.pickMembers({second});
         b.t.m_huizong.selectKeyWordHuizong(CString(c.keyword), 0);
         b.t.m_rules.m_byEleType = 0;
         const std::vector<std::string> rows = summary(b.t, c.scope);

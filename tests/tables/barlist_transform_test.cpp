@@ -239,7 +239,7 @@ TEST(BarListTransform, TagTypeAndSummaryScopeFilterTheBars)
         build(b, &second);
         b.t.setLiaoPaiType(c.tagType);
         b.t.m_huizong.m_scope = c.scope;
-        b.t.m_huizong.selectEleHuizong({second});
+        b.t.pickMembers({second});
         b.t.m_huizong.selectKeyWordHuizong(CString(c.keyword), 0);
         EXPECT_EQ(process(b.t), c.expected) << c.tagType << "/" << c.scope;
     }

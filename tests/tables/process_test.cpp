@@ -449,6 +449,11 @@ TEST(ProcessTable, CheckDataTexts)
          0,
          "<UL>\n\n <LI>两根<b>3号钢筋</b>中<I>（第1页/第2行 与 第1页/第1行）</I>， 编号相同，但<b>钢筋</b>不同！</UL>"},
         {"the same bar twice under one number", {{"3", 3000, 911, 0}, {"3", 3000, 911, 0}}, 1, "<UL></UL>"},
+        {"an incomplete bar is compared by its number too",
+         {{"3", 0, 911, 0}, {"3", 4000, 911, 0}},
+         0,
+         "<UL><LI>第1页 第1行  第 3 号钢筋信息不完整——【断料长度】错误！"
+         "\n\n <LI>两根<b>3号钢筋</b>中<I>（第1页/第2行 与 第1页/第1行）</I>， 编号相同，但<b>钢筋</b>不同！</UL>"},
         {"a bar numbered 0",
          {{"0", 3000, 911, 0}},
          0,

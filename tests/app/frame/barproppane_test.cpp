@@ -550,3 +550,39 @@ TEST(BarPropertyPane, ShapeVariableRowsFollowTheBarsShape)
     EXPECT_EQ(p.value(P::ID_VAR_NAME), QStringLiteral("c"));
     EXPECT_FALSE(p.grid().contains(second));
 }
+
+// A 6.5 mm HPB300 bar in the pane: the anchorage keywords typed into a shape variable and the lap
+// length of a lapped end read 6.5 mm, as the page and the cells do (16G101, C20, seismic grade 1:
+// la 39 x 6.5 = 254, lae3 41 x 6.5 = 267, lle 54 x 6.5 = 351).
+TEST(BarPropertyPane, AnchorageKeywordsAndLapOfA65mmBar)
+{
+    const CSteelRecordId id(98, 43);
+    if (!findRecordById(Armix_UseModelArray(), id)) {
+        auto* r = new CVor_ModelRecord;
+        r->m_id = id;
+        r->AddLSide(0, 0, 1000, 0, 1, 0, 0);
+        r->AddVar(CString("L"), VOR_VAR_EDITABLE, CString(), 0, 0, 10, 0, 0, 0);
+        Armix_UseModelArray()->Add(r);
+    }
+    Pane p;
+    for (const auto& [name, value] : {std::make_pair("图集版本", 2.0), std::make_pair("混凝土强度", 20.0),
+                                      std::make_pair("抗震等级", 1.0), std::make_pair("接头面积百分率", 0.0),
+                                      std::make_pair("施工扰动", 0.0), std::make_pair("自定义锚固", 0.0)})
+        p.table.setExVarVal(CString(name), value);
+    addBars(p.table, {{"1", 3000, 6.5f, 1, 2}});
+    p.bar(1).setRecordId(id);
+    p.bar(1).getLConnect()->m_style = 1;
+    p.select({1});
+    p.pane.refresh(0);
+    ASSERT_EQ(p.value(P::ID_VAR_NAME), QStringLiteral("L"));
+    for (const auto& [typed, value] : {std::make_pair("la", 254.0), std::make_pair("lae3", 267.0),
+                                       std::make_pair("lle", 351.0)}) {
+        p.type(P::ID_VAR_VALUE, QString::fromLatin1(typed));
+        EXPECT_DOUBLE_EQ(p.bar(1).getVarValue(CString("L")), value) << typed;
+    }
+    ASSERT_TRUE(p.grid().isItemButtonEnabled(P::ID_CONN_L + 1));
+    QTest::mouseClick(p.grid().viewport(), Qt::LeftButton, Qt::NoModifier,
+                      p.grid().itemButtonRect(P::ID_CONN_L + 1).center());
+    EXPECT_EQ(p.bar(1).getLConnect()->m_len, 351);
+    EXPECT_EQ(p.value(P::ID_CONN_L + 1), QStringLiteral("351"));
+}

@@ -127,7 +127,7 @@ TEST_F(ScopeDialogs, ChosenMembersReachTheSummary)
         click(d, 1);
     });
     EXPECT_EQ(t.selectEleHuizong(), 1);
-    EXPECT_EQ(t.m_huizong.m_elements, std::vector<CVor_SetupTableLine*>{kl2});
+    EXPECT_EQ(t.pickedMembers(), std::vector<CVor_SetupTableLine*>{kl2});
     EXPECT_EQ(t.isModified(), 0);
     EXPECT_EQ(groupRows(t, 1), (std::vector<std::string>{"KL2 (1件)"}));
 
@@ -137,19 +137,19 @@ TEST_F(ScopeDialogs, ChosenMembersReachTheSummary)
         click(d, 2);
     });
     EXPECT_EQ(t.selectEleHuizong(), 0);
-    EXPECT_EQ(t.m_huizong.m_elements, std::vector<CVor_SetupTableLine*>{kl2});
+    EXPECT_EQ(t.pickedMembers(), std::vector<CVor_SetupTableLine*>{kl2});
     EXPECT_EQ(t.isModified(), 0);
 
     // A list without members: an empty tree, and OK an empty choice.
     CVor_SetupTable bare;
     emptyTable(bare);
-    bare.m_huizong.selectEleHuizong({kl1});
+    bare.pickMembers({kl1});
     onModal([](QDialog* d) {
         EXPECT_EQ(child<QTreeWidget>(d, 4136)->topLevelItemCount(), 0);
         click(d, 1);
     });
     EXPECT_EQ(bare.selectEleHuizong(), 1);
-    EXPECT_TRUE(bare.m_huizong.m_elements.empty());
+    EXPECT_TRUE(bare.pickedMembers().empty());
 }
 
 TEST_F(ScopeDialogs, KeywordDialogOpensOnTheModeAndFiltersTheSummary)
