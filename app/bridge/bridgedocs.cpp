@@ -17,6 +17,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
@@ -112,9 +113,23 @@ bool Vor_QtEditInProgress(QWidget* mainWindow)
 {
     if (!qApp || !mainWindow || !mainWindow->isEnabled() || QApplication::activeModalWidget())
         return true;
+    // Only a text box the user can type into holds an edit open; a read-only one (a page shown in
+    // a text browser, a field for copying) and every other widget leave the bridge free.
     const QWidget* focus = QApplication::focusWidget();
-    return focus && (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
-                     qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus));
+    if (!focus)
+        return false;
+    if (const auto* line = qobject_cast<const QLineEdit*>(focus))
+        return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(focus))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(focus))
+        return !plain->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(focus))
+        return !spin->isReadOnly();
+    // An editable drop-down list keeps the focus itself while its text box takes the keys.
+    if (const auto* combo = qobject_cast<const QComboBox*>(focus))
+        return combo->isEditable() && combo->lineEdit() && !combo->lineEdit()->isReadOnly();
+    return false;
 }
 
 BridgeDocuments::BridgeDocuments(const BridgeWorkspace& workspace, BridgeHost* host)

@@ -43,8 +43,8 @@ public:
     virtual BridgeDocument* activeDocument() = 0;
     // A new, empty, untitled bar list with its window; null when none could be made.
     virtual BridgeDocument* newDocument() = 0;
-    // True while the user has a cell editor, a text field or a modal dialog open, or there is no
-    // main window: then the bridge changes nothing.
+    // True while the user types into a cell editor or an editable text field, or has a modal
+    // dialog open, or there is no main window: then the bridge changes nothing.
     virtual bool editInProgress() = 0;
     // Writes the bar list's workbook (xlsx) to `file`; false when it could not.
     virtual bool writeWorkbook(CVor_SetupTable& table, const QString& file) = 0;
@@ -52,5 +52,7 @@ public:
 
 class QWidget;
 // The edit gate of a Qt program with the given main window: no main window, a modal widget, a
-// disabled main window, or the keyboard focus in a text field or an in-place editor.
+// disabled main window, or the keyboard focus in a text box the user can type into (a line or text
+// edit, a spin box or an editable drop-down list that is not read-only; a cell's in-place editor
+// is one). A read-only text browser, a view, a button or no focus at all keep it open.
 bool Vor_QtEditInProgress(QWidget* mainWindow);

@@ -6,10 +6,12 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -219,8 +221,72 @@ void BridgeWorkspace::writeFile(const BridgePath& p, const std::string& bytes, b
         throwBridgeError("WRITE_FAILED", "Cannot write output (destination may exist, be locked, or native export failed).");
 }
 
+namespace {
+
+// "mcp", one to six upper-case hexadecimal digits, ".tmp": the staging files of the writes below.
+bool isStagingName(const char* name)
+{
+    if (std::strncmp(name, "mcp", 3) != 0)
+        return false;
+    size_t digits = 0;
+    const char* p = name + 3;
+    while ((*p >= '0' && *p <= '9') || (*p >= 'A' && *p <= 'F')) {
+        ++p;
+        ++digits;
+    }
+    return digits >= 1 && digits <= 6 && std::strcmp(p, ".tmp") == 0;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the staging files in the folder that no live writer holds: a writer keeps its staging
+// file locked from its creation to its rename, and the lock dies with the process, so an unlocked
+// one was left by a writer killed halfway. Only regular files of the staging name pattern are
+// touched, and only when the name still leads to the file that was found unlocked.
+void removeStaleStagingFiles(int dirfd)
+{
+    const int list = openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list < 0)
+        return;
+    alignas(8) char buf[8192];
+    for (;;) {
+        const long n = syscall(SYS_getdents64, list, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        for (long off = 0; off < n;) {
+            struct Entry
+            {
+                uint64_t ino;
+                int64_t off;
+                unsigned short reclen;
+                unsigned char type;
+                char name[1];
+            };
+            const auto* e = reinterpret_cast<const Entry*>(buf + off);
+            off += e->reclen;
+            if (!isStagingName(e->name))
+                continue;
+            const int fd = openat(dirfd, e->name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat held, named;
+            if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                fstatat(dirfd, e->name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named))
+                unlinkat(dirfd, e->name, 0);
+            close(fd);
+        }
+    }
+    close(list);
+}
+
+} // namespace
+
 int Vor_BridgeReplaceFile(int dirfd, const char* name, const char* data, size_t size, bool overwrite)
 {
+    removeStaleStagingFiles(dirfd);
     char staging[32];
     int fd = -1;
     unsigned seed = unsigned(getpid()) * 2654435761u ^ unsigned(size);
@@ -230,6 +296,18 @@ int Vor_BridgeReplaceFile(int dirfd, const char* name, const char* data, size_t 
         fd = openat(dirfd, staging, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST)
             return errno ? errno : EIO;
+        if (fd < 0)
+            continue;
+        // Held from here to the rename, so that no other writer's sweep takes it. A sweep that
+        // took it between the creation and the lock has removed it: then another name is tried.
+        struct stat held, named;
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (fstat(fd, &held) != 0 || fstatat(dirfd, staging, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameFile(held, named)) {
+            close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0)
         return EIO;
@@ -247,14 +325,14 @@ int Vor_BridgeReplaceFile(int dirfd, const char* name, const char* data, size_t 
     }
     if (!err && fsync(fd) != 0)
         err = errno;
-    if (close(fd) != 0 && !err)
-        err = errno;
     if (!err && renameat2(dirfd, staging, dirfd, name, overwrite ? 0 : RENAME_NOREPLACE) != 0)
         err = errno ? errno : EIO;
-    if (err) {
+    if (err)
         unlinkat(dirfd, staging, 0);
+    // The lock ends only here, after the rename; the bytes are on the disk since the fsync.
+    close(fd);
+    if (err)
         return err;
-    }
     fsync(dirfd);
     return 0;
 }

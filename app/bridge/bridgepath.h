@@ -55,7 +55,8 @@ public:
     // Writes `bytes` as the file: a staging file "mcp<hex>.tmp" in the file's folder, written
     // whole and flushed to the disk, then renamed onto the name (refused when the name exists
     // unless `overwrite`), then the folder flushed. Raises WRITE_FAILED (or the path errors when
-    // the folder changed into a link meanwhile); a failure leaves no staging file.
+    // the folder changed into a link meanwhile); a failure leaves no staging file, and staging
+    // files that writers killed halfway left in the folder are removed first.
     void writeFile(const BridgePath& p, const std::string& bytes, bool overwrite) const;
 
     // Tests: use the per-component walk even where openat2 exists.
@@ -71,4 +72,6 @@ private:
 // Writes `data` into a new staging file in the folder `dirfd` and renames it onto `name`
 // (RENAME_NOREPLACE unless `overwrite`); only system calls, so a process may be killed anywhere
 // inside it. Answers 0 or the errno of the step that failed; a failure removes the staging file.
+// The staging file is locked (flock) until the rename; first, every file of the staging name
+// pattern in the folder that no live process holds locked is removed.
 int Vor_BridgeReplaceFile(int dirfd, const char* name, const char* data, size_t size, bool overwrite);

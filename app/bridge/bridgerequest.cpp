@@ -7,6 +7,23 @@
 
 using nlohmann::json;
 
+namespace {
+
+// The request line read as one JSON text. Nesting is refused while it is being read, so that no
+// later step (a copy, a comparison, the response) recurses deeper than the limit.
+json parseRequest(const std::string& line)
+{
+    const json::parser_callback_t limit = [](int depth, json::parse_event_t event, json&) {
+        if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+            depth >= kBridgeMaxNesting)
+            throwBridgeError("INVALID_REQUEST", "Nest objects and arrays at most 64 levels deep.");
+        return true;
+    };
+    return json::parse(line, limit);
+}
+
+} // namespace
+
 std::string Vor_BridgeResponseLine(const json& response)
 {
     std::string line = response.dump(-1, ' ', false, json::error_handler_t::replace);
@@ -24,7 +41,7 @@ std::string Vor_BridgeHandleLine(const std::string& line, const BridgeDispatch& 
     json id;
     json response;
     try {
-        const json request = json::parse(line);
+        const json request = parseRequest(line);
         id = request.value("id", json());
         const auto params = request.find("params");
         if (!request.is_object() || !id.is_string() || params == request.end() || !params->is_object())

@@ -230,7 +230,13 @@ void BridgeServer::serviceConnection()
             const QByteArray chunk = m_conn->read(std::min<qint64>(room, 65536));
             const size_t from = m_input.size();
             m_input.append(chunk.constData(), size_t(chunk.size()));
+            // The limit holds for the line with its newline, checked before the line is taken:
+            // a line that ends past it is never answered, even when its newline has arrived.
             const size_t nl = m_input.find('\n', from);
+            if (qint64(nl == std::string::npos ? m_input.size() : nl + 1) > kMaxInput) {
+                resetConnection();
+                return;
+            }
             if (nl != std::string::npos) {
                 m_requestTaken = true;
                 const std::string line = m_input.substr(0, nl);
@@ -241,10 +247,6 @@ void BridgeServer::serviceConnection()
                 if (m_conn)
                     m_conn->write(response.data(), qint64(response.size()));
                 break;
-            }
-            if (qint64(m_input.size()) > kMaxInput) {
-                resetConnection();
-                return;
             }
         }
     }

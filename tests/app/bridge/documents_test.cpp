@@ -12,12 +12,19 @@
 
 #include <QDateTime>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBrowser>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -374,6 +381,53 @@ TEST(BridgeDocuments, TheQtEditGate)
     });
     dialog.exec();
     EXPECT_TRUE(inDialog);
+}
+
+// Only a text box the user can type into closes the gate; read-only ones and other widgets
+// (a text browser showing a page, a button, a list, a fixed drop-down list) never do.
+TEST(BridgeDocuments, TheQtEditGateClosesOnlyForTextTheUserTypes)
+{
+    const auto readOnly = [](auto* w) {
+        w->setReadOnly(true);
+        return w;
+    };
+    const auto editableCombo = [](bool editable) {
+        auto* c = new QComboBox;
+        c->addItems({QStringLiteral("a"), QStringLiteral("b")});
+        c->setEditable(editable);
+        return c;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<QWidget*()> make;
+        bool closes;
+    } cases[] = {
+        {"line edit", [] { return new QLineEdit; }, true},
+        {"read-only line edit", [&] { return readOnly(new QLineEdit); }, false},
+        {"text edit", [] { return new QTextEdit; }, true},
+        {"read-only text edit", [&] { return readOnly(new QTextEdit); }, false},
+        {"text browser", [] { return new QTextBrowser; }, false},
+        {"plain text edit", [] { return new QPlainTextEdit; }, true},
+        {"read-only plain text edit", [&] { return readOnly(new QPlainTextEdit); }, false},
+        {"spin box", [] { return new QSpinBox; }, true},
+        {"read-only spin box", [&] { return readOnly(new QSpinBox); }, false},
+        {"editable drop-down list", [&] { return editableCombo(true); }, true},
+        {"drop-down list", [&] { return editableCombo(false); }, false},
+        {"button", [] { return new QPushButton(QStringLiteral("OK")); }, false},
+        {"list", [] { return new QListWidget; }, false},
+    };
+    for (const auto& c : cases) {
+        QMainWindow main;
+        QWidget* w = c.make();
+        w->setFocusPolicy(Qt::StrongFocus);
+        main.setCentralWidget(w);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        w->setFocus();
+        EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == w; })) << c.name;
+        EXPECT_EQ(Vor_QtEditInProgress(&main), c.closes) << c.name;
+    }
 }
 
 TEST(BridgeDocuments, StatusAnswersOverTheSocketWhileAModalDialogIsOpen)

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <functional>
 #include <unistd.h>
@@ -268,4 +269,61 @@ TEST(BridgePath, AKilledWriterLeavesTheOldOrTheNewBytes)
         EXPECT_TRUE(now == QByteArray::fromStdString(oldBytes) || now == QByteArray::fromStdString(newBytes))
             << "round " << round << ": " << now.size() << " bytes";
     }
+    // The next write into the folder takes away what the killed writers left.
+    const BridgeWorkspace w(t.ws);
+    w.writeFile(w.resolve({{"path", target.toStdString()}}, true, ".pld"), "last", true);
+    EXPECT_EQ(QDir(t.ws + QStringLiteral("/sub")).entryList(QDir::Files), QStringList{QStringLiteral("a.pld")});
+}
+
+// A writer killed between making its staging file and renaming it leaves the file behind; the
+// next write into that folder removes it, but nothing a live writer holds, nothing of another
+// name or kind, and nothing in other folders.
+TEST(BridgePath, TheNextWriteRemovesStagingFilesOfKilledWriters)
+{
+    const Tree t("stale");
+    const QString sub = t.ws + QStringLiteral("/sub");
+    const auto killedWriter = [](const QString& file) {
+        const QByteArray path = file.toUtf8();
+        const pid_t child = fork();
+        if (child == 0) {
+            const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            flock(fd, LOCK_EX);
+            (void)!write(fd, "half", 4);
+            kill(getpid(), SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+    };
+    killedWriter(sub + QStringLiteral("/mcp1A2B3C.tmp"));
+    killedWriter(sub + QStringLiteral("/mcp0.tmp"));
+    killedWriter(t.ws + QStringLiteral("/mcpFF.tmp")); // another folder
+    // A live writer's staging file, locked through a description of its own.
+    const QByteArray live = (sub + QStringLiteral("/mcpBEEF.tmp")).toUtf8();
+    const int held = open(live.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // Other names and kinds.
+    for (const char* name : {"mcpabc.tmp", "mcp1234567.tmp", "mcp.tmp", "mcp12.tmp.bak", "xmcp12.tmp", "other.tmp"})
+        writeBytes(sub + QLatin1Char('/') + QLatin1String(name), "keep");
+    QDir(sub).mkdir(QStringLiteral("mcpD1.tmp"));
+    writeBytes(t.out + QStringLiteral("/mcp99.tmp"), "outside");
+    QFile::link(t.out + QStringLiteral("/mcp99.tmp"), sub + QStringLiteral("/mcpD2.tmp"));
+
+    const BridgeWorkspace w(t.ws);
+    w.writeFile(w.resolve({{"path", (sub + QStringLiteral("/b.pld")).toStdString()}}, false, ".pld"), "new", false);
+    EXPECT_EQ(readBytes(sub + QStringLiteral("/b.pld")), "new");
+    QStringList names = QDir(sub).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    EXPECT_EQ(names.join(QLatin1Char(' ')),
+              QStringLiteral("a.pld b.pld link mcp.tmp mcp12.tmp.bak mcp1234567.tmp mcpBEEF.tmp mcpD1.tmp mcpD2.tmp "
+                             "mcpabc.tmp other.tmp real xmcp12.tmp"));
+    EXPECT_TRUE(QFile::exists(t.ws + QStringLiteral("/mcpFF.tmp")));
+    EXPECT_EQ(readBytes(t.out + QStringLiteral("/mcp99.tmp")), "outside");
+
+    // Once its writer is gone, the next write takes it too.
+    close(held);
+    w.writeFile(w.resolve({{"path", (sub + QStringLiteral("/b.pld")).toStdString()}}, true, ".pld"), "newer", true);
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(live)));
+    EXPECT_EQ(readBytes(sub + QStringLiteral("/b.pld")), "newer");
 }

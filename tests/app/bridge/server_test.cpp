@@ -4,6 +4,7 @@
 #include "bridgeclient.h"
 #include "bridgedocs.h"
 #include "bridgepath.h"
+#include "bridgerequest.h"
 #include "bridgeserver.h"
 #include "bridgetext.h"
 #include "testsupport.h"
@@ -156,11 +157,50 @@ TEST_F(BridgeServerTest, OneLinePerConnectionWithinTheInputLimit)
     ASSERT_EQ(line.size(), size_t(BridgeServer::kMaxInput));
     EXPECT_EQ(exchangePumping(path, line).bytes, "{\"id\":\"big\",\"result\":{}}\n");
 
-    // More than that without a newline: closed, never answered.
+    // More than that: closed, never answered, with the newline missing or as the last byte.
     const Reply over = exchangePumping(path, std::string(size_t(BridgeServer::kMaxInput) + 1, ' '));
     EXPECT_TRUE(over.closed);
     EXPECT_EQ(over.bytes, "");
+    line.insert(line.size() - 1, " ");
+    ASSERT_EQ(line.size(), size_t(BridgeServer::kMaxInput) + 1);
+    const Reply longLine = exchangePumping(path, line);
+    EXPECT_TRUE(longLine.closed);
+    EXPECT_EQ(longLine.bytes, "");
     EXPECT_EQ(e.dispatched, 2);
+}
+
+// Nesting is limited while the line is parsed, before anything walks the values recursively; a
+// deep line far below the size limit is refused and the program lives on.
+TEST_F(BridgeServerTest, DeepNestingIsRefusedWhileParsing)
+{
+    BridgeServer::setClocks(nullptr, [] { return kNow; });
+    EchoServer e;
+    // The request object and params are two levels; `levels` arrays nest inside params.
+    const auto nested = [](int levels) {
+        return R"({"id":"n","method":"echo","params":{"a":)" + std::string(size_t(levels), '[') +
+               std::string(size_t(levels), ']') + R"(},"deadline_ms":)" + std::to_string(kNow) + "}";
+    };
+    const std::string refused =
+        R"({"error":{"code":"BRIDGE_ERROR","message":"INVALID_REQUEST: Nest objects and arrays at most 64 levels deep."},"id":null})"
+        "\n";
+    const json deepest = firstLine(e.server.handleRequestLine(nested(kBridgeMaxNesting - 2)));
+    EXPECT_EQ(deepest.at("id"), "n");
+    EXPECT_TRUE(deepest.contains("result"));
+    EXPECT_EQ(e.dispatched, 1);
+    for (const int levels : {kBridgeMaxNesting - 1, 60000, 100000})
+        EXPECT_EQ(e.server.handleRequestLine(nested(levels)), refused) << levels;
+    // Deep values elsewhere in the line, and objects as well as arrays.
+    std::string deepId = "{\"id\":";
+    for (int i = 0; i < 100000; ++i)
+        deepId += "{\"k\":";
+    deepId += "1" + std::string(100000, '}') + R"(,"method":"echo","params":{},"deadline_ms":)" + std::to_string(kNow) + "}";
+    EXPECT_EQ(e.server.handleRequestLine(deepId), refused);
+    EXPECT_EQ(e.dispatched, 1);
+
+    // Over the socket: refused, and the next request is answered.
+    e.server.listen(pipeName("nesting"));
+    EXPECT_EQ(exchangePumping(e.server.socketPath(), nested(100000) + "\n").bytes, refused);
+    EXPECT_EQ(exchangePumping(e.server.socketPath(), request("after", "echo", {}, kNow)).bytes, "{\"id\":\"after\",\"result\":{}}\n");
 }
 
 TEST_F(BridgeServerTest, ResponsesUpToEightMegabytes)
