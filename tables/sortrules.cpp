@@ -35,6 +35,8 @@ void CVor_SortRules::Serialize(CArchive& ar)
         ar >> m_showLoss;
     ar >> m_lossBar >> m_lossCoil >> m_lossBarPercent >> m_lossCoilPercent >> m_lossPlace >> m_byGrade
         >> m_totalPrice >> m_stirrupFee >> m_stirrupFeeEach >> m_stirrupAutoCount >> m_stirrupCount >> m_byEleType;
+    m_lossBarPercent = checkedLossPercent(m_lossBarPercent);
+    m_lossCoilPercent = checkedLossPercent(m_lossCoilPercent);
     if (version >= 5)
         ar >> m_showZeroNum;
     if (version >= 6)

@@ -15,8 +15,24 @@ public:
     virtual ~CVor_SortRules() = default;
 
     // Storing writes the version-9 record (112 bytes); loading reads versions 1 to 9, each with the
-    // fields it had, and throws the int -100 for any other version.
+    // fields it had, and throws the int -100 for any other version. A loss percentage read outside
+    // the range the settings dialog accepts (kMinLossPercent..kMaxLossPercent) takes the default.
     void Serialize(CArchive& ar);
+
+    // The loss percentages a user can set, and what a stored value out of that range becomes.
+    static constexpr double kMinLossPercent = 0.0;
+    static constexpr double kMaxLossPercent = 100.0;
+    static constexpr double kDefaultLossPercent = 2.5;
+    // True for a number within kMinLossPercent..kMaxLossPercent (never for a NaN).
+    static bool isLossPercent(double percent)
+    {
+        return percent >= kMinLossPercent && percent <= kMaxLossPercent;
+    }
+    // The percentage when it is one, else the default.
+    static double checkedLossPercent(double percent)
+    {
+        return isLossPercent(percent) ? percent : kDefaultLossPercent;
+    }
     // Reads one record from the file. The record changes only when the whole record was read: a
     // missing file, an unknown version or a file that ends early leave it as it was. 1 when read.
     int readFromFile(const CString& path);
@@ -54,8 +70,8 @@ public:
     unsigned m_sortLen = 3;      // 0 long to short, 1 short to long, other: no length order
     unsigned m_sortZheShu = 0;   // 1 order by bend count
     int m_guibing = 0;           // merge equal bars in derived lists
-    double m_lossBarPercent = 2.5;
-    double m_lossCoilPercent = 2.5;
+    double m_lossBarPercent = kDefaultLossPercent;
+    double m_lossCoilPercent = kDefaultLossPercent;
     int m_showLoss = 1;
     int m_lossBar = 1;
     int m_lossCoil = 1;

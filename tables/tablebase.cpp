@@ -1,8 +1,13 @@
 #include "tablebase.h"
 
 #include "armix.h"
+#include "codec.h"
+#include "safesave.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <typeinfo>
 #include <climits>
@@ -45,12 +50,37 @@ CVor_TableBase* CVor_TableBase::newEmptyTable() const
     return table;
 }
 
+namespace {
+std::atomic<unsigned> g_maxLines{CVor_TableFileLimits().maxLines};
+std::atomic<unsigned long long> g_maxBytes{CVor_TableFileLimits().maxBytes};
+}
+
+CVor_TableFileLimits Vor_TableFileLimits()
+{
+    CVor_TableFileLimits l;
+    l.maxLines = g_maxLines;
+    l.maxBytes = g_maxBytes;
+    return l;
+}
+
+CVor_TableFileLimits Vor_SetTableFileLimits(const CVor_TableFileLimits& limits)
+{
+    const CVor_TableFileLimits old = Vor_TableFileLimits();
+    g_maxLines = limits.maxLines;
+    g_maxBytes = limits.maxBytes;
+    return old;
+}
+
 int CVor_TableBase::OpenFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
+    const unsigned long long maxBytes = Vor_TableFileLimits().maxBytes;
+    const QFileInfo info(Vor_ToQString(path));
+    if (!info.isFile() || (unsigned long long)info.size() > maxBytes)
+        return 0;
     QByteArray bytes;
-    if (!Vor_ReadFileBytes(path, bytes))
+    if (!Vor_ReadFileBytes(path, bytes) || (unsigned long long)bytes.size() > maxBytes)
         return 0;
     // An empty table of the same kind reads the bytes first; only when that succeeded does this
     // table read the same bytes, so a damaged file leaves it as it was.
@@ -72,7 +102,22 @@ int CVor_TableBase::SaveFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
-    return Vor_StoreArchive(path, [&](CArchive& ar) { Serialize(ar); }) ? 1 : 0;
+    // What the file would hold beyond the limits is refused before anything is written; its size
+    // is known once written, and a file past the limit is never committed.
+    const CVor_TableFileLimits limits = Vor_TableFileLimits();
+    size_t stored = m_lines.size();
+    while (stored > 0 && m_lines[stored - 1]->isNull())
+        --stored;
+    if (stored > limits.maxLines)
+        return 0;
+    return Vor_SafeSave(path, [&](CFile& f) {
+        CArchive ar(&f, CArchive::store);
+        ar.m_strFileName = path;
+        Serialize(ar);
+        ar.Close();
+        if ((unsigned long long)f.GetLength() > limits.maxBytes)
+            AfxThrowFileException(CFileException::diskFull, -1, path);
+    }) ? 1 : 0;
 }
 
 void CVor_TableBase::setModified(int on)

@@ -159,6 +159,19 @@ enum class VorSelField
     X(int, isSameMidConnect_DingChiOfSelLine, setSelLineMidConnect_DingChi, int, MidDingChi)    \
     X(int, isSameMidConnect_AutoCalOfSelLine, setSelLineMidConnect_AutoCal, int, MidAutoCal)
 
+// Limits of a list file (bar list, processing list, quantity list and every other table kind
+// stored through OpenFile and SaveFile), the same for open and save so every saved file opens
+// again: a file longer than maxBytes is not read, a body of more than maxLines lines is damaged,
+// and a save that would break either is refused.
+struct CVor_TableFileLimits
+{
+    unsigned maxLines = 100000;
+    unsigned long long maxBytes = 536870912ull; // 512 MiB
+};
+CVor_TableFileLimits Vor_TableFileLimits();
+// Tests lower the limits; returns the former ones.
+CVor_TableFileLimits Vor_SetTableFileLimits(const CVor_TableFileLimits& limits);
+
 // Dialogs that table operations open (the design-parameters dialog, 4019, and later ones) live in
 // the view library, which installs the handler that runs them; Tabrix links no widgets. The
 // handler answers the dialog's result (IDOK, IDCANCEL); without one nothing opens and 0 comes back.

@@ -170,12 +170,21 @@ std::string readUserLibraryBytes(const std::string& bytes, CVor_ModelRecordMainL
     if (bytes.size() < 4 || (format != 1 && format != 2))
         throwBridgeError("INVALID_USER_LIBRARY", "Unsupported user library format.");
     const std::string revision = bridgeSha256(bytes);
-    CMemFile mem(1024);
-    mem.Write(bytes.data(), UINT(bytes.size()));
-    mem.SeekToBegin();
-    CArchive ar(&mem, CArchive::load, 4096);
-    lib.Serialize(ar, CVor_ModelRecordMainLib::USER_PART);
-    ar.Close();
+    // A damaged or newer library is a library that cannot be read, answered here as such.
+    try {
+        CMemFile mem(1024);
+        mem.Write(bytes.data(), UINT(bytes.size()));
+        mem.SeekToBegin();
+        CArchive ar(&mem, CArchive::load, 4096);
+        lib.Serialize(ar, CVor_ModelRecordMainLib::USER_PART);
+        ar.Close();
+    } catch (const CException&) {
+        throwBridgeError("LIBRARY_UNAVAILABLE", "The native shape library could not be read.");
+    } catch (int) {
+        throwBridgeError("LIBRARY_UNAVAILABLE", "The native shape library could not be read.");
+    } catch (const std::bad_alloc&) {
+        throwBridgeError("LIBRARY_UNAVAILABLE", "The native shape library could not be read.");
+    }
     return revision;
 }
 

@@ -36,7 +36,8 @@ bool catalogLibraryExists(bool system);
 // The user library file in the per-user data folder (it need not exist).
 CString userLibraryPath();
 // Appends the user part stored in `bytes` to the library and answers the revision (SHA-256 of the
-// bytes); INVALID_USER_LIBRARY when the first four bytes are not format 1 or 2.
+// bytes); INVALID_USER_LIBRARY when the first four bytes are not format 1 or 2, LIBRARY_UNAVAILABLE
+// "The native shape library could not be read." when the rest is damaged or of a newer version.
 std::string readUserLibraryBytes(const std::string& bytes, CVor_ModelRecordMainLib& lib);
 std::string readUserLibrary(const CString& path, CVor_ModelRecordMainLib& lib);
 // The first sub-library of the part with that main id, or null.

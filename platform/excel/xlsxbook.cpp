@@ -1,11 +1,16 @@
 #include "xlsxbook.h"
 
 #include "codec.h"
+#include "safesave.h"
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
+#include <string>
+#include <sys/mman.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 constexpr int kDefaultColPx = 64;
@@ -205,18 +210,29 @@ CVor_XlsxWorkbook::CVor_XlsxWorkbook(const CString& path, const QString& tmpDir)
     const std::string utf8 = Vor_ToUtf8(path, &ok);
     if (!ok || utf8.empty())
         return;
+    // The library writes to a file name; the anonymous file is named through /proc.
+    m_scratch = ::memfd_create("korvo-workbook", MFD_CLOEXEC);
+    if (m_scratch < 0)
+        return;
+    m_target = path;
+    const std::string scratch = "/proc/self/fd/" + std::to_string(m_scratch);
     lxw_workbook_options o = {};
     if (!tmpDir.isEmpty()) {
         m_tmpDir = tmpDir.toUtf8();
         o.tmpdir = m_tmpDir.data();
     }
-    m_book = workbook_new_opt(utf8.c_str(), &o);
+    m_book = workbook_new_opt(scratch.c_str(), &o);
 }
 
 CVor_XlsxWorkbook::~CVor_XlsxWorkbook()
 {
-    if (m_book)
+    // Never closed: the library's resources go, and nothing is written.
+    if (m_book) {
+        m_failed = true;
         Close();
+    }
+    if (m_scratch >= 0)
+        ::close(m_scratch);
 }
 
 CVor_XlsxSheet* CVor_XlsxWorkbook::AddSheet(const CString& name)
@@ -290,5 +306,20 @@ bool CVor_XlsxWorkbook::Close()
     m_book = nullptr;
     m_sheets.clear();
     m_formats.clear();
-    return e == LXW_NO_ERROR && !m_failed;
+    if (e != LXW_NO_ERROR || m_failed)
+        return false;
+    return Vor_SafeSave(m_target, [this](CFile& f) {
+        char chunk[65536];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(m_scratch, chunk, sizeof chunk, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                AfxThrowFileException(CFileException::hardIO, errno, m_target);
+            if (n == 0)
+                break;
+            f.Write(chunk, UINT(n));
+            at += n;
+        }
+    });
 }

@@ -114,8 +114,11 @@ private:
 class CVor_XlsxWorkbook
 {
 public:
-    // The file to write at close (code page 936 path). The library keeps its temporary files in
-    // tmpDir when given, else in the system's temporary folder.
+    // The file to write at close (code page 936 path). The library writes the workbook into an
+    // anonymous file in memory, which the safe save (safesave.h) then takes to the target: nothing
+    // is left beside the target when the process dies, and a read-only target is refused. The
+    // library keeps its own temporary files in tmpDir when given, else in the system's temporary
+    // folder.
     explicit CVor_XlsxWorkbook(const CString& path, const QString& tmpDir = QString());
     ~CVor_XlsxWorkbook();
     CVor_XlsxWorkbook(const CVor_XlsxWorkbook&) = delete;
@@ -133,8 +136,9 @@ public:
     // The library format of a style, made once; null when it cannot be made.
     lxw_format* Format(const CVor_XlsxStyle& style);
 
-    // Writes the file. True when it was written and nothing was refused on the way; false
-    // otherwise (the workbook is closed either way).
+    // Writes the file through the safe save. True when the target holds the workbook and nothing
+    // was refused on the way; false otherwise, the target as it was (the workbook is closed either
+    // way). A workbook destroyed without Close writes nothing.
     bool Close();
     // Set by a writer that had a call refused; Close then answers false.
     void SetFailed() { m_failed = true; }
@@ -142,6 +146,8 @@ public:
 
 private:
     lxw_workbook* m_book = nullptr;
+    CString m_target;
+    int m_scratch = -1; // the anonymous file the library writes
     QByteArray m_tmpDir;
     std::vector<std::unique_ptr<CVor_XlsxSheet>> m_sheets;
     std::map<CVor_XlsxStyle, lxw_format*> m_formats;

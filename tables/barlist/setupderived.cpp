@@ -203,10 +203,21 @@ CVor_SteelJinHuoSumaryTable* CVor_SetupTable::JinHuo(CVor_SteelJinHuoSumaryTable
             cells[3] = "未定义";
             cells[4] = fmt("%.2fm", N);
         } else {
+            // Stock bars to buy: the quotient, one more beyond a hundredth, held within +-1e15 (a NaN
+            // buys none), so that no amount a file holds makes the conversion undefined.
             const double q = N / U;
-            long long V = (long long)q;
-            if (std::fabs(q - double(V)) > 0.01)
-                ++V;
+            long long V = 0;
+            if (std::isnan(q))
+                V = 0;
+            else if (q >= 1e15)
+                V = 1000000000000000LL;
+            else if (q <= -1e15)
+                V = -1000000000000000LL;
+            else {
+                V = (long long)q;
+                if (std::fabs(q - double(V)) > 0.01)
+                    ++V;
+            }
             cells[3].Format("%d", U);
             cells[4].Format("%lld根", V);
             N = double(U) * double(V);

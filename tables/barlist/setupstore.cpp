@@ -18,10 +18,9 @@ constexpr int kLineVersionGraphic = 8;
 // Bytes a line record takes at least: version, kind, null flag, lock flag, rows.
 constexpr ULONGLONG kMinLineBytes = 5 * 4;
 
-CVor_SetupFileLimits& limits()
+CVor_SetupFileLimits limits()
 {
-    static CVor_SetupFileLimits l;
-    return l;
+    return Vor_TableFileLimits();
 }
 
 [[noreturn]] void badSchema(CArchive& ar)
@@ -40,9 +39,12 @@ int readCount(CArchive& ar, ULONGLONG minElementBytes)
     return n;
 }
 
-void readStrings(CArchive& ar, CStringArray& into)
+// Reads a list of strings of at most `most` entries; a longer one is damaged.
+void readStrings(CArchive& ar, CStringArray& into, int most)
 {
     const int n = readCount(ar, 1);
+    if (n > most)
+        badSchema(ar);
     into.RemoveAll();
     into.SetSize(n);
     for (int i = 0; i < n; ++i)
@@ -73,9 +75,7 @@ CVor_SetupFileLimits Vor_SetupFileLimits()
 
 CVor_SetupFileLimits Vor_SetSetupFileLimits(const CVor_SetupFileLimits& l)
 {
-    const CVor_SetupFileLimits old = limits();
-    limits() = l;
-    return old;
+    return Vor_SetTableFileLimits(l);
 }
 
 // ---- line records ----
@@ -140,7 +140,8 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
             ar >> m_remarkMerge;
         break;
     case VOR_LINE_TEXT:
-        readStrings(ar, m_texts);
+        // A text line holds a cell per column of the list, and the list has its eleven columns.
+        readStrings(ar, m_texts, VOR_SETUP_COLUMNS);
         break;
     case VOR_LINE_ELEMENT:
         if (version >= 2)
@@ -212,8 +213,9 @@ void CVor_SetupTable::loadBody(CArchive& ar)
     if (version < 2 || version > kBodyVersion)
         throw int(VOR_ERR_VERSION);
     ar >> m_defaultEleNum;
-    readStrings(ar, m_unitNames);
-    readStrings(ar, m_unitLocs);
+    // Unit names and the locations between them: no more than a list may hold lines.
+    readStrings(ar, m_unitNames, int(limits().maxLines));
+    readStrings(ar, m_unitLocs, int(limits().maxLines) + 1);
     DWORD count = 0;
     ar >> count;
     if (count > limits().maxLines)

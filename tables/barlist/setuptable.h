@@ -687,12 +687,8 @@ void Vor_SetCuttingOptimizer(const CVor_OptimizerApi* binding);
 CVor_YouhuaDuanLiaoTable* Vor_DuanLiaoOnWorker(CVor_SetupTable& list, CVor_YouhuaDuanLiaoTable* table, int grade,
                                                float dn);
 
-// Limits of a bar list file, the same for open and save so every saved file opens again.
-struct CVor_SetupFileLimits
-{
-    unsigned maxLines = 100000;
-    unsigned long long maxBytes = 536870912ull; // 512 MiB
-};
+// Limits of a bar list file: those of every list file (tablebase.h).
+using CVor_SetupFileLimits = CVor_TableFileLimits;
 CVor_SetupFileLimits Vor_SetupFileLimits();
 // Tests lower the limits; returns the former ones.
 CVor_SetupFileLimits Vor_SetSetupFileLimits(const CVor_SetupFileLimits& limits);

@@ -123,21 +123,15 @@ int Vor_ExportTableExcel(CVor_TableBase* table, const CString& chosen)
         AfxMessageBox(VOR_EXCEL_START_FAILED, MB_OK);
         return 0;
     }
-    const QString target = Vor_ToQString(path);
-    const QString temp = Vor_XlsxTempBeside(target);
     auto failed = [&]() {
-        if (!temp.isEmpty())
-            QFile::remove(temp);
         Vor_MessageBox(VOR_XLSX_FAILED_TEXT + path, VOR_PROGRAM_TITLE, MB_OK | MB_ICONERROR);
         return 0;
     };
-    if (temp.isEmpty())
-        return failed();
     bool written = false;
     {
-        CVor_XlsxWorkbook book(Vor_FromQString(temp), work.path());
+        // The workbook reaches the target through the safe save when it is closed.
+        CVor_XlsxWorkbook book(path, work.path());
         if (!book.IsOpen()) {
-            QFile::remove(temp);
             AfxMessageBox(VOR_EXCEL_START_FAILED, MB_OK);
             return 0;
         }
@@ -150,13 +144,12 @@ int Vor_ExportTableExcel(CVor_TableBase* table, const CString& chosen)
         } catch (const CVor_ExcelException& e) {
             book.SetFailed();
             book.Close();
-            QFile::remove(temp);
             AfxMessageBox(e.m_text, MB_OK | MB_ICONERROR);
             return 0;
         }
         written = book.Close();
     }
-    if (!written || !Vor_XlsxReplace(temp, target))
+    if (!written)
         return failed();
     if (!Vor_OpenExportedFile(path))
         Vor_MessageBox("无法使用系统默认程序打开该文件，但文件已成功保存。\n" + path, VOR_PROGRAM_TITLE,

@@ -1,7 +1,7 @@
 #pragma once
 // The spreadsheet export of any table: a workbook of one sheet laid out as the table kind's
 // template (title, three header fields, caption row, data from row 6), filled by the table's
-// fillExcel, bordered, saved beside the target and renamed over it, then opened.
+// fillExcel, bordered, saved through the safe save, then opened.
 #include "CString.h"
 
 class CVor_TableBase;

@@ -147,8 +147,11 @@ CVor_XlsxExport::CVor_XlsxExport(const CString& file)
 
 CVor_XlsxExport::~CVor_XlsxExport()
 {
-    if (isOpen())
+    // Never closed: nothing is written.
+    if (isOpen()) {
+        m_book->SetFailed();
         m_book->Close();
+    }
 }
 
 bool CVor_XlsxExport::check(int e)
@@ -301,6 +304,9 @@ bool CVor_XlsxExport::close()
 {
     if (!m_book || !m_book->IsOpen())
         return false;
+    // A refused call anywhere fails the whole export: nothing reaches the target.
+    if (m_failed)
+        m_book->SetFailed();
     const bool ok = m_book->Close();
     m_png.clear();
     return ok && !m_failed;
@@ -328,30 +334,6 @@ bool Vor_ShowXlsxExportResult(const CString& path, int failedDrawings)
     return Vor_MessageBox(text, VOR_PROGRAM_TITLE, MB_YESNO | icon) == IDYES;
 }
 
-QString Vor_XlsxTempBeside(const QString& target)
-{
-    const QFileInfo info(target);
-    if (!info.absoluteDir().exists() || info.isDir())
-        return QString();
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(false);
-    if (!temp.open())
-        return QString();
-    temp.close();
-    return temp.fileName();
-}
-
-bool Vor_XlsxReplace(const QString& temp, const QString& target)
-{
-    QFile::setPermissions(temp, QFile::exists(target) ? QFile::permissions(target)
-                                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                            QFile::ReadOther);
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    QFile::remove(temp);
-    return false;
-}
-
 int Vor_WriteXlsx(const std::vector<CVor_XlsxSheetSpec>& sheets, const CString& path, bool dialog)
 {
     if (path.IsEmpty())
@@ -364,15 +346,11 @@ int Vor_WriteXlsx(const std::vector<CVor_XlsxSheetSpec>& sheets, const CString& 
             Vor_MessageBox(VOR_XLSX_FAILED_TEXT + path, VOR_PROGRAM_TITLE, MB_OK | MB_ICONERROR);
         return 0;
     };
-    // The workbook is written beside the target and renamed over it once complete.
-    const QString tempPath = Vor_XlsxTempBeside(target);
-    if (tempPath.isEmpty())
-        return failed();
-
+    // The workbook reaches the target through the safe save when it is closed.
     bool ok = false;
     int failedDrawings = 0;
     {
-        CVor_XlsxExport x(Vor_FromQString(tempPath));
+        CVor_XlsxExport x(path);
         for (const CVor_XlsxSheetSpec& s : sheets) {
             if (!s.table) {
                 x.setFailed();
@@ -396,12 +374,8 @@ int Vor_WriteXlsx(const std::vector<CVor_XlsxSheetSpec>& sheets, const CString& 
         ok = x.close();
         failedDrawings = x.failedDrawings();
     }
-    if (ok)
-        ok = Vor_XlsxReplace(tempPath, target);
-    if (!ok) {
-        QFile::remove(tempPath);
+    if (!ok)
         return failed();
-    }
     if (!dialog)
         return failedDrawings == 0 ? 1 : 0;
     if (Vor_ShowXlsxExportResult(path, failedDrawings) && !Vor_OpenExportedFile(path))

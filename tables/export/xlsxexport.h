@@ -12,8 +12,8 @@
 //   return Vor_ExportXlsx(list, {s});          // asks for the path, shows the result
 //   return Vor_WriteXlsx({s}, path, false);    // the bridge: a given absolute path, no dialog
 //
-// The workbook is written onto a temporary file beside the target and renamed over it only when
-// everything was written, so a failed export leaves an existing file as it was.
+// The workbook reaches the target through the safe save only when everything was written, so a
+// failed export leaves an existing file as it was, and a read-only target is refused.
 #include "CString.h"
 #include "xlsxbook.h"
 
@@ -123,12 +123,6 @@ struct CVor_XlsxSheetSpec
 
 // The chosen path with ".xlsx" appended when it is shorter than 5 characters or ends otherwise.
 CString Vor_XlsxPath(const CString& chosen);
-
-// A new empty file beside the target for the workbook to be written into (empty when the folder
-// does not exist or takes no file), and its rename over the target (the temporary file is removed
-// when that fails).
-QString Vor_XlsxTempBeside(const QString& target);
-bool Vor_XlsxReplace(const QString& temp, const QString& target);
 
 // Writes the sheets to the path. With the dialog: the result dialog (or the error box), answer 1
 // when written. Without (the bridge): a path that is not absolute or does not end in ".xlsx" is

@@ -49,7 +49,7 @@ void CVor_ProcessTable::Serialize(CArchive& ar)
     clearnAllLineOnly();
     int n = 0;
     ar >> n;
-    if (n < 0)
+    if (n < 0 || unsigned(n) > Vor_TableFileLimits().maxLines)
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     ar.CheckCount(ULONGLONG(n), kMinLineBytes);
     for (int i = 0; i < n; ++i) {
@@ -70,6 +70,8 @@ void CVor_ProcessTable::Serialize(CArchive& ar)
 
 int Vor_ReadProcessTableBytes(const QByteArray& bytes, CVor_ProcessTable* into)
 {
+    if ((unsigned long long)bytes.size() > Vor_TableFileLimits().maxBytes)
+        return 0;
     CVor_ProcessTable fresh;
     int code = 0;
     try {

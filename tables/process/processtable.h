@@ -188,6 +188,7 @@ private:
 };
 
 // Reads a ".jgd" file's bytes into the table when given, else into a scratch table. 1 read,
-// VOR_ERR_VERSION (-100) for an unknown version, 0 for any other fault. A given table is changed
+// VOR_ERR_VERSION (-100) for an unknown version, 0 for any other fault (also bytes or lines past
+// the list file limits, Vor_TableFileLimits). A given table is changed
 // only when the bytes read whole.
 int Vor_ReadProcessTableBytes(const QByteArray& bytes, CVor_ProcessTable* into = nullptr);

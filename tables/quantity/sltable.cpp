@@ -214,8 +214,8 @@ void CVor_SLTable::Add(const CVor_Armix* bar)
 
 void CVor_SLTable::transRule()
 {
-    m_rules.m_lossBarPercent = m_old.lossPercent;
-    m_rules.m_lossCoilPercent = m_old.lossPercent;
+    m_rules.m_lossBarPercent = CVor_SortRules::checkedLossPercent(m_old.lossPercent);
+    m_rules.m_lossCoilPercent = m_rules.m_lossBarPercent;
     m_rules.m_lossBar = m_old.lossBar;
     m_rules.m_sortDN = m_old.sortDN;
     m_rules.m_lossPlace = int(m_old.lossPlace);
@@ -257,7 +257,7 @@ void CVor_SLTable::Serialize(CArchive& ar)
     clearnAllLineOnly();
     int n = 0;
     ar >> n;
-    if (n < 0)
+    if (n < 0 || unsigned(n) > Vor_TableFileLimits().maxLines)
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
     ar.CheckCount(ULONGLONG(n), kMinLineBytes);
     for (int i = 0; i < n; ++i) {
@@ -324,6 +324,8 @@ void CVor_SLTable::Serialize(CArchive& ar)
 
 int Vor_ReadSLTableBytes(const QByteArray& bytes, CVor_SLTable* into)
 {
+    if ((unsigned long long)bytes.size() > Vor_TableFileLimits().maxBytes)
+        return 0;
     CVor_SLTable fresh{CVor_UndoSnapshot{}};
     try {
         if (!Vor_LoadArchiveBytes(bytes, CString("ylb"), [&](CArchive& ar) { fresh.Serialize(ar); }, nullptr,

@@ -207,7 +207,8 @@ private:
 };
 
 // Reads a ".ylb" file's bytes into the table when given, else into a scratch table. 1 read,
-// VOR_ERR_VERSION (-100) for an unknown version, 0 for any other fault. A given table is changed
+// VOR_ERR_VERSION (-100) for an unknown version, 0 for any other fault (also bytes or lines past
+// the list file limits, Vor_TableFileLimits). A given table is changed
 // only when the bytes read whole.
 int Vor_ReadSLTableBytes(const QByteArray& bytes, CVor_SLTable* into = nullptr);
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -34,18 +35,35 @@ QString floatText(float v)
     return QString::number(double(v), 'g', 6);
 }
 
-// A number of a number box; false (reported, the box focused) when it holds none.
+void refuse(QLineEdit* e, const char* text)
+{
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    e->setFocus();
+    e->selectAll();
+}
+
+// A number of a number box, held as a float; false (reported, the box focused) when it holds none.
 bool readNumber(QLineEdit* e, double& out)
 {
     bool ok = false;
     const double v = e->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) {
-        AfxMessageBox("请输入一个数字。", MB_ICONEXCLAMATION);
-        e->setFocus();
-        e->selectAll();
+    if (!ok || !std::isfinite(v) || std::fabs(v) > double(FLT_MAX)) {
+        refuse(e, "请输入一个数字。");
         return false;
     }
     out = v;
+    return true;
+}
+
+// A loss percentage, within the range a list keeps.
+bool readLossPercent(QLineEdit* e, double& out)
+{
+    if (!readNumber(e, out))
+        return false;
+    if (!CVor_SortRules::isLossPercent(double(float(out)))) {
+        refuse(e, "损耗百分比须在 0 到 100 之间。");
+        return false;
+    }
     return true;
 }
 
@@ -294,7 +312,7 @@ bool CVor_SLSetDlg::getSortRules(CVor_SortRules& r)
 {
     double barPercent = 0, coilPercent = 0, feeEach = 0;
     int count = 0;
-    if (!readNumber(m_lossBarPercent, barPercent) || !readNumber(m_lossCoilPercent, coilPercent) ||
+    if (!readLossPercent(m_lossBarPercent, barPercent) || !readLossPercent(m_lossCoilPercent, coilPercent) ||
         !readNumber(m_stirrupFeeEach, feeEach) || !readInt(m_stirrupCount, count))
         return false;
     r.m_sortDN = unsigned(m_sortDN->currentIndex());

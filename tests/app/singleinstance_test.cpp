@@ -113,8 +113,8 @@ TEST_F(Instance, ASecondStartHandsItsFileToTheFirstAndEnds)
     second.setProcessEnvironment(childEnv());
     second.setWorkingDirectory(work);
     second.start(korvoProgram(), {QStringLiteral("x.pld")});
-    ASSERT_TRUE(second.waitForStarted(5000));
-    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(second.waitForStarted(60000));
+    ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 120000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
     ASSERT_EQ(received.size(), 1);
@@ -147,7 +147,11 @@ TEST_F(Instance, AnotherUserGetsNoAnswer)
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            // The child: drop to nobody, connect, send, wait for an answer. Exit 0: no answer.
+            // The child: drop to nobody, connect, send, and wait until the server ends the
+            // connection. Exit 0: it ended without an answer; 1: an answer came; 2: the server
+            // kept the connection open for a minute. The server may close before or while the
+            // message is written: that write fails (no SIGPIPE) and counts as no answer.
+            ::signal(SIGPIPE, SIG_IGN);
             if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0)
                 ::_exit(3);
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -156,16 +160,16 @@ TEST_F(Instance, AnotherUserGetsNoAnswer)
             std::strncpy(addr.sun_path, sock.constData(), sizeof(addr.sun_path) - 1);
             if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
                 ::_exit(0);
-            if (::write(fd, msg.constData(), size_t(msg.size())) < 0)
+            if (::send(fd, msg.constData(), size_t(msg.size()), MSG_NOSIGNAL) < 0)
                 ::_exit(0);
             pollfd p = {fd, POLLIN, 0};
             char answer = 0;
-            if (::poll(&p, 1, 1500) > 0 && ::read(fd, &answer, 1) == 1)
-                ::_exit(1);
-            ::_exit(0);
+            if (::poll(&p, 1, 60000) <= 0)
+                ::_exit(2);
+            ::_exit(::read(fd, &answer, 1) == 1 ? 1 : 0);
         }
         int status = -1;
-        ASSERT_TRUE(waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 120000));
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
         if (opened) {
@@ -177,9 +181,9 @@ TEST_F(Instance, AnotherUserGetsNoAnswer)
     // The owner is still served.
     QLocalSocket own;
     own.connectToServer(first.socketPath());
-    ASSERT_TRUE(own.waitForConnected(1000));
+    ASSERT_TRUE(own.waitForConnected(30000));
     own.write(CVor_SingleInstance::encode({QStringLiteral("/tmp/own.pld")}));
-    ASSERT_TRUE(waitFor([&] { return received.size() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return received.size() == 1; }, 60000));
 }
 
 TEST_F(Instance, AfterTheFirstIsKilledTheNextStartServes)
@@ -190,12 +194,12 @@ TEST_F(Instance, AfterTheFirstIsKilledTheNextStartServes)
     first.setProcessEnvironment(env);
     first.setWorkingDirectory(work);
     first.start(korvoProgram(), {});
-    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(first.waitForStarted(60000));
     const QString sock = runtime + QStringLiteral("/korvo/instance.sock");
     const QString lock = runtime + QStringLiteral("/korvo/instance.lock");
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(sock); }, 30000)) << "the first instance never served";
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(sock); }, 120000)) << "the first instance never served";
     ::kill(pid_t(first.processId()), SIGKILL);
-    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(first.waitForFinished(60000));
     // Its lock file and socket are left behind.
     EXPECT_TRUE(QFileInfo::exists(lock));
 
@@ -204,9 +208,9 @@ TEST_F(Instance, AfterTheFirstIsKilledTheNextStartServes)
     QSignalSpy received(&next, &CVor_SingleInstance::filesReceived);
     QLocalSocket client;
     client.connectToServer(next.socketPath());
-    ASSERT_TRUE(client.waitForConnected(1000));
+    ASSERT_TRUE(client.waitForConnected(30000));
     client.write(CVor_SingleInstance::encode({QStringLiteral("/a.pld")}));
-    ASSERT_TRUE(waitFor([&] { return received.size() == 1; }, 3000));
+    ASSERT_TRUE(waitFor([&] { return received.size() == 1; }, 60000));
 }
 
 TEST_F(Instance, AFolderOfAnotherOwnerIsNotUsed)

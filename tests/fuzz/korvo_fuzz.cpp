@@ -17,10 +17,14 @@
 #include "processsteel.h"
 #include "process/processtable.h"
 #include "quantity/sltable.h"
+#include "setuptable.h"
+#include "sortrules.h"
 #include "prompts.h"
 #include "steel.h"
 #include "tablebase.h"
 #include "worksheet.h"
+#include "jinhuotable.h"
+#include "sorttabrix.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -303,8 +307,19 @@ void fuzzRawMaterial(const std::string& bytes)
 // list's raw-material records), pages drawn, stored again.
 void fuzzQuantity(const std::string& bytes)
 {
+    // The document's open path (file size and line limits, a fresh table first) must agree with
+    // the reader over bytes.
+    CVor_SLTable opened{CVor_UndoSnapshot{}};
+    int openedOk = 0;
+    try {
+        openedOk = opened.OpenFile(asFile(bytes, "list.ylb"));
+    } catch (int) {
+    }
     CVor_SLTable table{CVor_UndoSnapshot{}};
-    if (Vor_ReadSLTableBytes(QByteArray(bytes.data(), int(bytes.size())), &table) != 1)
+    const int read = Vor_ReadSLTableBytes(QByteArray(bytes.data(), int(bytes.size())), &table);
+    if ((read == 1) != (openedOk == 1))
+        std::abort();
+    if (read != 1)
         return;
     std::unique_ptr<CVor_SLSumaryTable> sum(table.SummarySTeel(nullptr));
     std::unique_ptr<CVor_SLSumaryJTtable> joints(table.SummaryJT(nullptr));
@@ -345,8 +360,19 @@ void drawProcessPages(CVor_ProcessListTable& t)
 
 void fuzzProcessList(const std::string& bytes)
 {
+    // The document's open path (file size and line limits, a fresh table first) must agree with
+    // the reader over bytes.
+    CVor_ProcessTable opened;
+    int openedOk = 0;
+    try {
+        openedOk = opened.OpenFile(asFile(bytes, "list.jgd"));
+    } catch (int) {
+    }
     CVor_ProcessTable table;
-    if (Vor_ReadProcessTableBytes(QByteArray(bytes.data(), int(bytes.size())), &table) != 1)
+    const int read = Vor_ReadProcessTableBytes(QByteArray(bytes.data(), int(bytes.size())), &table);
+    if ((read == 1) != (openedOk == 1))
+        std::abort();
+    if (read != 1)
         return;
     table.regenData();
     CString html;
@@ -362,6 +388,46 @@ void fuzzProcessList(const std::string& bytes)
     table.Undo();
     table.Redo();
     storeWith([&](CArchive& ar) { table.Serialize(ar); });
+}
+
+// Sort rules, as "sortrule.rul" and as the record inside a list: whatever they hold, the bar list's
+// totals, summaries, purchase list and sorted list and the quantity list's summaries computed under
+// them stay defined, and the record stores again.
+void fuzzRules(std::string& bytes)
+{
+    CVor_SortRules fromFile;
+    fromFile.readFromFile(asFile(bytes, "sortrule.rul"));
+    CVor_SortRules rules;
+    if (!loadFrom(rules, bytes))
+        return;
+    CVor_SetupTable list;
+    list.clearnAllLineOnly();
+    const float diameters[] = {8.0f, 12.0f, 25.0f};
+    for (int i = 0; i < 3; ++i) {
+        CVor_Steel bar;
+        bar.setSteel(1 + i, diameters[i], 0);
+        bar.setAutoLength(0);
+        bar.setLength(3000 + 4000 * i);
+        bar.setNum(1000 * (i + 1));
+        list.Add(bar);
+    }
+    list.m_rules = rules;
+    CStringArray weights, joints;
+    list.AmountToString(weights, joints);
+    delete list.SummarySTeel(nullptr, 0);
+    delete list.JinHuo(nullptr);
+    delete list.SortSteel(nullptr, 0);
+    CVor_SLTable quantity{CVor_UndoSnapshot{}};
+    for (int i = 0; i < 3; ++i) {
+        CVor_Steel bar;
+        bar.setSteel(1 + i, diameters[i], 0);
+        bar.setLength(3000 + 4000 * i);
+        bar.setNum(1000 * (i + 1));
+        quantity.Add(&bar);
+    }
+    quantity.setSortRules(rules);
+    delete quantity.SummarySTeel(nullptr);
+    storeWith([&](CArchive& ar) { rules.Serialize(ar); });
 }
 
 enum Form
@@ -381,13 +447,14 @@ enum Form
     FORM_JGD,
     FORM_REQUEST,
     FORM_DEFINITION,
+    FORM_RULES,
     FORM_COUNT,
     FORM_ANY = FORM_COUNT
 };
 
 const char* const kFormNames[FORM_COUNT] = {"formula", "library",  "shape",   "bar",     "process",     "template",
                                             "cover",   "table",    "settings", "project", "rawmaterial", "quantity",
-                                            "jgd",     "request",  "definition"};
+                                            "jgd",     "request",  "definition", "rules"};
 
 int g_form = FORM_ANY;
 
@@ -413,6 +480,7 @@ void run(int form, const uint8_t* data, size_t size)
     case FORM_JGD: fuzzProcessList(bytes); break;
     case FORM_REQUEST: korvoFuzzBridgeRequest(data, size); break;
     case FORM_DEFINITION: korvoFuzzShapeDefinition(data, size); break;
+    case FORM_RULES: fuzzRules(bytes); break;
     default: break;
     }
 }
@@ -564,6 +632,25 @@ void writeSeeds(const QByteArray& dir)
         quantity.Add(&bar);
     }
     putSeed(dir, "quantity", 0, stored([&](CArchive& ar) { quantity.Serialize(ar); }));
+    // Sort rules: the defaults, and rules with every option turned.
+    {
+        CVor_SortRules rules;
+        putSeed(dir, "rules", 0, stored([&](CArchive& ar) { rules.Serialize(ar); }));
+        rules.m_sortDN = 1;
+        rules.m_sortLen = 0;
+        rules.m_sortZheShu = 1;
+        rules.m_guibing = 1;
+        rules.m_lossBarPercent = 100;
+        rules.m_lossCoilPercent = 0;
+        rules.m_lossPlace = 0;
+        rules.m_byGrade = 1;
+        rules.m_stirrupFee = 1;
+        rules.m_stirrupAutoCount = 0;
+        rules.m_stirrupCount = 12;
+        rules.m_DNstateStyle = 3;
+        rules.m_guibingShow = 3;
+        putSeed(dir, "rules", 1, stored([&](CArchive& ar) { rules.Serialize(ar); }));
+    }
     // Request lines of the agent bridge.
     for (int i = 0; i < 4; ++i)
         putSeed(dir, "request", i, korvoBridgeSeed(i));

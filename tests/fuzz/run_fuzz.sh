@@ -3,7 +3,8 @@
 #   run_fuzz.sh build <work folder>                 configure and build cmake/fuzz with clang, write
 #                                                   the seeds (KORVO_FUZZ_DATA: the shipped data)
 #   run_fuzz.sh run <work folder> <form> <seconds>  fuzz one form for a bounded time
-# Forms: formula library shape bar process template cover table settings project rawmaterial quantity jgd.
+# Forms: formula library shape bar process template cover table settings project rawmaterial quantity jgd
+# request definition rules.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)

@@ -15,6 +15,7 @@
 #include "side.h"
 #include "sorttabrix.h"
 #include "steelgrade.h"
+#include "tabletest_util.h"
 #include "testsupport.h"
 #include "youhuatable.h"
 
@@ -25,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <memory>
@@ -188,6 +191,65 @@ TEST_F(BarListDerived, PurchaseRowsStockBarsWeightsAndCosts)
         if (c.rows.size() == 1)
             rows.resize(std::min<size_t>(rows.size(), 1));
         EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST_F(BarListDerived, LossPercentagesOfAFileStayInTheDialogRange)
+{
+    // 10 bars of 100 m, d25, no price: 1000 m before the loss, 12 m stock bars.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double stored;
+        double read;
+        const char* row;
+    };
+    const char* kDefault = "1|%%C25|1025.00|12|86根|3973.200|原材未定价";
+    const Case cases[] = {
+        {0, 0, "1|%%C25|1000.00|12|84根|3880.800|原材未定价"},
+        {100, 100, "1|%%C25|2000.00|12|167根|7715.400|原材未定价"},
+        {1e300, 2.5, kDefault},
+        {-1e300, 2.5, kDefault},
+        {nan, 2.5, kDefault},
+        {inf, 2.5, kDefault},
+        {-0.5, 2.5, kDefault},
+        {100.5, 2.5, kDefault},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CVor_SetupTable made;
+        emptyTable(made);
+        addBar(made, {"1", 100000, 25.0f, 3, 10});
+        made.m_rules.m_lossBar = 1;
+        made.m_rules.m_byDiameterClass = 0;
+        made.m_rules.m_lossBarPercent = c.stored;
+        made.m_rules.m_lossCoilPercent = c.stored;
+        // The file as a hostile hand would write it: the stored form with the value as it is.
+        const std::string file = tabletest::store([&](CArchive& ar) { made.Serialize(ar); });
+        std::unique_ptr<CVor_SetupTable> read = Vor_ReadSetupTable(file.data(), file.size());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->m_rules.m_lossBarPercent, c.read);
+        EXPECT_EQ(read->m_rules.m_lossCoilPercent, c.read);
+        std::unique_ptr<CVor_SteelJinHuoSumaryTable> sheet(read->JinHuo(nullptr));
+        const std::vector<std::string> rows = rowsOf(*sheet);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], c.row);
+    }
+    // Whatever the rules hold in memory, the stock bar count stays a number within 1e15.
+    emptyTable(t);
+    addBar(t, {"1", 100000, 25.0f, 3, 10});
+    t.m_rules.m_lossBar = 1;
+    for (double loss : {1e300, -1e300, nan}) {
+        SCOPED_TRACE(loss);
+        t.m_rules.m_lossBarPercent = loss;
+        std::unique_ptr<CVor_SteelJinHuoSumaryTable> sheet(t.JinHuo(nullptr));
+        ASSERT_FALSE(sheet->getLines().empty());
+        auto* first = dynamic_cast<CVor_TableTextLine*>(sheet->getLines()[0]);
+        ASSERT_NE(first, nullptr);
+        ASSERT_GT(first->m_texts.GetSize(), 4);
+        const std::string bars = first->m_texts[4].GetString();
+        EXPECT_EQ(bars, loss > 0 ? "1000000000000000根" : loss < 0 ? "-1000000000000000根" : "0根");
     }
 }
 

@@ -42,6 +42,13 @@ std::string elementLine(const std::string& name)
            str("");
 }
 
+// A text line claiming `cells` cells and holding `held` empty ones.
+std::string textLine(int cells, int held)
+{
+    return le32(7) + le32(VOR_LINE_TEXT) + le32(0) + le32(0) + le32(1) + le32(1) + le32(0) + le32(cells) +
+           std::string(size_t(held), '\0');
+}
+
 std::string trussLine()
 {
     return le32(7) + le32(VOR_LINE_HENGJIA) + le32(0) + le32(0) + le32(1) + le32(1) + le32(0);
@@ -194,6 +201,9 @@ TEST(BarListFile, RefusedFilesChangeNothing)
     };
     const Case cases[] = {
         {"100 001 lines", withCount(100001), 0},
+        {"a text line of 12 cells", tpl + bodyV2({textLine(12, 12)}), 0},
+        {"a text line of a million cells", tpl + bodyV2({textLine(1000000, 1000000)}), 0},
+        {"100 001 unit names", tpl + le32(8) + le32(1) + le32(100001) + std::string(100001, '\0') + le32(0) + le32(0), 0},
         {"a line count beyond the bytes", withCount(5000), 0},
         {"body version 9", tpl + le32(9) + le32(1), 0},
         {"a bad picture record", badPicture, 0},
@@ -301,6 +311,15 @@ TEST(BarListFile, SaveIntoTheCurrentFolder)
 
 TEST(BarListFile, TheLargestListOpens)
 {
+    {
+        SCOPED_TRACE("a text line of every column");
+        const std::string file = templatePart() + bodyV2({textLine(11, 11)});
+        auto t = Vor_ReadSetupTable(file.data(), file.size());
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->getLineCount(), 1);
+        ASSERT_NE(t->lineAt(0)->getTextArray(), nullptr);
+        EXPECT_EQ(t->lineAt(0)->getTextArray()->GetSize(), 11);
+    }
     std::string file = templatePart() + le32(2) + le32(1) + le32(0) + le32(0) + le32(100000);
     const std::string line = trussLine();
     file.reserve(file.size() + line.size() * 100000);

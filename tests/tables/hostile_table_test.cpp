@@ -2,15 +2,21 @@
 // page holds, and every page computation stays defined (the suite runs under
 // UndefinedBehaviorSanitizer, which stops at the first fault).
 #include "faketable.h"
+#include "process/processtable.h"
+#include "processsteel.h"
+#include "quantity/sltable.h"
+#include "setuptable.h"
 #include "tabletest_util.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
+#include <memory>
 
 namespace {
 CString tempFile(const char* dir, const char* name)
@@ -154,4 +160,86 @@ TEST(HostileTable, ADamagedTableFileLeavesTheOpenTableWhole)
         ASSERT_EQ(open.getLines().size(), 2u);
         EXPECT_EQ(open.line(1)->m_label, CString("O2"));
     }
+}
+
+// Processing and quantity lists keep the bar list's limits: a file over the byte limit is not read,
+// a body of more lines than the limit is damaged, and a save past either is refused with the old
+// file kept and no temporary file left.
+TEST(HostileTable, ProcessingAndQuantityListsKeepTheBarListLimits)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<std::unique_ptr<CVor_TableBase>(int lines)> make;
+        std::function<int(const QByteArray&)> readBytes;
+    };
+    const Kind kinds[] = {
+        {"list.jgd",
+         [](int lines) {
+             auto t = std::make_unique<CVor_ProcessTable>();
+             for (int i = 0; i < lines; ++i) {
+                 CVor_ProcessSteel bar;
+                 bar.setSteel(3, 16.0f, 0);
+                 bar.setNum(2 + i);
+                 t->Add(&bar);
+             }
+             return std::unique_ptr<CVor_TableBase>(std::move(t));
+         },
+         [](const QByteArray& b) { return Vor_ReadProcessTableBytes(b); }},
+        {"list.ylb",
+         [](int lines) {
+             auto t = std::make_unique<CVor_SLTable>();
+             for (int i = 0; i < lines; ++i) {
+                 CVor_Steel bar;
+                 bar.setSteel(3, 16.0f, 0);
+                 bar.setNum(2 + i);
+                 t->Add(&bar);
+             }
+             return std::unique_ptr<CVor_TableBase>(std::move(t));
+         },
+         [](const QByteArray& b) { return Vor_ReadSLTableBytes(b); }},
+    };
+    const QString dir = korvo_test::freshDir("hostile-limits");
+    auto bytesOf = [](const CString& path) {
+        QFile f(QString::fromUtf8(path.GetString()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const CString three = CString(QFile::encodeName(dir + QStringLiteral("/3.") + QString::fromUtf8(k.name)).constData());
+        const CString four = CString(QFile::encodeName(dir + QStringLiteral("/4.") + QString::fromUtf8(k.name)).constData());
+        ASSERT_EQ(k.make(3)->SaveFile(three), 1);
+        ASSERT_EQ(k.make(4)->SaveFile(four), 1);
+        const QByteArray threeBytes = bytesOf(three), fourBytes = bytesOf(four);
+
+        // The bar list's limits, lowered: three lines, then the size of the three-line file less one.
+        const CVor_SetupFileLimits old = Vor_SetupFileLimits();
+        CVor_SetupFileLimits lines = old;
+        lines.maxLines = 3;
+        CVor_SetupFileLimits bytes = old;
+        bytes.maxBytes = (unsigned long long)threeBytes.size() - 1;
+        struct Case
+        {
+            const char* what;
+            CVor_SetupFileLimits limits;
+            bool threeOpens;
+        };
+        const Case cases[] = {{"three lines", lines, true}, {"fewer bytes than three lines take", bytes, false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Vor_SetSetupFileLimits(c.limits);
+            EXPECT_EQ(k.make(0)->OpenFile(three), c.threeOpens ? 1 : 0);
+            EXPECT_EQ(k.readBytes(threeBytes), c.threeOpens ? 1 : 0);
+            std::unique_ptr<CVor_TableBase> open = k.make(1);
+            EXPECT_EQ(open->OpenFile(four), 0);
+            EXPECT_EQ(open->getLines().size(), 1u) << "a refused file changes nothing";
+            EXPECT_EQ(k.readBytes(fourBytes), 0);
+            // The save of four lines is refused and leaves the three-line file as it was.
+            EXPECT_EQ(k.make(4)->SaveFile(three), 0);
+            EXPECT_EQ(bytesOf(three), threeBytes);
+            Vor_SetSetupFileLimits(old);
+        }
+        EXPECT_EQ(k.make(0)->OpenFile(four), 1);
+    }
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 4) << "no temporary file left";
 }

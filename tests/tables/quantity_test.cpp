@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -124,9 +125,10 @@ bool sameRules(const CVor_SortRules& a, const CVor_SortRules& b)
 }
 
 // A hand-built body of an older version carrying oddRules() with the given total-price flag.
-std::string olderBody(int version, int totalPrice)
+std::string olderBody(int version, int totalPrice, double loss = 3.5)
 {
-    const CVor_SortRules r = oddRules();
+    CVor_SortRules r = oddRules();
+    r.m_lossBarPercent = loss;
     return store([&](CArchive& ar) {
         CVor_SLTable head{CVor_UndoSnapshot{}};
         head.CVor_TableBase::Serialize(ar);
@@ -247,6 +249,32 @@ TEST(QuantityFile, OlderBodiesGiveTheSameRules)
     t.setSortRules(CVor_SortRules());
     ASSERT_EQ(Vor_ReadSLTableBytes(bytes(olderBody(1, 0)), &t), 1);
     EXPECT_TRUE(sameRules(t.getSortRules(), CVor_SortRules()));
+}
+
+TEST(QuantityFile, LossPercentagesOutsideTheDialogRangeTakeTheDefault)
+{
+    // The single loss of an older body and the rules of the current one, as a hostile file holds
+    // them: a value the settings dialog would refuse reads as the default 2.5.
+    for (double loss : {1e300, -1.0, 100.5, std::numeric_limits<double>::quiet_NaN(), 100.0}) {
+        SCOPED_TRACE(loss);
+        const double expected = loss == 100.0 ? 100.0 : 2.5;
+        for (int version : {2, 8}) {
+            CVor_SLTable t;
+            ASSERT_EQ(Vor_ReadSLTableBytes(bytes(olderBody(version, 0, loss)), &t), 1);
+            EXPECT_EQ(t.getSortRules().m_lossBarPercent, expected) << version;
+            EXPECT_EQ(t.getSortRules().m_lossCoilPercent, expected) << version;
+        }
+        CVor_SLTable made;
+        made.addLine(barLine("1", 6000));
+        CVor_SortRules rules = oddRules();
+        rules.m_lossBarPercent = loss;
+        rules.m_lossCoilPercent = loss;
+        made.setSortRules(rules);
+        CVor_SLTable back;
+        ASSERT_EQ(Vor_ReadSLTableBytes(bytes(saved(made)), &back), 1);
+        EXPECT_EQ(back.getSortRules().m_lossBarPercent, expected);
+        EXPECT_EQ(back.getSortRules().m_lossCoilPercent, expected);
+    }
 }
 
 TEST(QuantityFile, UnknownVersionsAreRefused)

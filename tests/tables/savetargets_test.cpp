@@ -5,10 +5,15 @@
 #include "backends.h"
 #include "codec.h"
 #include "cover.h"
+#include "exportcommon.h"
 #include "faketable.h"
 #include "modellib.h"
 #include "modelrecord.h"
+#include "promptrecorder.h"
+#include "safesave.h"
+#include "tableexcel.h"
 #include "testsupport.h"
+#include "xlsxexport.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +41,35 @@ int savePdf(const CString& path)
     return dc.EndDoc();
 }
 
+// A table of a kind that has a spreadsheet template (the processing summary).
+class SummaryTable : public CFakeTable
+{
+public:
+    unsigned getTableType() override { return 20; }
+};
+
+int saveWorkbook(const CString& path)
+{
+    CFakeTable t;
+    t.addLines(3);
+    CVor_XlsxSheetSpec sheet;
+    sheet.name = "表";
+    sheet.table = &t;
+    return Vor_WriteXlsx({sheet}, path, false);
+}
+
+int saveSheet(const CString& path)
+{
+    PromptRecorder quiet;
+    Vor_SetExportOpener([](const QString&) { return true; });
+    SummaryTable t;
+    t.addLines(3);
+    const int done = Vor_ExportTableExcel(&t, path);
+    Vor_SetExportOpener(nullptr);
+    return done;
+}
+
+// Names end as the saves expect them (the workbooks take ".xlsx").
 const SaveCase kSaves[] = {
     {"table", [](const CString& p) { CFakeTable t; t.addLines(3); return t.SaveFile(p); }},
     {"template", [](const CString& p) { CFakeTable t; return t.saveTemplateFile(p); }},
@@ -48,6 +82,8 @@ const SaveCase kSaves[] = {
     {"bitmap", [](const CString& p) { QImage i(4, 4, QImage::Format_RGB32); i.fill(Qt::white); return Vor_SaveImageAsBmp(i, Vor_ToQString(p)); }},
     {"png", [](const CString& p) { QImage i(4, 4, QImage::Format_RGB32); i.fill(Qt::white); return Vor_SaveImageAsPng(i, Vor_ToQString(p)); }},
     {"pdf", savePdf},
+    {"xlsx", saveWorkbook},
+    {"sheet.xlsx", saveSheet},
 };
 
 QByteArray readFile(const QString& path)
@@ -87,4 +123,39 @@ TEST(SaveTargets, EverySaveRefusesAReadOnlyTargetAndKeepsTheModeOfAWritableOne)
     }
     // Nothing but the targets is left in the folder.
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), int(std::size(kSaves)));
+}
+
+// Every save removes what saves of the same target left when their process died, and a save that
+// finds the disk full leaves the old file and no temporary file.
+TEST(SaveTargets, EverySaveSweepsStaleTemporariesAndSurvivesAFullDisk)
+{
+    const QString dir = korvo_test::freshDir("save-sweep");
+    for (const SaveCase& c : kSaves) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("目标.") + QString::fromLatin1(c.name).remove(u' ');
+        const QString path = dir + QLatin1Char('/') + name;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("the old file");
+        }
+        // A temporary of a process that is gone (no process has this id).
+        const QString stale = dir + QStringLiteral("/.") + name + QStringLiteral(".2147483646.AbC123");
+        {
+            QFile f(stale);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("half a file");
+        }
+        Vor_SetSafeSaveDiskRoom(5);
+        EXPECT_EQ(c.save(Vor_FromQString(path)), 0);
+        Vor_SetSafeSaveDiskRoom(-1);
+        EXPECT_EQ(readFile(path), QByteArray("the old file"));
+        EXPECT_FALSE(QFile::exists(stale)) << "swept by the save";
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+
+        EXPECT_NE(c.save(Vor_FromQString(path)), 0);
+        EXPECT_NE(readFile(path), QByteArray("the old file"));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        QFile::remove(path);
+    }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tabletest;
 
 namespace {
@@ -251,4 +253,29 @@ TEST(SortRules, FiltersAndStateBits)
 
     const CString file = Vor_SortRulesFile();
     EXPECT_EQ(file.Right(21), CString("userdata/sortrule.rul"));
+}
+
+TEST(SortRules, LossPercentagesOutsideTheDialogRangeTakeTheDefault)
+{
+    const CString path = tempPath("sortrule.rul");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        double stored;
+        double read;
+    };
+    const Case cases[] = {{0, 0},        {100, 100},     {3.5, 3.5},      {1e300, 2.5},  {-1e300, 2.5},
+                          {nan, 2.5},    {100.001, 2.5}, {-0.001, 2.5},
+                          {std::numeric_limits<double>::infinity(), 2.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CVor_SortRules hostile;
+        hostile.m_lossBarPercent = c.stored;
+        hostile.m_lossCoilPercent = c.stored;
+        writeFile(path, bytesOf(hostile));
+        CVor_SortRules r = marked();
+        ASSERT_EQ(r.readFromFile(path), 1);
+        EXPECT_EQ(r.m_lossBarPercent, c.read);
+        EXPECT_EQ(r.m_lossCoilPercent, c.read);
+    }
 }

@@ -66,6 +66,37 @@ TEST_F(Catalog, ABadUserLibraryFormatIsSaid)
               "INVALID_USER_LIBRARY: Unsupported user library format.");
 }
 
+TEST_F(Catalog, ADamagedOrNewerUserLibraryCannotBeRead)
+{
+    // The format word is right; what follows is cut, of a newer version or claims more than it holds.
+    const QByteArray good = fileBytes(userLibraryFile());
+    ASSERT_GT(good.size(), 16);
+    QByteArray newer = good;
+    newer[8] = char(99); // the first category's version
+    QByteArray cut = good.left(good.size() / 2);
+    QByteArray huge = good;
+    huge[4] = huge[5] = huge[6] = char(0xff);
+    huge[7] = char(0x7f); // two thousand million categories
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {{"newer", newer}, {"cut in half", cut}, {"category count", huge}, {"format word only", good.left(4)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(Vor_ToQString(userLibraryFile()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        for (const char* method : {"list_shape_categories", "get_shape"}) {
+            SCOPED_TRACE(method);
+            const json params = std::string(method) == "get_shape" ? json{{"shape_id", "201-001"}} : json::object();
+            EXPECT_EQ(errorOf([&] { dispatchShapeTool(method, params); }),
+                      "LIBRARY_UNAVAILABLE: The native shape library could not be read.");
+        }
+    }
+}
+
 TEST_F(Catalog, PagesOfACategoryTheFirstOfTwoWithOneId)
 {
     struct Page

@@ -158,12 +158,29 @@ TEST_F(DialogFolder, NumberBoxesRefuseText)
     click(&dlg, 1);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(prompts.prompts().size(), 1u);
+    // A loss percentage is 0 to 100, and every number box holds a float.
+    struct Case
+    {
+        int box;
+        const char* text;
+    };
+    const Case refused[] = {{4002, "100.5"}, {4002, "-1"}, {4008, "1e300"}, {4008, "101"}, {4017, "1e300"}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.text);
+        typeInto(child<QLineEdit>(&dlg, c.box), QString::fromUtf8(c.text));
+        click(&dlg, 1);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(prompts.prompts().size(), size_t(&c - refused) + 2);
+        typeInto(child<QLineEdit>(&dlg, c.box), QStringLiteral("0"));
+    }
+    typeInto(child<QLineEdit>(&dlg, 4008), QStringLiteral("100"));
     typeInto(child<QLineEdit>(&dlg, 4002), QStringLiteral("3.5"));
     click(&dlg, 1);
     EXPECT_FALSE(dlg.isVisible());
     CVor_SortRules out;
     ASSERT_TRUE(dlg.getSortRules(out));
     EXPECT_DOUBLE_EQ(out.m_lossBarPercent, 3.5);
+    EXPECT_DOUBLE_EQ(out.m_lossCoilPercent, 100.0);
 }
 
 TEST_F(DialogFolder, DefaultsKeepTheTableRules)
