@@ -33,6 +33,15 @@ namespace odl {
 // - The layout is rebuilt from the kept states: the chunk that last improved a cell, as the tables
 //   stood before the chunk of the cell above it in the chain, is found by a search over the groups
 //   and, inside the group, by the count of pieces of that length the cell needs.
+// - With many lengths (a long mixed list has thousands, of one to three pieces each) the states of
+//   all groups do not fit, and a step's differences travel through thousands of them. There the
+//   states are kept the other way round: for every level, the groups after which it is first
+//   filled and after which it is filled with fewer pieces, with the count (ReachSearch). That is a
+//   point or two per level for all groups together, read in the cache, and a level that changes
+//   is followed only through the groups that still have pieces. Both ways give the same states,
+//   so the same layouts.
+// - A group's open count above the pieces that fit one bar counts as that many: a step that
+//   lowers it but leaves it above changes no state.
 // - The stock types are searched longest first; a stock type whose usable length is below the
 //   length the best layout so far uses cannot win and is not searched in that step. The winner
 //   does not depend on the order, since no two stock types compare equal.
@@ -42,6 +51,8 @@ namespace {
 constexpr std::int64_t kMaxUsableMm = 1000000;
 // The kept states of all stock lengths of one solve together.
 constexpr std::size_t kStateBudgetBytes = std::size_t{24} << 20;
+// Below this many groups every state is kept whole rather than as points per level.
+constexpr std::size_t kFewGroups = 128;
 // Progress is reported at least this often while a step runs long.
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
@@ -355,6 +366,18 @@ public:
     }
 
 private:
+    // Pieces of group g that can take part: more than fit one bar count as many as fit, so that a
+    // count that falls but stays above that changes nothing.
+    std::int64_t usable(const std::vector<Group>& groups, std::size_t g)
+    {
+        if (fit_.size() != groups_) {
+            fit_.resize(groups_);
+            for (std::size_t i = 0; i < groups_; ++i)
+                fit_[i] = cells_.capacity / (groups[i].lengthMm + kerf_);
+        }
+        return std::min(groups[g].open, fit_[g]);
+    }
+
     Cell* block(std::size_t b) { return store_.data() + b * cells_.size; }
     std::size_t blockEnd(std::size_t b) const { return std::min(groups_, (b + 1) * stride_); } // one past its last group
 
@@ -374,8 +397,8 @@ private:
             for (std::size_t g = b * stride_; g < blockEnd(b); ++g) {
                 if (!ticker.tick(cells_.size))
                     return invalidate();
-                cells_.apply(work.data(), groups[g].lengthMm + kerf_, groups[g].open);
-                doneOpen_[g] = groups[g].open;
+                cells_.apply(work.data(), groups[g].lengthMm + kerf_, usable(groups, g));
+                doneOpen_[g] = usable(groups, g);
             }
             Cell* kept = block(b);
             if (!std::equal(work.begin(), work.end(), kept)) {
@@ -410,7 +433,8 @@ private:
         const std::size_t listLimit = levels / 64;
         for (; g < groups_; ++g) {
             const Group& group = groups[g];
-            const bool own = doneOpen_[g] != group.open;
+            const std::int64_t open = usable(groups, g);
+            const bool own = doneOpen_[g] != open;
             if (!own && !dense && changed.empty()) {
                 g = firstChanged(groups, g);
                 if (g == groups_)
@@ -424,7 +448,7 @@ private:
             Cell* out = block(g);
             const std::int64_t step = group.lengthMm + kerf_;
             // Levels one change reaches: itself and up to `open` steps above it.
-            const std::int64_t reach = std::min<std::int64_t>(group.open, cells_.capacity / step) + 1;
+            const std::int64_t reach = open + 1;
             const bool sparse = !own && !dense &&
                                 static_cast<std::size_t>(reach * reach) * changed.size() * 8 < cells_.size * 64 / cellsPerWord();
             if (sparse) {
@@ -450,7 +474,7 @@ private:
                         if (!Cells::affects(ch.was, now, m, above))
                             continue;
                         w |= bit;
-                        const std::int64_t v = Cells::eval(in, c, step, group.open);
+                        const std::int64_t v = Cells::eval(in, c, step, open);
                         if (v != above) {
                             Cells::set(out, c, v);
                             next.push_back({c, above});
@@ -463,7 +487,7 @@ private:
                 dense = false;
             } else {
                 std::copy_n(in, cells_.size, work_.data());
-                cells_.apply(work_.data(), step, group.open);
+                cells_.apply(work_.data(), step, open);
                 const std::size_t n = cells_.diff(work_.data(), out, listLimit, next);
                 dense = n > listLimit;
                 if (n)
@@ -471,7 +495,7 @@ private:
                 if (dense)
                     next.clear();
             }
-            doneOpen_[g] = group.open;
+            doneOpen_[g] = open;
             if (g + 1 == groups_) {
                 if (dense)
                     finalAll_ = true;
@@ -492,10 +516,10 @@ private:
         return false;
     }
 
-    std::size_t firstChanged(const std::vector<Group>& groups, std::size_t from) const
+    std::size_t firstChanged(const std::vector<Group>& groups, std::size_t from)
     {
         for (std::size_t g = from; g < groups_; ++g)
-            if (doneOpen_[g] != groups[g].open)
+            if (doneOpen_[g] != usable(groups, g))
                 return g;
         return groups_;
     }
@@ -541,7 +565,7 @@ private:
                 return -1;
             std::copy(scratchB_.begin(), scratchB_.end(), scratchA_.begin());
             const Group& group = groups[static_cast<std::size_t>(g)];
-            cells_.apply(scratchA_.data(), group.lengthMm + kerf_, group.open);
+            cells_.apply(scratchA_.data(), group.lengthMm + kerf_, usable(groups, static_cast<std::size_t>(g)));
             if (holds(scratchA_.data()))
                 break;
             scratchA_.swap(scratchB_);
@@ -683,7 +707,8 @@ private:
     std::size_t groups_;
     std::size_t stride_ = 1;
     std::size_t blocks_ = 0;
-    std::vector<std::int64_t> doneOpen_; // the open count of each group when its state was computed
+    std::vector<std::int64_t> doneOpen_; // the pieces of each group that took part when its state was computed
+    std::vector<std::int64_t> fit_;      // how many pieces of each group fit one bar
     std::vector<Cell> store_;             // the state after the last group of each block
     std::vector<Cell> initial_;
     std::vector<Cell> work_;
@@ -695,12 +720,587 @@ private:
     bool finalAll_ = true;
 };
 
+// With few pieces to a bar: for every level, the groups after which it is first filled and, with
+// a kerf, after which it is filled with fewer pieces than before, each with its count of pieces
+// (mostly one such point per level: a level is first filled with its fewest pieces, as the longest
+// lengths come first). These points stand for the states after every group at once, in a few
+// bytes per level however many groups there are, and they are read in the cache.
+//
+// A step lowers the open counts of a few groups; every count of a level only rises. A level is
+// looked at again when a point of it lies in such a group, or when a level it may have been filled
+// from changed at that point's group. Its points are checked in order: while a point still comes
+// out as it was, nothing between it and the next one can change; where one does not, the level is
+// followed group by group until it holds what it held before, and the levels filled from it in the
+// groups in between are looked at in turn. Levels are looked at from the lowest up, so that every
+// level sees its sources as they now stand.
+template <bool Counted, typename T>
+class ReachSearch final : public LengthSearch {
+public:
+    ReachSearch(std::int64_t capacity, std::int64_t kerf, std::size_t groupCount, std::int64_t mostPieces)
+        : capacity_(capacity), kerf_(kerf), levels_(static_cast<std::size_t>(capacity) + 1),
+          most_(Counted ? static_cast<std::size_t>(mostPieces) + 1 : 1), groups_(groupCount)
+    {
+    }
+
+    // What the search keeps, in bytes, with its buckets at their fullest and a point more for
+    // every fourth level.
+    static std::size_t bytes(std::int64_t capacity)
+    {
+        const std::size_t levels = static_cast<std::size_t>(capacity) + 1;
+        return levels * (sizeof(Head) + kBucketSlack * sizeof(std::uint32_t) + sizeof(std::uint32_t) + 2 +
+                         sizeof(Point) / 2);
+    }
+
+    bool layout(const std::vector<Group>& groups, const std::vector<Demand>& demands, Ticker& ticker,
+                std::vector<PieceCount>& counts) override
+    {
+        counts.clear();
+        if (!(built_ ? update(groups, ticker) : build(groups, ticker))) {
+            built_ = false; // built again from the open counts next time
+            return false;
+        }
+        built_ = true;
+        const std::int64_t chosen = fullest();
+        if (chosen == 0)
+            return true;
+        return rebuild(groups, demands, chosen, ticker, counts);
+    }
+
+private:
+    static constexpr int kNone = 0xFF; // no count: the level is not filled
+    // The buckets may hold this many entries per level before they are swept.
+    static constexpr std::size_t kBucketSlack = 3;
+
+    // A point of a level: after the first t groups it is filled with n pieces (0 without a kerf).
+    struct Point {
+        T t;
+        std::uint8_t n;
+    };
+    // The first point of a level and how many it has; the others lie in the pool.
+    struct Head {
+        T t;
+        std::uint8_t n;
+        std::uint8_t count;
+    };
+
+    const Point* more(std::size_t c) const { return pool_.data() + offset_[c]; }
+
+    // The pieces that fill level c with the first t groups; kNone when it is not filled.
+    int value(std::size_t c, std::size_t t) const
+    {
+        const Head& h = head_[c];
+        if (h.t > t || h.count == 0)
+            return kNone;
+        int n = h.n;
+        if (Counted && h.count > 1) {
+            const Point* x = more(c);
+            for (std::size_t i = 0; i + 1 < h.count && x[i].t <= t; ++i)
+                n = x[i].n;
+        }
+        return n;
+    }
+
+    bool pointAt(std::size_t c, std::size_t t) const
+    {
+        const Head& h = head_[c];
+        if (h.t == t)
+            return h.count != 0;
+        if (!Counted || h.count <= 1 || h.t > t)
+            return false;
+        const Point* x = more(c);
+        for (std::size_t i = 0; i + 1 < h.count && x[i].t <= t; ++i)
+            if (x[i].t == t)
+                return true;
+        return false;
+    }
+
+    // The first t after which level c holds at most `want` pieces (it does after all groups).
+    std::size_t firstAtMost(std::size_t c, int want) const
+    {
+        const Head& h = head_[c];
+        if (h.n <= want)
+            return h.t;
+        const Point* x = more(c);
+        std::size_t i = 0;
+        while (x[i].n > want)
+            ++i;
+        return x[i].t;
+    }
+
+    int finalValue(std::size_t c) const
+    {
+        const Head& h = head_[c];
+        if (h.count == 0)
+            return kNone;
+        return h.count == 1 ? h.n : more(c)[h.count - 2].n;
+    }
+
+    // Sets the points of level c.
+    void store(std::size_t c, const Point* p, std::size_t k)
+    {
+        Head& h = head_[c];
+        h.count = static_cast<std::uint8_t>(k);
+        if (k == 0)
+            return;
+        h.t = p[0].t;
+        h.n = p[0].n;
+        if (k == 1)
+            return;
+        const std::size_t need = k - 1;
+        if (need > room_[c]) {
+            std::size_t room = 2;
+            while (room < need)
+                room *= 2;
+            room = std::min(room, most_);
+            wasted_ += room_[c];
+            offset_[c] = static_cast<std::uint32_t>(pool_.size());
+            room_[c] = static_cast<std::uint8_t>(room);
+            pool_.resize(pool_.size() + room);
+        }
+        std::copy(p + 1, p + k, pool_.begin() + offset_[c]);
+    }
+
+    // Packs the pool when more than half of it is left behind.
+    void packPool()
+    {
+        if (wasted_ * 2 <= pool_.size())
+            return;
+        std::vector<Point> packed;
+        packed.reserve(pool_.size() - wasted_);
+        for (std::size_t c = 0; c < levels_; ++c) {
+            if (!room_[c])
+                continue;
+            const std::size_t at = packed.size();
+            packed.insert(packed.end(), pool_.begin() + offset_[c], pool_.begin() + offset_[c] + room_[c]);
+            offset_[c] = static_cast<std::uint32_t>(at);
+        }
+        pool_.swap(packed);
+        wasted_ = 0;
+    }
+
+    void enter(std::size_t g, std::size_t c)
+    {
+        buckets_[g].push_back(static_cast<std::uint32_t>(c));
+        ++bucketTotal_;
+    }
+
+    void mark(std::size_t c) { dirty_[c / 64] |= std::uint64_t{1} << (c % 64); }
+
+    // Pieces of group g that can take part: more than fit one bar count as many as fit.
+    std::int64_t usable(const std::vector<Group>& groups, std::size_t g) const { return std::min(groups[g].open, fit_[g]); }
+
+    // All points from the open counts, group after group.
+    bool build(const std::vector<Group>& groups, Ticker& ticker)
+    {
+        steps_.resize(groups_);
+        fit_.resize(groups_);
+        eff_.assign(groups_, 0);
+        for (std::size_t g = 0; g < groups_; ++g) {
+            steps_[g] = groups[g].lengthMm + kerf_;
+            fit_[g] = capacity_ / steps_[g];
+        }
+        head_.assign(levels_, Head{0, 0, 0});
+        head_[0] = Head{0, 0, 1};
+        offset_.assign(levels_, 0);
+        room_.assign(levels_, 0);
+        pool_.clear();
+        wasted_ = 0;
+        buckets_.assign(groups_, {});
+        bucketTotal_ = 0;
+        dirty_.assign((levels_ + 63) / 64, 0);
+        runBest_.assign((levels_ + 63) / 64, 0);
+        runDirty_.assign(runBest_.size(), 1);
+        if constexpr (Counted) {
+            const CountCells<std::uint8_t> cells(capacity_);
+            std::vector<std::uint8_t> work(levels_), before(levels_);
+            cells.init(work.data());
+            std::vector<Point> points(most_);
+            for (std::size_t g = 0; g < groups_; ++g) {
+                if (!ticker.tick(levels_))
+                    return false;
+                eff_[g] = usable(groups, g);
+                if (eff_[g] == 0)
+                    continue;
+                std::copy(work.begin(), work.end(), before.begin());
+                cells.apply(work.data(), steps_[g], eff_[g]);
+                constexpr std::size_t kBlock = 256;
+                for (std::size_t i = 0; i < levels_; i += kBlock) {
+                    const std::size_t len = std::min(kBlock, levels_ - i);
+                    if (std::memcmp(work.data() + i, before.data() + i, len) == 0)
+                        continue;
+                    for (std::size_t c = i; c < i + len; ++c) {
+                        if (work[c] >= before[c])
+                            continue;
+                        const Head& h = head_[c];
+                        std::size_t k = 0;
+                        if (h.count) {
+                            points[k++] = {h.t, h.n};
+                            for (std::size_t j = 0; j + 1 < h.count; ++j)
+                                points[k++] = more(c)[j];
+                        }
+                        points[k++] = {static_cast<T>(g + 1), work[c]};
+                        store(c, points.data(), k);
+                        enter(g, c);
+                    }
+                }
+            }
+        } else {
+            const BitCells cells(capacity_);
+            std::vector<std::uint64_t> work(cells.size), before(cells.size);
+            cells.init(work.data());
+            for (std::size_t g = 0; g < groups_; ++g) {
+                if (!ticker.tick(cells.size))
+                    return false;
+                eff_[g] = usable(groups, g);
+                if (eff_[g] == 0)
+                    continue;
+                std::copy(work.begin(), work.end(), before.begin());
+                cells.apply(work.data(), steps_[g], eff_[g]);
+                for (std::size_t i = 0; i < cells.size; ++i)
+                    for (std::uint64_t fresh = work[i] & ~before[i]; fresh; fresh &= fresh - 1) {
+                        const std::size_t c = i * 64 + static_cast<std::size_t>(__builtin_ctzll(fresh));
+                        head_[c] = Head{static_cast<T>(g + 1), 0, 1};
+                        enter(g, c);
+                    }
+            }
+        }
+        findAlive();
+        return true;
+    }
+
+    // The fewest pieces with which group g fills level c from the state before it (without a
+    // kerf 0 when it fills it at all); kNone when it does not.
+    int candidate(std::size_t c, std::size_t g) const
+    {
+        const auto step = static_cast<std::size_t>(steps_[g]);
+        const std::int64_t e = eff_[g];
+        int best = kNone;
+        std::size_t p = c;
+        for (std::int64_t m = 1; m <= e && p >= step; ++m) {
+            p -= step;
+            const int v = value(p, g);
+            if (v == kNone)
+                continue;
+            if constexpr (!Counted)
+                return 0;
+            best = std::min(best, v + static_cast<int>(m));
+        }
+        return best;
+    }
+
+    // Brings the points up to date with the open counts, which only fall.
+    bool update(const std::vector<Group>& groups, Ticker& ticker)
+    {
+        bool any = false;
+        bool emptied = false;
+        for (std::size_t g = 0; g < groups_; ++g) {
+            const std::int64_t e = usable(groups, g);
+            if (e == eff_[g])
+                continue;
+            eff_[g] = e;
+            emptied = emptied || e == 0;
+            any = true;
+            // What was filled in this group may have needed the pieces it no longer has.
+            std::vector<std::uint32_t>& bucket = buckets_[g];
+            std::size_t kept = 0;
+            for (std::uint32_t c : bucket)
+                if (pointAt(c, g + 1)) {
+                    bucket[kept++] = c;
+                    mark(c);
+                }
+            bucketTotal_ -= bucket.size() - kept;
+            bucket.resize(kept);
+        }
+        if (!any)
+            return true;
+        if (emptied)
+            findAlive();
+        std::size_t work = 0;
+        for (std::size_t w = 0; w < dirty_.size(); ++w) {
+            while (dirty_[w]) {
+                const std::size_t c = w * 64 + static_cast<std::size_t>(__builtin_ctzll(dirty_[w]));
+                dirty_[w] &= dirty_[w] - 1;
+                work += recompute(c);
+                if (work >= 4096) {
+                    if (!ticker.tick(work)) {
+                        std::fill(dirty_.begin(), dirty_.end(), 0);
+                        return false;
+                    }
+                    work = 0;
+                }
+            }
+        }
+        if (!ticker.tick(work))
+            return false;
+        if (bucketTotal_ > kBucketSlack * levels_)
+            sweepBuckets();
+        packPool();
+        return true;
+    }
+
+    // Checks the points of level c against its sources as they now stand; returns the work done.
+    std::size_t recompute(std::size_t c)
+    {
+        const Head h = head_[c];
+        std::size_t k = 0;
+        Point* old = old_.data();
+        if (h.count) {
+            old[k++] = {h.t, h.n};
+            for (std::size_t j = 0; j + 1 < h.count; ++j)
+                old[k++] = more(c)[j];
+        }
+        Point* now = new_.data();
+        std::size_t nk = 0;
+        std::size_t work = 0;
+        int cur = kNone;    // the new count after the first t groups
+        int was = kNone;    // the old one
+        std::size_t t = 0;
+        std::size_t i = 0;  // the next old point
+        bool changed = false;
+        for (;;) {
+            if (cur == was) {
+                // Equal here: only an old point can bring a difference.
+                if (i == k)
+                    break;
+                t = old[i].t;
+                was = old[i].n;
+                ++i;
+                const int v = candidate(c, t - 1);
+                ++work;
+                if (v < cur) {
+                    cur = v;
+                    now[nk++] = {static_cast<T>(t), static_cast<std::uint8_t>(v)};
+                }
+                changed = changed || cur != was;
+                continue;
+            }
+            // Different here: follow the level through the groups that still have pieces until it
+            // holds what it held; the levels those groups filled from it are looked at again.
+            const std::size_t g = next_[t];
+            while (i < k && old[i].t <= g && cur != was) {
+                t = old[i].t;
+                was = old[i].n;
+                ++i;
+            }
+            if (cur == was)
+                continue;
+            if (g == groups_)
+                break;
+            ++work;
+            const auto step = static_cast<std::size_t>(steps_[g]);
+            const std::int64_t e = eff_[g];
+            std::size_t up = c + step;
+            for (std::int64_t m = 1; m <= e && up < levels_; ++m, up += step)
+                if (pointAt(up, g + 1))
+                    mark(up);
+            const int v = candidate(c, g);
+            t = g + 1;
+            if (i < k && old[i].t == t) {
+                was = old[i].n;
+                ++i;
+            }
+            if (v < cur) {
+                cur = v;
+                now[nk++] = {static_cast<T>(t), static_cast<std::uint8_t>(v)};
+                if (!pointAt(c, t))
+                    enter(g, c);
+            }
+        }
+        if (changed) {
+            store(c, now, nk);
+            runDirty_[c / 64] = 1;
+        }
+        return work;
+    }
+
+    // For every g, the first group from g on that still has pieces (the number of groups when none
+    // has).
+    void findAlive()
+    {
+        next_.resize(groups_ + 1);
+        next_[groups_] = static_cast<std::uint32_t>(groups_);
+        for (std::size_t g = groups_; g-- > 0;)
+            next_[g] = eff_[g] ? static_cast<std::uint32_t>(g) : next_[g + 1];
+    }
+
+    // Drops the entries of the buckets whose points moved to other groups, and doubles.
+    void sweepBuckets()
+    {
+        bucketTotal_ = 0;
+        std::vector<T> seen(levels_, 0); // the group + 1 whose bucket last took the level
+        for (std::size_t g = 0; g < groups_; ++g) {
+            std::vector<std::uint32_t>& bucket = buckets_[g];
+            std::size_t kept = 0;
+            for (std::uint32_t c : bucket)
+                if (seen[c] != g + 1 && pointAt(c, g + 1)) {
+                    seen[c] = static_cast<T>(g + 1);
+                    bucket[kept++] = c;
+                }
+            bucket.resize(kept);
+            bucket.shrink_to_fit();
+            bucketTotal_ += kept;
+        }
+    }
+
+    // The fullest level: the largest value (level less one kerf per piece), the highest level on
+    // equal values. The best of every 64 levels is kept; only the runs the last update changed
+    // are looked at again.
+    std::int64_t fullest()
+    {
+        const auto levels = static_cast<std::int64_t>(levels_);
+        for (std::size_t r = 0; r < runBest_.size(); ++r) {
+            if (!runDirty_[r])
+                continue;
+            runDirty_[r] = 0;
+            std::int64_t key = 0; // value x levels + level; 0 for none
+            const std::size_t end = std::min(levels_, (r + 1) * 64);
+            for (std::size_t c = std::max<std::size_t>(1, r * 64); c < end; ++c) {
+                const int n = finalValue(c);
+                if (n != kNone) {
+                    const auto level = static_cast<std::int64_t>(c);
+                    key = std::max(key, (level - kerf_ * n) * levels + level);
+                }
+            }
+            runBest_[r] = key;
+        }
+        return *std::max_element(runBest_.begin(), runBest_.end()) % levels;
+    }
+
+    std::int64_t piecesBefore(std::int64_t x, std::size_t g) const
+    {
+        const int v = value(static_cast<std::size_t>(x), g);
+        return v == kNone ? -1 : v;
+    }
+
+    // Walks the chain of chunks that built the chosen level, as StateSearch::rebuild does, with
+    // the state before a group read from the points.
+    bool rebuild(const std::vector<Group>& groups, const std::vector<Demand>& demands, std::int64_t chosen,
+                 Ticker& ticker, std::vector<PieceCount>& counts)
+    {
+        std::vector<std::pair<std::size_t, std::int64_t>>& chunks = chunks_;
+        std::map<std::size_t, std::int64_t> taken;
+
+        std::int64_t c = chosen;
+        std::ptrdiff_t gLim = static_cast<std::ptrdiff_t>(groups_) - 1;
+        std::ptrdiff_t tLim = -1;
+        std::int64_t want = piecesBefore(c, groups_);
+        for (;;) {
+            if (!ticker.tick())
+                return false;
+            // The first group after which c holds at most `want` pieces; gLim when none before it.
+            const std::ptrdiff_t g = std::min<std::ptrdiff_t>(
+                static_cast<std::ptrdiff_t>(firstAtMost(static_cast<std::size_t>(c), static_cast<int>(want))) - 1, gLim);
+            if (g < 0)
+                throw std::invalid_argument("internal DP reconstruction failure");
+            const auto before = static_cast<std::size_t>(g); // the state before group g
+            const Group& group = groups[before];
+            const std::int64_t step = group.lengthMm + kerf_;
+            chunks.clear();
+            for (std::size_t d = group.first; d < group.last; ++d)
+                for_each_chunk(demands[d].remainingQuantity, [&](std::int64_t k) { chunks.emplace_back(d, k); });
+            std::size_t tEnd = chunks.size();
+            if (g == gLim && tLim >= 0)
+                tEnd = static_cast<std::size_t>(tLim) + 1;
+            std::int64_t kMax = 0;
+            for (std::size_t t = 0; t < tEnd; ++t)
+                kMax += chunks[t].second;
+
+            // The fewest pieces of this length with which c holds `want`.
+            std::int64_t m = 0;
+            for (; m <= kMax && m * step <= c; ++m) {
+                const std::int64_t n = piecesBefore(c - m * step, before);
+                if (n >= 0 && (kerf_ == 0 || n + m == want))
+                    break;
+            }
+            if (m == 0 || m > kMax || m * step > c)
+                throw std::invalid_argument("internal DP reconstruction failure");
+            // The first chunk after which m pieces of this length are available.
+            std::size_t t = 0;
+            for (std::int64_t k = chunks[0].second; k < m; k += chunks[++t].second) {
+            }
+            const std::size_t d = chunks[t].first;
+            const std::int64_t k = chunks[t].second;
+            taken[d] += k;
+            const std::int64_t p = c - k * step;
+            if (p <= 0)
+                break;
+            // The next cell as the tables stood before this chunk.
+            if (t > 0) {
+                gLim = g;
+                tLim = static_cast<std::ptrdiff_t>(t) - 1;
+                if (kerf_ == 0) {
+                    want = 0;
+                } else {
+                    std::int64_t kPrev = 0;
+                    for (std::size_t u = 0; u < t; ++u)
+                        kPrev += chunks[u].second;
+                    want = -1;
+                    for (std::int64_t mm = 0; mm <= kPrev && mm * step <= p; ++mm) {
+                        const std::int64_t n = piecesBefore(p - mm * step, before);
+                        if (n >= 0 && (want < 0 || n + mm < want))
+                            want = n + mm;
+                    }
+                }
+            } else {
+                gLim = g - 1;
+                tLim = -1;
+                want = piecesBefore(p, before);
+            }
+            if (want < 0 || gLim < 0)
+                throw std::invalid_argument("internal DP reconstruction failure");
+            c = p;
+        }
+        for (const auto& [d, n] : taken)
+            counts.push_back({d, n});
+        return true;
+    }
+
+    std::int64_t capacity_;
+    std::int64_t kerf_;
+    std::size_t levels_;
+    std::size_t most_; // the most points a level can have: one per count of pieces
+    std::size_t groups_;
+    bool built_ = false;
+    std::vector<std::int64_t> steps_;   // length + kerf of each group
+    std::vector<std::int64_t> fit_;     // how many pieces of each group fit one bar
+    std::vector<std::int64_t> eff_;     // the pieces of each group that take part, as the points stand
+    std::vector<Head> head_;            // per level
+    std::vector<std::uint32_t> offset_; // per level: where its further points lie in the pool
+    std::vector<std::uint8_t> room_;    // per level: how many further points fit there
+    std::vector<Point> pool_;
+    std::size_t wasted_ = 0;                          // pool entries no level uses
+    std::vector<std::vector<std::uint32_t>> buckets_; // per group: levels that may have a point in it
+    std::size_t bucketTotal_ = 0;
+    std::vector<std::uint32_t> next_;  // per group: the first group from it on with pieces
+    std::vector<std::uint64_t> dirty_; // levels to look at
+    std::vector<std::int64_t> runBest_; // the best level of every 64
+    std::vector<std::uint8_t> runDirty_;
+    std::vector<Point> old_ = std::vector<Point>(most_ + 1), new_ = std::vector<Point>(most_ + 1);
+    std::vector<std::pair<std::size_t, std::int64_t>> chunks_;
+};
+
 std::unique_ptr<LengthSearch> make_search(std::int64_t capacity, std::int64_t kerf, std::int64_t shortestStep,
                                           std::size_t groupCount, std::size_t budgetBytes)
 {
+    const std::int64_t mostPieces = capacity / shortestStep;
+    // Many lengths and few pieces to a bar: the points of every level, when they fit the budget.
+    // With few lengths the kept states are small and their whole-state passes cost less.
+    if (groupCount >= kFewGroups && mostPieces < 64 && groupCount < 0xFFFFFFFEu) {
+        const bool narrow = groupCount < 0xFFFEu;
+        if (kerf == 0) {
+            if (narrow && ReachSearch<false, std::uint16_t>::bytes(capacity) <= budgetBytes)
+                return std::make_unique<ReachSearch<false, std::uint16_t>>(capacity, kerf, groupCount, mostPieces);
+            if (!narrow && ReachSearch<false, std::uint32_t>::bytes(capacity) <= budgetBytes)
+                return std::make_unique<ReachSearch<false, std::uint32_t>>(capacity, kerf, groupCount, mostPieces);
+        } else {
+            if (narrow && ReachSearch<true, std::uint16_t>::bytes(capacity) <= budgetBytes)
+                return std::make_unique<ReachSearch<true, std::uint16_t>>(capacity, kerf, groupCount, mostPieces);
+            if (!narrow && ReachSearch<true, std::uint32_t>::bytes(capacity) <= budgetBytes)
+                return std::make_unique<ReachSearch<true, std::uint32_t>>(capacity, kerf, groupCount, mostPieces);
+        }
+    }
     if (kerf == 0)
         return std::make_unique<StateSearch<BitCells>>(capacity, kerf, groupCount, budgetBytes);
-    const std::int64_t mostPieces = capacity / shortestStep;
     if (mostPieces < 255)
         return std::make_unique<StateSearch<CountCells<std::uint8_t>>>(capacity, kerf, groupCount, budgetBytes);
     if (mostPieces < 65535)

@@ -5,8 +5,18 @@
 // and of one over a 1000000 mm stock (each in a child process of its own), and the time of that
 // long-stock solve. Times are processor time of the solving thread.
 //
+// Then, for every family and size, the cost of a kerf: the time with kerf 5 against the time with
+// kerf 0 (goal: at most 1.5 times). And a long mixed list (every piece its own length, uniform over
+// 300 to 11900 mm, stock 12000 mm) at 1000, 5000 and 20000 pieces with kerf 0 and 5, against the
+// optimiser as it stood before its search kept states from step to step (before/, loaded beside
+// this library in the same run; goal: at least 10 times faster, the same plans byte for byte),
+// and the peak memory of both over 10000 kinds with kerf 0 and 5 (goal: below 64 MiB). The
+// reference solves sizes up to --before-max pieces; a reference child stops after
+// --before-seconds.
+//
 //   optimizer_bench [--seed N] [--kerf MM] [--sizes 10,100,1000,5000] [--scaling 1000,5000,20000]
-//                   [--only-table]
+//                   [--wide 1000,5000,20000] [--before-max 5000] [--before-seconds 300]
+//                   [--before PATH] [--only-table]
 #include "odl_api.h"
 #include "yard_generator.h"
 
@@ -21,9 +31,11 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+#include <signal.h>
 #include <sys/resource.h>
-#include <time.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -114,7 +126,7 @@ struct Solve {
     double seconds = 0;
 };
 
-Solve phaseOne(const odl_api& api, const std::string& request)
+Solve phaseOne(const odl_api& api, const std::string& request, std::string* response = nullptr)
 {
     odl_context* ctx = api.create_context();
     char* out = nullptr;
@@ -123,6 +135,8 @@ Solve phaseOne(const odl_api& api, const std::string& request)
     const int rc = api.solve_json(ctx, request.data(), request.size(), &out, &length);
     Solve s;
     s.seconds = seconds(Clock::now() - t0);
+    if (response)
+        *response = std::to_string(rc) + "\t" + std::string(out ? out : "", out ? length : 0);
     if (rc == ODL_OK && out) {
         const nlohmann::json r = nlohmann::json::parse(std::string(out, length));
         if (r["status"] == "FEASIBLE")
@@ -179,21 +193,68 @@ double ffdTime(const std::vector<std::int64_t>& p, std::int64_t kerf, std::int64
 }
 
 // Solves the request in a child process and returns the child's peak resident set in MiB, or -1.
-double childPeakMiB(const odl_api& api, const std::string& request)
+// With a time limit the child is stopped after that many seconds; stopped tells whether it was,
+// and the peak is then the peak so far.
+double childPeakMiB(const odl_api& api, const std::string& request, unsigned limitSeconds = 0,
+                    bool* stopped = nullptr)
 {
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid < 0)
         return -1;
     if (pid == 0) {
+        if (limitSeconds)
+            alarm(limitSeconds);
         const Solve s = phaseOne(api, request);
         _exit(s.bars >= 0 ? 0 : 1);
     }
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return -1;
+    const bool alarmed = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+    if (stopped)
+        *stopped = alarmed;
+    if (!alarmed && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
         return -1;
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The function table of a library file loaded beside this program's own.
+bool loadLibrary(const char* path, odl_api& api)
+{
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::printf("reference not loaded: %s\n", dlerror());
+        return false;
+    }
+    using GetApi = int (*)(uint32_t, uint32_t, odl_api*);
+    const auto get = reinterpret_cast<GetApi>(dlsym(handle, "odl_get_api"));
+    return get && get(ODL_ABI_VERSION, sizeof api, &api) == ODL_OK;
+}
+
+// The best of runs of f until at least minTotal seconds have passed (at least once, at most
+// maxRuns times): the run least disturbed by other work.
+template <typename F>
+double bestTime(F f, double minTotal, int maxRuns)
+{
+    double best = f();
+    double total = best;
+    for (int runs = 1; total < minTotal && runs < maxRuns; ++runs) {
+        const double t = f();
+        best = std::min(best, t);
+        total += t;
+    }
+    return best;
+}
+
+double solveTime(const odl_api& api, const std::string& text, bool& solved)
+{
+    const Solve first = phaseOne(api, text);
+    solved = solved && first.bars >= 0;
+    if (first.seconds > 1.0)
+        return first.seconds;
+    return std::min(first.seconds, bestTime([&] { return phaseOne(api, text).seconds; }, 1.0, 15));
 }
 
 // The peak resident set of a child that only forks and exits: what every child starts with.
@@ -242,6 +303,10 @@ int main(int argc, char** argv)
     std::int64_t kerf = 0;
     std::vector<std::int64_t> sizes = {10, 100, 1000, 2000, 5000};
     std::vector<std::int64_t> scaling = {1000, 5000, 20000};
+    std::vector<std::int64_t> wide = {1000, 5000, 20000};
+    std::int64_t beforeMax = 5000;
+    unsigned beforeSeconds = 300;
+    const char* beforePath = KORVO_SEKTO_BEFORE;
     bool onlyTable = false;
     auto readList = [](const char* text) {
         std::vector<std::int64_t> v;
@@ -270,6 +335,14 @@ int main(int argc, char** argv)
             sizes = readList(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--scaling"))
             scaling = readList(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--wide"))
+            wide = readList(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--before-max"))
+            beforeMax = std::strtoll(argv[i + 1], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--before-seconds"))
+            beforeSeconds = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (!std::strcmp(argv[i], "--before"))
+            beforePath = argv[i + 1];
     }
 
     odl_api api{};
@@ -281,6 +354,11 @@ int main(int argc, char** argv)
                 static_cast<long long>(kerf));
     std::map<std::int64_t, double> worst; // size -> slowest phase-one solve
     bool allSolved = true;
+    odl_api before{};
+    bool haveBefore = false;
+    bool ok64 = true;      // peak memory below 64 MiB
+    bool okKerf = true;    // kerf 5 at most 1.5 times kerf 0
+    bool okBefore = true;  // at least 10 times faster than before, the same plans
 
     // Peak memory first, while this process is still small: every child starts from its parent's pages.
     if (!onlyTable) {
@@ -293,14 +371,30 @@ int main(int argc, char** argv)
         const std::string longText =
             yardRequest(longKinds, nlohmann::json::array({{{"typeId", "L"}, {"lengthMm", kLongStock}}}), kerf);
         const double peakLong = childPeakMiB(api, longText);
-        std::printf("peak resident set: a bare child %.1f MiB, 10000 kinds %.1f MiB (%.3f s), long stock %.1f MiB\n\n",
+        std::printf("peak resident set: a bare child %.1f MiB, 10000 kinds %.1f MiB (%.3f s), long stock %.1f MiB\n",
                     base, peakMany, tMany, peakLong);
         allSolved = allSolved && peakMany >= 0 && peakLong >= 0;
+
+        // 10000 kinds with kerf 0 and 5, this library and the reference.
+        haveBefore = loadLibrary(beforePath, before);
+        for (const std::int64_t k : {std::int64_t{0}, std::int64_t{5}}) {
+            const std::string text = yardRequest(manyKinds(seed), yardStock(), k);
+            const double now = childPeakMiB(api, text);
+            bool stopped = false;
+            const double then = haveBefore ? childPeakMiB(before, text, beforeSeconds, &stopped) : -1;
+            const bool pass = now >= 0 && now < 64;
+            ok64 = ok64 && pass;
+            std::printf("10000 kinds, kerf %lld: peak %.1f MiB (goal below 64 MiB: %s), before %.1f MiB%s\n",
+                        static_cast<long long>(k), now, pass ? "ok" : "MISSED", then,
+                        stopped ? " (so far; stopped)" : "");
+        }
+        std::printf("\n");
     }
     std::printf("%-12s %6s %6s | %8s %6s %7s %5s | %11s %9s %9s\n", "family", "pieces", "kinds", "phase1", "FFD",
                 "ceil", "L2", "phase1 ms", "FFD ms", "ratio");
     const yard::Family families[] = {yard::Family::Uniform, yard::Family::ShortHeavy, yard::Family::LongHeavy,
-                                     yard::Family::FewKindsHighDemand, yard::Family::UniformMarks};
+                                     yard::Family::FewKindsHighDemand, yard::Family::UniformMarks,
+                                     yard::Family::UniformMm};
     for (yard::Family family : families) {
         for (std::int64_t size : sizes) {
             const std::vector<yard::Kind> kinds = yard::generate(family, size, seed);
@@ -324,6 +418,61 @@ int main(int argc, char** argv)
 
     bool ok = allSolved;
     if (!onlyTable) {
+        // The cost of a kerf on every family and size: kerf 5 against kerf 0, the best of runs.
+        std::printf("\nkerf cost, stock 9000 and 12000 mm\n%-13s %6s %6s | %10s %10s | %12s\n", "family", "pieces",
+                    "kinds", "kerf 0 ms", "kerf 5 ms", "kerf 5 / 0");
+        double worstKerf = 0;
+        for (yard::Family family : families) {
+            for (std::int64_t size : sizes) {
+                const std::vector<yard::Kind> kinds = yard::generate(family, size, seed);
+                const double t0 = solveTime(api, yardRequest(kinds, yardStock(), 0), allSolved);
+                const double t5 = solveTime(api, yardRequest(kinds, yardStock(), 5), allSolved);
+                worstKerf = std::max(worstKerf, t5 / t0);
+                std::printf("%-13s %6lld %6zu | %10.3f %10.3f | %12.2f\n", yard::familyName(family),
+                            static_cast<long long>(size), kinds.size(), t0 * 1e3, t5 * 1e3, t5 / t0);
+                std::fflush(stdout);
+            }
+        }
+        okKerf = worstKerf <= 1.5;
+        std::printf("largest kerf 5 / kerf 0: %.2f (goal at most 1.5) %s\n", worstKerf, okKerf ? "ok" : "MISSED");
+
+        // A long mixed list against the optimiser before its search kept states, in this run.
+        std::printf("\n%s, stock 12000 mm, against the optimiser before (%s)\n%6s %6s %5s | %10s %11s %9s %6s | %11s\n",
+                    yard::familyName(yard::Family::UniformMm), haveBefore ? "loaded" : "not loaded", "pieces", "kinds",
+                    "kerf", "now ms", "before ms", "speed-up", "same", "kerf 5 / 0");
+        const nlohmann::json stock12 = nlohmann::json::array({{{"typeId", "12000"}, {"lengthMm", 12000}}});
+        for (std::int64_t size : wide) {
+            const std::vector<yard::Kind> kinds = yard::generate(yard::Family::UniformMm, size, seed);
+            double nowKerf0 = 0;
+            for (const std::int64_t k : {std::int64_t{0}, std::int64_t{5}}) {
+                const std::string text = yardRequest(kinds, stock12, k);
+                const double now = solveTime(api, text, allSolved);
+                if (k == 0)
+                    nowKerf0 = now;
+                std::printf("%6lld %6zu %5lld | %10.3f", static_cast<long long>(size), kinds.size(),
+                            static_cast<long long>(k), now * 1e3);
+                if (haveBefore && size <= beforeMax) {
+                    std::string a, b;
+                    phaseOne(api, text, &a);
+                    const Solve then = phaseOne(before, text, &b);
+                    const bool pass = then.seconds >= 10 * now && a == b;
+                    okBefore = okBefore && pass;
+                    std::printf(" %11.3f %9.1f %6s", then.seconds * 1e3, then.seconds / now, a == b ? "yes" : "NO");
+                } else {
+                    std::printf(" %11s %9s %6s", "-", "-", "-");
+                }
+                if (k == 5)
+                    std::printf(" | %11.2f", now / nowKerf0);
+                std::printf("\n");
+                std::fflush(stdout);
+                if (k == 5 && now > 1.5 * nowKerf0)
+                    okKerf = false;
+            }
+        }
+        std::printf("goals: at least 10 x faster than before with the same plans %s; kerf 5 at most 1.5 x kerf 0 %s; "
+                    "peak below 64 MiB %s\n",
+                    okBefore ? "ok" : "MISSED", okKerf ? "ok" : "MISSED", ok64 ? "ok" : "MISSED");
+
         // Scaling of the uniform families: time per piece against the smallest size.
         for (yard::Family family : {yard::Family::Uniform, yard::Family::UniformMarks}) {
             std::printf("\n%s scaling, kerf %lld mm\n%6s %6s | %11s %9s %9s | %12s %10s\n", yard::familyName(family),
@@ -385,7 +534,7 @@ int main(int argc, char** argv)
                         static_cast<long long>(ffdBars), t1 * 1e3, tf * 1e3, tf > 0 ? t1 / tf : 0.0);
         }
 
-        ok = allSolved;
+        ok = allSolved && okKerf && okBefore && ok64;
     }
     const std::pair<std::int64_t, double> limits[] = {{1000, 0.1}, {5000, 1.0}};
     for (const auto& [size, limit] : limits) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 
 namespace yard {
@@ -19,6 +20,8 @@ const char* familyName(Family f)
         return "few-kinds";
     case Family::UniformMarks:
         return "uniform-marks";
+    case Family::UniformMm:
+        return "uniform-mm";
     }
     return "?";
 }
@@ -47,6 +50,15 @@ std::vector<Kind> generate(Family family, std::int64_t pieceCount, std::uint32_t
     };
 
     std::vector<Kind> kinds;
+    if (family == Family::UniformMm) {
+        std::uniform_int_distribution<std::int64_t> mm(300, 11900);
+        std::map<std::int64_t, std::int64_t> count; // length -> pieces
+        for (std::int64_t i = 0; i < pieceCount; ++i)
+            ++count[mm(rng)];
+        for (const auto& [len, q] : count)
+            kinds.push_back({"M" + std::to_string(kinds.size() + 1), len, q});
+        return kinds;
+    }
     std::int64_t left = pieceCount;
     while (left > 0) {
         const std::int64_t q = std::min(left, quantity());

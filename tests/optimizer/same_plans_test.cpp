@@ -3,7 +3,9 @@
 // small yards where exact fills and stubs under one kerf are common, and requests that fail their
 // checks. The expected answers were written by an earlier, plainer search and are kept compressed
 // in tests/data/optimizer/same_plans.txt.gz, one line per request: the result code, a tab and the
-// response text.
+// response text. Long mixed lists (every piece its own length in whole millimetres, thousands of
+// lengths of 1 to 3 pieces) with kerf 0 and 5 have their answers, from the same plainer search, in
+// same_plans_wide.txt.gz.
 //
 // KORVO_WRITE_SAME_PLANS=<file> writes the answers of the library at hand to <file>.<first index>
 // (uncompressed), one file per test, instead of comparing.
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -220,6 +223,32 @@ std::vector<std::string> checkRequests()
     };
 }
 
+// A long mixed list: every piece its own length, uniform over 300 to 11900 mm in whole
+// millimetres, pieces of equal length in one demand; stock 12000 mm.
+json wideRequest(Rng& rng, long long pieces, long long kerf)
+{
+    std::map<long long, long long> count; // length -> pieces
+    for (long long i = 0; i < pieces; ++i)
+        ++count[rng.pick(300, 11900)];
+    json demands = json::array();
+    for (const auto& [len, q] : count)
+        demands.push_back({{"itemId", "W" + std::to_string(demands.size() + 1)}, {"lengthMm", len}, {"quantity", q}});
+    return odl_test::request(demands, {{{"typeId", "12000"}, {"lengthMm", 12000}}}, {{"kerfMm", kerf}});
+}
+
+// The long mixed lists: 1000 and 5000 pieces, each with kerf 0 and kerf 5.
+std::vector<std::string> wideRequests()
+{
+    std::vector<std::string> out;
+    for (const long long pieces : {1000LL, 5000LL}) {
+        for (const long long kerf : {0LL, 5LL}) {
+            Rng rng{20261217u + static_cast<std::uint64_t>(pieces)}; // the same list with either kerf
+            out.push_back(wideRequest(rng, pieces, kerf).dump());
+        }
+    }
+    return out;
+}
+
 constexpr int kYardRequests = 2000;
 constexpr int kSmallRequests = 400;
 
@@ -260,17 +289,16 @@ std::string answerLine(const odl_test::Reply& r)
     return std::to_string(r.rc) + "\t" + r.text;
 }
 
-// The requests [from, to) of the set against their expected answers.
-void compareSlice(std::size_t from, std::size_t to)
+// The requests [from, to) of a set against their expected answers.
+void compareSlice(const std::vector<std::string>& requests, const std::vector<std::string>& expected,
+                  std::size_t from, std::size_t to)
 {
-    static const std::vector<std::string> requests = allRequests();
     if (const char* out = std::getenv("KORVO_WRITE_SAME_PLANS")) {
         std::ofstream f(std::string(out) + "." + std::to_string(from), std::ios::binary);
         for (std::size_t i = from; i < std::min(to, requests.size()); ++i)
             f << answerLine(odl_test::solve(requests[i])) << '\n';
         GTEST_SKIP() << "answers written to " << out << "." << from;
     }
-    static const std::vector<std::string> expected = readExpected(KORVO_TEST_DATA "/optimizer/same_plans.txt.gz");
     ASSERT_EQ(expected.size(), requests.size());
     int faults = 0;
     for (std::size_t i = from; i < std::min(to, requests.size()) && faults < 5; ++i) {
@@ -285,6 +313,13 @@ void compareSlice(std::size_t from, std::size_t to)
                       << "\nexpected: " << expected[i].substr(at > 80 ? at - 80 : 0, 240)
                       << "\ngot:      " << got.substr(at > 80 ? at - 80 : 0, 240);
     }
+}
+
+void compareSlice(std::size_t from, std::size_t to)
+{
+    static const std::vector<std::string> requests = allRequests();
+    static const std::vector<std::string> expected = readExpected(KORVO_TEST_DATA "/optimizer/same_plans.txt.gz");
+    compareSlice(requests, expected, from, to);
 }
 
 } // namespace
@@ -308,4 +343,9 @@ TEST(OdlSamePlans, YardsSecondHalf)
 TEST(OdlSamePlans, SmallYardsAndFailedChecks)
 {
     compareSlice(kYardRequests, std::size_t(-1));
+}
+
+TEST(OdlSamePlans, LongMixedListsWithAndWithoutKerf)
+{
+    compareSlice(wideRequests(), readExpected(KORVO_TEST_DATA "/optimizer/same_plans_wide.txt.gz"), 0, std::size_t(-1));
 }
