@@ -38,15 +38,14 @@ DocumentLook lookOf(KorvoIcon icon)
 QPainterPath stirrup(const QRectF& r)
 {
     QPainterPath path;
-    const double hook = r.width() * 0.28;
-    path.moveTo(r.left() + hook * 0.75, r.top() + hook * 0.75);
+    const double hook = std::min(r.width(), r.height()) * 0.42;
+    path.moveTo(r.left() + hook, r.top() + hook * 0.62);
     path.lineTo(r.left(), r.top());
     path.lineTo(r.right(), r.top());
     path.lineTo(r.right(), r.bottom());
     path.lineTo(r.left(), r.bottom());
     path.lineTo(r.left(), r.top());
-    path.moveTo(r.left(), r.top());
-    path.lineTo(r.left() + hook, r.top() + hook * 0.55);
+    path.lineTo(r.left() + hook * 0.62, r.top() + hook);
     return path;
 }
 

@@ -26,16 +26,16 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Run
+struct ToolRun
 {
     int code = -1;
     QString out;
 };
 
 // Runs a desktop tool with the test's own XDG folders.
-Run runTool(const QString& tool, const QStringList& args, const QString& home)
+ToolRun runTool(const QString& tool, const QStringList& args, const QString& home)
 {
-    Run r;
+    ToolRun r;
     const QString exe = QStandardPaths::findExecutable(tool);
     if (exe.isEmpty())
         return r;
@@ -114,7 +114,7 @@ TEST(DesktopRegistration, TheDesktopKnowsTheFilesAndOpensThemWithTheProgram)
 
     // The entry is valid and starts this program by its absolute path.
     const QString entry = root + QStringLiteral("/applications/korvo.desktop");
-    const Run validate = runTool(QStringLiteral("desktop-file-validate"), {entry}, root);
+    const ToolRun validate = runTool(QStringLiteral("desktop-file-validate"), {entry}, root);
     ASSERT_NE(validate.code, -1) << "desktop-file-validate is not installed";
     EXPECT_EQ(validate.code, 0) << validate.out.toStdString();
     const QByteArray text = readAll(entry);
@@ -137,10 +137,10 @@ TEST(DesktopRegistration, TheDesktopKnowsTheFilesAndOpensThemWithTheProgram)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("VEXA");
         f.close();
-        const Run filetype = runTool(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), sample}, root);
+        const ToolRun filetype = runTool(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("filetype"), sample}, root);
         ASSERT_NE(filetype.code, -1) << "xdg-mime is not installed";
         EXPECT_EQ(filetype.out, QLatin1String(type)) << ext;
-        const Run app = runTool(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QLatin1String(type)}, root);
+        const ToolRun app = runTool(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QLatin1String(type)}, root);
         EXPECT_EQ(app.out, QStringLiteral("korvo.desktop")) << type;
     }
 
@@ -168,7 +168,7 @@ TEST(DesktopRegistration, TheDesktopKnowsTheFilesAndOpensThemWithTheProgram)
     CVor_DesktopFiles moved = Vor_KorvoDesktopFiles(QStringLiteral("/opt/柯沃 算料/korvo"));
     const CVor_DesktopRegistration third = Vor_RegisterDesktopFiles(moved, root);
     EXPECT_TRUE(third.written.contains(QStringLiteral("applications/korvo.desktop")));
-    EXPECT_TRUE(readAll(entry).contains("\nExec=\"/opt/柯沃 算料/korvo\" %F\n"));
+    EXPECT_TRUE(readAll(entry).contains(QByteArray(u8"\nExec=\"/opt/柯沃 算料/korvo\" %F\n")));
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/icons/hicolor/48x48/apps/korvo.png")));
     const CVor_DesktopRegistration fourth = Vor_RegisterDesktopFiles(moved, root);
     EXPECT_TRUE(fourth.written.contains(QStringLiteral("icons")));
@@ -195,7 +195,7 @@ TEST(DesktopRegistration, TheStartRegistersEveryDocumentTemplate)
     ASSERT_TRUE(home.isValid());
     const QByteArray data = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    CVor_PromptRecorder rec;
+    PromptRecorder rec;
     {
         CMykorvoApp app;
         ASSERT_TRUE(app.InitInstance({}));
