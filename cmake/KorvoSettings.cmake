@@ -34,6 +34,7 @@ function(korvo_library name)
   endif()
   add_library(${name} SHARED ${srcs})
   target_link_libraries(${name} PUBLIC ${KL_LIBS})
+  install(TARGETS ${name} LIBRARY DESTINATION ${KORVO_INSTALL_DIR})
 endfunction()
 
 # The bar model and the non-view tables must never pull in QtWidgets.

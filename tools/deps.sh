@@ -8,7 +8,8 @@ pkgs=(
   libxlsxwriter-dev libminizip-dev zlib1g-dev nlohmann-json3-dev libemf2svg-dev
   libgtest-dev libgmock-dev
   fonts-noto-cjk fonts-liberation2
-  qpdf poppler-utils locales desktop-file-utils shared-mime-info openssl ca-certificates
+  qpdf poppler-utils locales desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl
+  openssl ca-certificates
   clang libclang-rt-14-dev
 )
 missing=()

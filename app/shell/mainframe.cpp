@@ -1,5 +1,6 @@
 #include "mainframe.h"
 
+#include "appicons.h"
 #include "appnames.h"
 #include "autosavedlg.h"
 #include "boxes.h"
@@ -161,7 +162,10 @@ void CMainFrame::setUpdateCheckHooks(std::function<CVor_UpdateChecker::Hooks()> 
 BOOL CMainFrame::OnCreate()
 {
     setWindowTitle(korvoAppTitle());
-    setWindowIcon(Vor_ToolIcon(QStringLiteral("柯"), QColor(0, 90, 160), 32));
+    QIcon programIcon;
+    for (int size : kKorvoIconSizes)
+        programIcon.addPixmap(QPixmap::fromImage(Vor_KorvoIconImage(KorvoIcon::Program, size)));
+    setWindowIcon(programIcon);
     createStatusBar();
     menuBar()->setObjectName(QStringLiteral("标准菜单"));
     loadMenu(menuBar(), 128);

@@ -12,6 +12,7 @@
 #include "setupbridge.h"
 #include "setupdoc.h"
 #include "setupframe.h"
+#include "shellfiletypes.h"
 #include "shellids.h"
 #include "startview.h"
 #include "processdoc.h"
@@ -146,6 +147,9 @@ BOOL CMykorvoApp::InitInstance(const QStringList& files)
     }
     m_frame->showMaximized();
     m_frame->OnUpdateFrameTitle();
+
+    // The desktop learns the program's file types and icons, in the user's own folders.
+    Vor_RegisterKorvoFileTypes();
 
     // The agent bridge works on the open bar lists.
     m_bridgeHost = std::make_unique<CVEXABridgeHost>(*this);
