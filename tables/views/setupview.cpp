@@ -89,8 +89,7 @@ void CVor_SetupView2::changed(bool withNotice)
 void CVor_SetupView2::editDone()
 {
     if (CVor_SetupTable* t = setupTable()) {
-        t->setModified(1);
-        t->AddUndo();
+        t->commitEdit();
     }
 }
 
@@ -307,8 +306,7 @@ void CVor_SetupView2::insertClipBoard()
     if (!t)
         return;
     t->InsertClip();
-    t->AddUndo();
-    t->setModified(1);
+    t->commitEdit();
     changed();
 }
 
@@ -427,8 +425,7 @@ void CVor_SetupView2::NumSteelAll()
     if (!t || !confirmNumbering(kRenumber))
         return;
     t->NumberSteel(1, 1, 1);
-    t->AddUndo();
-    t->setModified(1);
+    t->commitEdit();
     changed();
 }
 
@@ -438,9 +435,8 @@ void CVor_SetupView2::NumSteelAllNoSame()
     if (!t || !confirmNumbering(kRenumber))
         return;
     t->NumberSteel(0, 1, 1);
-    t->AddUndo();
-    t->setModified(1);
-    repaint();
+    t->commitEdit();
+    changed();
 }
 
 void CVor_SetupView2::NumSteelOfNoNum()
@@ -449,7 +445,8 @@ void CVor_SetupView2::NumSteelOfNoNum()
     if (!t || !confirmNumbering(kRenumber))
         return;
     t->NumberSteel(1, 0, 1);
-    repaint();
+    t->commitEdit();
+    changed();
 }
 
 void CVor_SetupView2::OnAmount()
