@@ -309,6 +309,10 @@ struct CommitPath : ::testing::Test
             if (!changed || !k.doc->IsModified())
                 continue;
             ++changing;
+            // The window's title shows it.
+            EXPECT_TRUE(k.frame->windowTitle().endsWith(QLatin1Char('*'))) << k.frame->windowTitle().toStdString();
+            if (changing == 1 && qEnvironmentVariableIsSet("KORVO_COMMITPATH_PNG"))
+                app.mainFrame()->grab().save(qEnvironmentVariable("KORVO_COMMITPATH_PNG") + QLatin1String(k.name) + QStringLiteral(".png"));
             // Closing asks (cancel keeps the window).
             {
                 PromptRecorder ask;
