@@ -71,8 +71,7 @@ void CVor_TableBase::cutRows(int clipKind)
     m_pageLines.clear();
     setPageTo(m_curPage, 1);
     clearSelect();
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 int CVor_TableBase::canPasteRows(int clipKind)

@@ -60,10 +60,11 @@ void commit(CVor_SetupTable& live, CVor_SetupTable& scratch)
     scratch.swapLines(lines);
     live.swapLines(lines);
     scratch.swapLines(lines);
-    live.setModified(1);
     const int page = live.getCurPage();
     live.setPageTo(page >= 1 ? page : 1, 1);
-    live.AddUndo();
+    // The undo step holds what the answer covers.
+    Vor_SettleShownValues(live);
+    live.commitEdit();
 }
 
 int columnIndex(const std::string& column)
