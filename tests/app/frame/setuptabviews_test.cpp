@@ -144,11 +144,11 @@ TEST_F(BarListViews, ChosenEntriesActOnTheListAndMarkItModified)
     table().setModified(0);
     pick = 32799;
     rightClick(barRow, VOR_COL_LENGTH);
-    EXPECT_EQ(line(1)->m_steel.isAutoLength(), 1);
+    EXPECT_EQ(line(1)->steel().isAutoLength(), 1);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(table().isModified());
     rightClick(barRow, VOR_COL_LENGTH);
-    EXPECT_EQ(line(1)->m_steel.isAutoLength(), 0);
+    EXPECT_EQ(line(1)->steel().isAutoLength(), 0);
 
     // The unit line's flags record an undo step.
     doc->SetModifiedFlag(FALSE);
@@ -232,7 +232,7 @@ TEST_F(BarListViews, TagCountPromptStoresTheCount)
     view()->ExecuteCommand(33791);
     EXPECT_EQ(prompt, CString("输入此钢筋需要生成的料牌数量"));
     EXPECT_EQ(offered, 1);
-    EXPECT_EQ(line(2)->m_steel.getLiaopaiNum(), 3u);
+    EXPECT_EQ(line(2)->steel().getLiaopaiNum(), 3u);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(table().CanUndo());
 
@@ -245,7 +245,7 @@ TEST_F(BarListViews, TagCountPromptStoresTheCount)
         answer = c.answer;
         result = c.result;
         view()->ExecuteCommand(33791);
-        EXPECT_EQ(line(2)->m_steel.getLiaopaiNum(), c.stored) << c.answer;
+        EXPECT_EQ(line(2)->steel().getLiaopaiNum(), c.stored) << c.answer;
     }
     // Not a bar line: no prompt.
     offered = -1;

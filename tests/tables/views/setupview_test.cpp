@@ -119,7 +119,7 @@ public:
             auto* l = static_cast<CVor_SetupTableLine*>(m_pageLines[size_t(i)]);
             if (!l->isSteelLine() || l->isNull())
                 continue;
-            CVor_Steel& b = l->m_steel;
+            CVor_Steel& b = l->steel();
             CString count;
             count.Format("%d", b.getNum());
             m_form->setCellText(i + 1, VOR_COL_NUMBER, b.getSteelId(), 6, h, CPoint(), "宋体");
