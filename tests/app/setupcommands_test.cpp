@@ -180,11 +180,12 @@ TEST_F(Lines, GradesDiametersAndTheEmptyCommand)
             EXPECT_EQ(c.field(bar(row)), c.expected);
         EXPECT_TRUE(doc.IsModified());
     }
-    // 32998 sets nothing.
+    // 32998, between the grades' ids, is the help menu's shape library update: the document
+    // leaves it to the main frame and changes nothing.
     doc.SetModifiedFlag(FALSE);
     doc.setupTable->setModified(0);
     const int grade = bar(1).getGrade();
-    run(32998);
+    EXPECT_FALSE(doc.ExecuteCommand(32998));
     EXPECT_EQ(bar(1).getGrade(), grade);
     EXPECT_FALSE(doc.IsModified());
 }
