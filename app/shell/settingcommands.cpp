@@ -32,12 +32,14 @@ std::function<bool(const QUrl&)>& openUrlHook()
     return hook;
 }
 
+// Opens a document or page with the desktop's program for it; says so when the desktop has none.
 void openUrl(const QUrl& url)
 {
-    if (openUrlHook())
-        openUrlHook()(url);
-    else
-        QDesktopServices::openUrl(url);
+    const bool opened = openUrlHook() ? openUrlHook()(url) : QDesktopServices::openUrl(url);
+    if (!opened) {
+        const QString what = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        AfxMessageBox("系统中没有可以打开它的程序：\n" + Vor_FromQString(what), MB_OK | MB_ICONWARNING);
+    }
 }
 
 // A help document beside the program; a missing one opens nothing and says nothing.

@@ -77,8 +77,12 @@ CDocument::~CDocument()
 void CDocument::SetTitle(LPCTSTR lpszTitle)
 {
     m_strTitle = lpszTitle;
-    for (CMDIChildWnd* f : m_frames)
+    for (CMDIChildWnd* f : m_frames) {
         f->OnUpdateFrameTitle();
+        // The main window's title names the current document too (a Save As renames it).
+        if (CMDIFrameWnd* main = f->GetMDIFrame())
+            main->OnUpdateFrameTitle();
+    }
     Vor_RequestCommandUpdate();
 }
 

@@ -70,7 +70,8 @@ std::function<int(CVor_UnitEditDlg&)>& CVor_SetupView2::unitDialogRunner()
 std::function<void(const CString&)>& CVor_SetupView2::reportOpener()
 {
     static std::function<void(const CString&)> open = [](const CString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Vor_ToQString(path)));
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Vor_ToQString(path))))
+            AfxMessageBox("检查报告已写入，但系统中没有可以打开它的程序：\n" + path, MB_OK | MB_ICONWARNING);
     };
     return open;
 }

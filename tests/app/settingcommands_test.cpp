@@ -263,6 +263,14 @@ TEST_F(Commands, HelpDocumentsAndWebPages)
     EXPECT_EQ(opened[0], QUrl(QString::fromUtf8(CMainFrame::kWebHelpUrl)));
     EXPECT_EQ(opened[1], QUrl(QString::fromUtf8(CMainFrame::kWebHomeUrl)));
     EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
+
+    // A desktop without a program for the document says so.
+    CMainFrame::setOpenUrlHook([](const QUrl&) { return false; });
+    PromptRecorder rec;
+    frame()->ExecuteCommand(ID_HELP);
+    ASSERT_EQ(rec.prompts().size(), 1u);
+    EXPECT_TRUE(Vor_ToQString(rec.prompts()[0].text).contains(QStringLiteral("没有可以打开它的程序")));
+    EXPECT_TRUE(Vor_ToQString(rec.prompts()[0].text).endsWith(QStringLiteral("/help/vexa.html")));
 }
 
 TEST_F(Commands, UserHabitsOpenTheirDialog)

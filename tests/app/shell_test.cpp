@@ -209,6 +209,13 @@ TEST_F(Shell, AFileNamedAtStartIsTheActiveDocument)
     QFile::remove(path);
     frame()->ExecuteCommand(ID_FILE_SAVE);
     EXPECT_TRUE(QFile::exists(path));
+    // Save As names the window after the new file.
+    const QString other = dir + QStringLiteral("/梁.pld");
+    PromptRecorder rec;
+    rec.answerFile(Vor_FromQString(other));
+    frame()->ExecuteCommand(ID_FILE_SAVE_AS);
+    ASSERT_TRUE(QFile::exists(other));
+    EXPECT_EQ(frame()->windowTitle(), korvoAppTitle() + QStringLiteral(" - 梁.pld"));
 }
 
 TEST_F(Shell, AStartWhoseOnlyFileCannotBeOpenedEnds)
