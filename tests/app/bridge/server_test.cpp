@@ -209,10 +209,11 @@ TEST_F(BridgeServerTest, ResponsesUpToEightMegabytes)
     e.server.listen(pipeName("big"));
     // {"id":"a","result":"x..."} and the newline.
     const int exact = int(BridgeServer::kMaxOutput) - 23;
-    const Reply fits = exchangePumping(e.server.socketPath(), request("a", "big", {{"n", exact}}));
+    // 8 MiB through a sanitized build on a loaded machine: a generous limit.
+    const Reply fits = exchangePumping(e.server.socketPath(), request("a", "big", {{"n", exact}}), 0, 120000);
     EXPECT_EQ(fits.bytes.size(), size_t(BridgeServer::kMaxOutput));
     EXPECT_EQ(fits.bytes.back(), '\n');
-    const Reply over = exchangePumping(e.server.socketPath(), request("a", "big", {{"n", exact + 1}}));
+    const Reply over = exchangePumping(e.server.socketPath(), request("a", "big", {{"n", exact + 1}}), 0, 120000);
     EXPECT_EQ(over.bytes,
               "{\"error\":{\"code\":\"RESPONSE_TOO_LARGE\",\"message\":\"Reduce the query range.\"},\"id\":\"a\"}\n");
 }
