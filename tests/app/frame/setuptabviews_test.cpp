@@ -448,7 +448,7 @@ std::vector<std::string> lineBytes(CVor_SetupTable& t)
     std::vector<std::string> out;
     for (CVor_TableBaseLine* base : t.getLines()) {
         auto* l = static_cast<CVor_SetupTableLine*>(base);
-        out.push_back(tabletest::store([&](CArchive& ar) { l->m_steel.Serialize(ar); }));
+        out.push_back(tabletest::store([&](CArchive& ar) { l->steel().Serialize(ar); }));
     }
     return out;
 }
@@ -521,7 +521,7 @@ TEST_F(BarListViews, ShortcutAndNavigationKeysChangeOnlyWhatTheySay)
             addBar(t, {std::to_string(b + 1), 2000 + 100 * b, 12.0f, 3, 2});
         t.setPageTo(1, 1);
         CVor_SetupTableLine* barLine = line(2);
-        CVor_Steel& bar = barLine->m_steel;
+        CVor_Steel& bar = barLine->steel();
         // The starting state each shortcut is seen to change.
         if (c.effect == KeyEffect::MultVarOff)
             bar.setMultiVal(1);
@@ -706,11 +706,11 @@ TEST_F(BarListViews, PictureOfTheDefaultPageWithAStirrupAndAnLBar)
     emptyTable(t);
     addElement(t, "KL1", 2);
     CVor_SetupTableLine* stirrup = addBar(t, {"1", 2000, 8.0f, 1, 20});
-    stirrup->m_steel.setRecordId(CSteelRecordId(105, 1));
-    stirrup->m_steel.setAutoLength(1);
+    stirrup->steel().setRecordId(CSteelRecordId(105, 1));
+    stirrup->steel().setAutoLength(1);
     CVor_SetupTableLine* lbar = addBar(t, {"2", 3000, 20.0f, 3, 4});
-    lbar->m_steel.setRecordId(CSteelRecordId(102, 1));
-    lbar->m_steel.setAutoLength(1);
+    lbar->steel().setRecordId(CSteelRecordId(102, 1));
+    lbar->steel().setAutoLength(1);
     t.setPageTo(1, 1);
     t.setScale(1.0);
     view()->Invalidate();

@@ -387,7 +387,7 @@ TEST(BarListView, InsertStartsTheNewBarFromTheBarAbove)
         CVor_SetupTableLine* made = f.table.getSetupLine(2);
         ASSERT_TRUE(made && made->isSteelLine());
         ASSERT_EQ(made->isNull(), 0);
-        CVor_Steel& bar = made->m_steel;
+        CVor_Steel& bar = made->steel();
         EXPECT_EQ(bar.getSteelId(), CString(c.number));
         EXPECT_FLOAT_EQ(bar.getDN(), c.dn);
         EXPECT_EQ(bar.getGrade(), 3);
