@@ -71,7 +71,8 @@ void CVor_TableBase::cutRows(int clipKind)
     m_pageLines.clear();
     setPageTo(m_curPage, 1);
     clearSelect();
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 int CVor_TableBase::canPasteRows(int clipKind)

@@ -9,13 +9,7 @@
 #include "prompts.h"
 #include "steelgrade.h"
 
-#include "afxarchive.h"
-#include "afxfile.h"
-
-#include <QByteArray>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <functional>
 
@@ -161,24 +155,8 @@ void walkSelected(const CVor_TableBase& t, const std::function<bool(CVor_TableBa
     }
 }
 
-// What a line stores: a write that leaves it is no change.
-QByteArray storedLine(CVor_TableBaseLine& line)
-{
-    CMemFile mem(1024);
-    {
-        CArchive ar(&mem, CArchive::store, 4096);
-        line.Serialize(ar);
-        ar.Close();
-    }
-    const qsizetype n = qsizetype(mem.GetLength());
-    BYTE* p = mem.Detach();
-    QByteArray bytes(reinterpret_cast<const char*>(p), n);
-    std::free(p);
-    return bytes;
-}
-
 // Every selected, unlocked bar line with a bar (truss bars skipped when asked); answers how many
-// `write` changed (a line whose stored form stayed the same does not count).
+// `write` changed.
 int writeSelected(const CVor_TableBase& t, int skipTruss, const std::function<bool(CVor_TableBaseLine&, CVor_Armix&)>& write)
 {
     int changed = 0;
@@ -187,8 +165,7 @@ int writeSelected(const CVor_TableBase& t, int skipTruss, const std::function<bo
             return true;
         if (skipTruss && Steel_IsTrussSeries(bar->getGrade()))
             return true;
-        const QByteArray before = storedLine(line);
-        if (write(line, *bar) && storedLine(line) != before)
+        if (write(line, *bar))
             ++changed;
         return true;
     });
@@ -220,7 +197,10 @@ T sameOverSelection(const CVor_TableBase& t, const T& marker, const std::functio
 
 void CVor_TableBase::selectionChanged()
 {
-    commitEdit();
+    setModified(1);
+    setSortSteel(1);
+    setYouhuaSteel(1);
+    AddUndo();
 }
 
 double CVor_TableBase::querySelField(VorSelField field)
@@ -520,8 +500,11 @@ void CVor_TableBase::setSelLineHighNum(int rows)
     if (first < 0)
         return;
     linesChanged(first);
+    setModified(1);
+    setSortSteel(1);
+    setYouhuaSteel(1);
     setPageTo(m_curPage, 1);
-    commitEdit();
+    AddUndo();
 }
 
 void CVor_TableBase::setSelLineModelMirrorHor()
@@ -590,50 +573,34 @@ void CVor_TableBase::lockRow()
 {
     if (getSelectRow() < 1)
         return;
-    bool changed = false;
     for (int r : m_select)
-        if (CVor_TableBaseLine* line = getLine(r); line && !line->getLock()) {
+        if (CVor_TableBaseLine* line = getLine(r))
             line->setLock(1);
-            changed = true;
-        }
-    if (changed)
-        selectionChanged();
+    selectionChanged();
 }
 
 void CVor_TableBase::unlockRow()
 {
     if (getSelectRow() < 1)
         return;
-    bool changed = false;
     for (int r : m_select)
-        if (CVor_TableBaseLine* line = getLine(r); line && line->getLock()) {
+        if (CVor_TableBaseLine* line = getLine(r))
             line->setLock(0);
-            changed = true;
-        }
-    if (changed)
-        selectionChanged();
+    selectionChanged();
 }
 
 void CVor_TableBase::lockAllRow()
 {
-    bool changed = false;
-    for (CVor_TableBaseLine* line : m_lines) {
-        changed = changed || (!line->isNull() && !line->getLock());
+    for (CVor_TableBaseLine* line : m_lines)
         line->setLock(1);
-    }
-    if (changed)
-        selectionChanged();
+    selectionChanged();
 }
 
 void CVor_TableBase::unlockAllRow()
 {
-    bool changed = false;
-    for (CVor_TableBaseLine* line : m_lines) {
-        changed = changed || (!line->isNull() && line->getLock());
+    for (CVor_TableBaseLine* line : m_lines)
         line->setLock(0);
-    }
-    if (changed)
-        selectionChanged();
+    selectionChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -33,14 +33,10 @@ CVor_TableBase::~CVor_TableBase()
 
 void CVor_TableBase::Serialize(CArchive& ar)
 {
-    // Writing a table (a save, a copy in memory) leaves its modified state to the caller; a table
-    // just read is not modified.
+    m_modified = 0;
     CVor_Template::Serialize(ar);
-    if (ar.IsLoading()) {
-        m_modified = 0;
-        ++m_revision;
+    if (ar.IsLoading())
         linesChanged(0);
-    }
 }
 
 CVor_TableBase* CVor_TableBase::newEmptyTable() const
@@ -128,7 +124,6 @@ void CVor_TableBase::setModified(int on)
 {
     m_modified = on;
     if (on) {
-        ++m_revision;
         m_needSort = 1;
         m_needYouhua = 1;
     }
@@ -189,40 +184,7 @@ void CVor_TableBase::swapLines(std::vector<CVor_TableBaseLine*>& lines)
     m_pageLines.clear();
     clearSelect();
     m_lines.swap(lines);
-    ++m_revision;
     linesChanged(0);
-}
-
-void CVor_TableBase::commitEdit(bool undoStep)
-{
-    if (m_batchDepth > 0) {
-        ++m_batchCommits;
-        m_batchUndo = m_batchUndo || undoStep;
-        setModified(1);
-        return;
-    }
-    if (undoStep)
-        AddUndo();
-    setModified(1);
-}
-
-void CVor_TableBase::markStoredChange()
-{
-    const int sort = m_needSort;
-    const int youhua = m_needYouhua;
-    setModified(1);
-    m_needSort = sort;
-    m_needYouhua = youhua;
-}
-
-CVor_TableBase::EditBatch::~EditBatch()
-{
-    if (--m_table.m_batchDepth > 0 || m_table.m_batchCommits == 0)
-        return;
-    const bool undo = m_table.m_batchUndo;
-    m_table.m_batchCommits = 0;
-    m_table.m_batchUndo = false;
-    m_table.commitEdit(undo);
 }
 
 int CVor_TableBase::setRowNum(int rows)
@@ -460,7 +422,8 @@ void CVor_TableBase::delPage()
     linesChanged(first == INT_MAX ? 0 : first);
     clearSelect();
     setPageTo(m_curPage, 1);
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 void CVor_TableBase::initTableCover()
@@ -772,7 +735,6 @@ void CVor_TableBase::copy(const CVor_TableBase* other)
 {
     if (!other || other == this)
         return;
-    ++m_revision;
     m_varTitle.set(&other->m_varTitle);
     m_varHead1.set(&other->m_varHead1);
     m_varHead2.set(&other->m_varHead2);
@@ -822,7 +784,8 @@ void CVor_TableBase::DeleteRow()
         m_curCol = col;
         m_curRow = r;
     }
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 void CVor_TableBase::clearnAllLineOnly()

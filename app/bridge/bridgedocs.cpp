@@ -81,23 +81,8 @@ std::unique_ptr<CVor_SetupTable> copyTable(const std::string& bytes)
 
 } // namespace
 
-void Vor_SettleShownValues(CVor_SetupTable& table)
-{
-    table.repairTableTexts();
-    const int page = table.getCurPage();
-    // The cover's specification and joint lines.
-    table.setPageTo(0, 0);
-    const int pages = table.resetPages();
-    for (int p = 1; p <= pages; ++p) {
-        table.setPageTo(p, 0);
-        table.fillTable(nullptr);
-    }
-    table.setPageTo(page >= 0 ? page : 1, 0);
-}
-
 std::string Vor_BridgeTableBytes(CVor_SetupTable& table)
 {
-    Vor_SettleShownValues(table);
     CMemFile mem(1024);
     {
         CArchive ar(&mem, CArchive::store, 4096);

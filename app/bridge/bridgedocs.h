@@ -69,15 +69,8 @@ private:
     unsigned long long m_hashCount = 0;
 };
 
-// Showing a page of a bar list keeps a few values in its bars (design lengths, the over-length
-// mark, splice counts, shared remarks, repaired texts) and in its cover (the specification and
-// joint lines). They are brought up to date for every page
-// before the bridge takes a stored form, so that showing the table afterwards changes nothing the
-// answered revision covers.
-void Vor_SettleShownValues(CVor_SetupTable& table);
-// The stored form of the bar list, settled as above.
+// The stored form of a table and its SHA-256 in 64 lower-case hexadecimal digits.
 std::string Vor_BridgeTableBytes(CVor_SetupTable& table);
-// Its SHA-256 in 64 lower-case hexadecimal digits.
 std::string fingerprintTable(CVor_SetupTable& table);
 // A fresh document id: 36 lower-case characters, no braces.
 std::string newDocumentId();

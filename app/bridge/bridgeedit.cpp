@@ -60,11 +60,10 @@ void commit(CVor_SetupTable& live, CVor_SetupTable& scratch)
     scratch.swapLines(lines);
     live.swapLines(lines);
     scratch.swapLines(lines);
+    live.setModified(1);
     const int page = live.getCurPage();
     live.setPageTo(page >= 1 ? page : 1, 1);
-    // The undo step holds what the answer covers.
-    Vor_SettleShownValues(live);
-    live.commitEdit();
+    live.AddUndo();
 }
 
 int columnIndex(const std::string& column)

@@ -801,7 +801,8 @@ void CSteelPropertiesPane::onItemChanged(int id)
         if (bar && !line->getLock() && (bar->getSteelId() != ctext || line->isNull())) {
             bar->setSteelId(ctext);
             line->setNull(0);
-            t.commitEdit();
+            t.setModified(1);
+            t.AddUndo();
         }
         break;
     }

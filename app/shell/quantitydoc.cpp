@@ -340,14 +340,3 @@ void CVEXASLDoc::UpdateAllViews()
         if (v)
             v->Invalidate();
 }
-
-BOOL CVEXASLDoc::IsModified()
-{
-    return slTable && slTable->isModified() ? TRUE : FALSE;
-}
-
-void CVEXASLDoc::SetModifiedFlag(BOOL bModified)
-{
-    Vor_MarkTableModified(slTable, bModified);
-    CDocument::SetModifiedFlag(bModified);
-}

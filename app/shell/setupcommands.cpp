@@ -150,7 +150,7 @@ void CVEXASetUpDoc::OnHookStyle(UINT id)
     } else if (id == 32907) {
         setupTable->setSelLineHookDirectFan(left && right ? 0 : left ? 1 : 2);
     }
-    afterTableEdit();
+    UpdateAllViews();
 }
 
 void CVEXASetUpDoc::OnConnectStyle(UINT id)
@@ -172,7 +172,7 @@ void CVEXASetUpDoc::OnConnectStyle(UINT id)
         if (right)
             setupTable->setSelLineConnect_SiKou_Right(r == 0 ? 1 : 0);
     }
-    afterTableEdit();
+    UpdateAllViews();
 }
 
 void CVEXASetUpDoc::OnSteelStart(UINT id)
@@ -191,8 +191,7 @@ void CVEXASetUpDoc::OnSteelStart(UINT id)
 
 void CVEXASetUpDoc::mirrored()
 {
-    // The mirror commands record no undo step.
-    setupTable->commitEdit(false);
+    setupTable->setModified(1);
     setupTable->setCurCol(4);
     SetModifiedFlag(TRUE);
     UpdateAllViews();

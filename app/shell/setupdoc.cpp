@@ -187,11 +187,6 @@ BOOL CVEXASetUpDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
             OnFileSave();
         return TRUE;
     }
-    if (nCode == CN_COMMAND && !pHandlerInfo && setupTable) {
-        // A command is one edit of the list, however many fields it sets.
-        CVor_TableBase::EditBatch batch(*setupTable);
-        return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-    }
     return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -213,9 +208,9 @@ void CVEXASetUpDoc::replaceSetupTable(CVor_SetupTable* fresh)
                 tv->setTable(fresh);
                 fresh->setPageTo(1, 1);
             }
-    m_stampBase += setupTable->revision() + 1;
     delete setupTable;
     setupTable = fresh;
+    ++m_changeStamp;
 }
 
 BOOL CVEXASetUpDoc::OnOpenDocument(LPCTSTR lpszPathName)
@@ -461,20 +456,10 @@ BridgeDocument* CVEXASetUpDoc::bridgeDocument()
     return m_bridge.get();
 }
 
-BOOL CVEXASetUpDoc::IsModified()
-{
-    return setupTable && setupTable->isModified() ? TRUE : FALSE;
-}
-
 void CVEXASetUpDoc::SetModifiedFlag(BOOL bModified)
 {
-    Vor_MarkTableModified(setupTable, bModified);
+    ++m_changeStamp;
     CDocument::SetModifiedFlag(bModified);
-}
-
-unsigned long long CVEXASetUpDoc::changeStamp() const
-{
-    return m_stampBase + (setupTable ? setupTable->revision() : 0);
 }
 
 void CVEXASetUpDoc::UpdateAllViews()

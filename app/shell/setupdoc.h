@@ -86,13 +86,10 @@ public:
     void editTiHuoHeader();
     // Repaints every view of the document.
     void UpdateAllViews();
-    // The document is modified exactly when its bar list is: the flag lives in the table, where
-    // every edit's commit sets it. Setting it here marks (or clears) the table's.
-    BOOL IsModified() override;
+    // Every setting of the modified flag moves the change stamp (views set it after each edit).
     void SetModifiedFlag(BOOL bModified = TRUE) override;
-    // Moves whenever the bar list may have changed: the table's revision, and a table replaced by
-    // another (opening, a recovery copy taken).
-    unsigned long long changeStamp() const;
+    // Moves whenever the bar list may have changed: edits, opening, a recovery copy taken.
+    unsigned long long changeStamp() const { return m_changeStamp; }
     // The document as the agent bridge sees it; lives as long as the document.
     BridgeDocument* bridgeDocument();
 
@@ -156,7 +153,7 @@ public:
     static CString graphicsBackupName(const CString& path);
 
 private:
-    unsigned long long m_stampBase = 0; // revisions of the bar lists this document replaced
+    unsigned long long m_changeStamp = 0;
     std::unique_ptr<BridgeDocument> m_bridge;
     // Takes the new bar list in place of the old one (deleted), also in the views showing it.
     void replaceSetupTable(CVor_SetupTable* fresh);

@@ -156,7 +156,6 @@ void CVEXASetUpFrame::createPanes()
             if (!visible)
                 return;
             onPaneShown(id);
-            followDocumentTable();
             if (id == PANE_PROPERTY && m_propPane)
                 m_propPane->refresh(m_propPane->m_nPage);
             if (id == PANE_TABLENODE && m_nodeDirty && m_nodePane) {
@@ -272,20 +271,8 @@ bool CVEXASetUpFrame::isPropertyPaneOn(int page) const
     return m_propPane && isPaneOpen(PANE_PROPERTY) && m_propPane->m_nPage == page;
 }
 
-void CVEXASetUpFrame::followDocumentTable()
-{
-    CVEXASetUpDoc* doc = setUpDoc();
-    if (!doc)
-        return;
-    if (m_propPane)
-        m_propPane->m_pTable = doc->setupTable;
-    if (m_nodePane)
-        m_nodePane->setTable(doc->setupTable);
-}
-
 void CVEXASetUpFrame::togglePropertyPane(int page)
 {
-    followDocumentTable();
     if (!m_propPane || !m_propPane->m_pTable)
         return;
     if (!isPropertyPaneOn(page)) {
@@ -354,8 +341,9 @@ LRESULT CVEXASetUpFrame::OnRefreshTableView()
 {
     if (m_currentTableView)
         m_currentTableView->Invalidate();
-    // The document's modified state is the bar list's; the title shows it.
-    OnUpdateFrameTitle();
+    CVEXASetUpDoc* doc = setUpDoc();
+    if (doc && doc->setupTable && doc->setupTable->isModified())
+        doc->SetModifiedFlag(TRUE);
     return 0;
 }
 
@@ -372,9 +360,9 @@ void CVEXASetUpFrame::OnTimer(int id)
         return;
     if (profileInt("autoSave", 1) == 0)
         return;
-    // Whatever tab is showing, the bar list is saved; never while a job works on it.
+    // Whatever tab is showing, the bar list is saved.
     if (activeTableView())
-        if (CVEXASetUpDoc* doc = setUpDoc(); doc && !doc->IsBusy())
+        if (CVEXASetUpDoc* doc = setUpDoc())
             doc->autoSave();
 }
 
@@ -531,15 +519,13 @@ void CVEXASetUpFrame::bindCommands()
             doc->doJinHuo();
         else if (is(CVEXA_SetUpMainView::TabJoint))
             doc->doSummaryJT();
-        // OK changed the rules (the list committed it); a cancel changed nothing.
-        OnUpdateFrameTitle();
+        doc->SetModifiedFlag(TRUE);
         repaintActive();
     });
     ON_COMMAND(ID_TABLE_YUANCAI, [this] {
         if (CVEXASetUpDoc* doc = setUpDoc()) {
-            // OK marks the list modified; a cancel changes nothing.
             doc->setupTable->setYuanCai();
-            OnUpdateFrameTitle();
+            doc->SetModifiedFlag(TRUE);
             repaintActive();
         }
     });

@@ -549,7 +549,8 @@ int CVor_SetupTable::EndCellEdit(int row, int col, CString text, CVor_Variable*&
     }
     if (!keepNull)
         l->setNull(0);
-    commitEdit();
+    AddUndo();
+    setModified(1);
     return 1;
 }
 

@@ -33,7 +33,8 @@ int CVor_SetupTableLine::isAvailable(int& code)
 
 void CVor_SetupTable::editDone()
 {
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 // ---- the table clipboard ----
@@ -159,13 +160,13 @@ void CVor_SetupTable::InsertClip()
 void CVor_SetupTable::UpRow()
 {
     if (moveSelectedRunUp())
-        commitEdit();
+        AddUndo();
 }
 
 void CVor_SetupTable::DownRow()
 {
     if (moveSelectedRunDown())
-        commitEdit();
+        AddUndo();
 }
 
 // ---- whole elements ----

@@ -422,7 +422,8 @@ void CVor_SetupTable::append(const CVor_SetupTable* other)
     }
     setPageTo(m_curPage, 1);
     clearSelect();
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 void CVor_SetupTable::copy(const CVor_SetupTable* other)
@@ -563,7 +564,8 @@ CVor_SetupTableLine* CVor_SetupTable::InsertSteelRow(int nullFlag)
         if (!Info_UserCustomContentIsClude(128))
             bar.setRemark(CString());
     }
-    commitEdit();
+    AddUndo();
+    setModified(1);
     return placed;
 }
 
@@ -573,7 +575,8 @@ CVor_SetupTableLine* CVor_SetupTable::InsertTextRow()
     line->setNull(0);
     CVor_SetupTableLine* placed = insertNew(line);
     if (placed) {
-        commitEdit();
+        AddUndo();
+        setModified(1);
     }
     return placed;
 }
@@ -584,7 +587,8 @@ CVor_SetupTableLine* CVor_SetupTable::InsertUnitRow()
     line->setNull(0);
     CVor_SetupTableLine* placed = insertNew(line);
     if (placed) {
-        commitEdit();
+        AddUndo();
+        setModified(1);
     }
     return placed;
 }
@@ -595,7 +599,8 @@ CVor_SetupTableLine* CVor_SetupTable::InsertImageRow()
     line->setNull(0);
     CVor_SetupTableLine* placed = insertNew(line);
     if (placed) {
-        commitEdit();
+        AddUndo();
+        setModified(1);
     }
     return placed;
 }
@@ -607,7 +612,8 @@ CVor_SetupTableLine* CVor_SetupTable::InsertElementRow(const CString& name)
     line->setNull(0);
     CVor_SetupTableLine* placed = insertNew(line);
     if (placed) {
-        commitEdit();
+        AddUndo();
+        setModified(1);
     }
     return placed;
 }
@@ -630,28 +636,17 @@ void CVor_SetupTable::MergeRemark()
         }
         lines.push_back(l);
     }
-    bool changed = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const int mark = i == 0 ? VOR_REMARK_FIRST : VOR_REMARK_NEXT;
-        changed = changed || lines[i]->getRemarkMerge() != mark;
-        lines[i]->setRemarkMerge(mark);
-    }
-    if (changed)
-        commitEdit();
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i]->setRemarkMerge(i == 0 ? VOR_REMARK_FIRST : VOR_REMARK_NEXT);
 }
 
 void CVor_SetupTable::unMergeRemark()
 {
-    bool changed = false;
     for (int row : m_select) {
         CVor_SetupTableLine* l = getSetupLine(row);
-        if (l && l->isSteelLine() && l->getRemarkMerge() != VOR_REMARK_NONE) {
+        if (l && l->isSteelLine())
             l->setRemarkMerge(VOR_REMARK_NONE);
-            changed = true;
-        }
     }
-    if (changed)
-        commitEdit();
 }
 
 // ---- undo ----
@@ -751,8 +746,9 @@ int CVor_SetupTable::ReplaceGraphic(const std::shared_ptr<CVor_PastedGraphicRefe
     CVor_SetupTableLine* l = getSetupLine(m_select.front());
     l->setPastedGraphic(graphic);
     l->setNull(0);
+    setModified(1);
     setPageTo(m_curPage, 1);
-    commitEdit();
+    AddUndo();
     return 1;
 }
 

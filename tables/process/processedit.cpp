@@ -20,7 +20,8 @@ void CVor_ProcessTable::InsertRow()
         return;
     }
     getDefualtValueFromPrvLine(line);
-    commitEdit();
+    AddUndo();
+    setModified(1);
 }
 
 void CVor_ProcessTable::InsertRow(int kind)
@@ -67,7 +68,8 @@ void CVor_ProcessTable::insertHeading(unsigned kind, const CString& name)
         delete line;
         return;
     }
-    commitEdit();
+    AddUndo();
+    setModified(1);
 }
 
 void CVor_ProcessTable::InsertEleRow(const CString& name)
@@ -126,7 +128,8 @@ void CVor_ProcessTable::PasteRow()
     if (!pasteRows(VOR_CLIP_PROCESS))
         return;
     regenData();
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 void CVor_ProcessTable::InsertClip()
@@ -140,14 +143,16 @@ void CVor_ProcessTable::UpRow()
 {
     if (!moveSelectedRunUp())
         return;
-    commitEdit();
+    AddUndo();
+    setModified(1);
 }
 
 void CVor_ProcessTable::DownRow()
 {
     if (getSelectRow() < 0 || !moveSelectedRunDown())
         return;
-    commitEdit();
+    AddUndo();
+    setModified(1);
 }
 
 // ---- undo ----

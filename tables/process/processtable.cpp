@@ -229,7 +229,8 @@ void CVor_ProcessTable::append(const CVor_ProcessTable* other)
     }
     setPageTo(m_curPage, 1);
     clearSelect();
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 void CVor_ProcessTable::import(std::vector<CVor_TableBaseLine*> lines)
@@ -249,7 +250,8 @@ void CVor_ProcessTable::import(std::vector<CVor_TableBaseLine*> lines)
     clearNullLineOfEnd();
     setPageTo(m_curPage, 1);
     clearSelect();
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 void CVor_ProcessTable::regenData()

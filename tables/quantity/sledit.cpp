@@ -26,7 +26,8 @@ void CVor_SLTable::InsertRow()
         return;
     }
     getDefualtValueFromPrvLine(line);
-    commitEdit();
+    AddUndo();
+    setModified(1);
 }
 
 void CVor_SLTable::InsertRow(int kind)
@@ -51,7 +52,8 @@ void CVor_SLTable::insertHeading(int kind, const CString& name)
         delete line;
         return;
     }
-    commitEdit();
+    AddUndo();
+    setModified(1);
 }
 
 void CVor_SLTable::InsertEleRow(const CString& name)
@@ -115,7 +117,8 @@ void CVor_SLTable::PasteRow()
 {
     if (!pasteRows(VOR_CLIP_SL))
         return;
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 void CVor_SLTable::InsertClip()
@@ -127,14 +130,16 @@ void CVor_SLTable::UpRow()
 {
     if (!moveSelectedRunUp())
         return;
-    commitEdit();
+    AddUndo();
+    setModified(1);
 }
 
 void CVor_SLTable::DownRow()
 {
     if (getSelectRow() < 0 || !moveSelectedRunDown())
         return;
-    commitEdit();
+    AddUndo();
+    setModified(1);
 }
 
 // ---- whole lists ----
@@ -165,7 +170,8 @@ void CVor_SLTable::append(const CVor_SLTable* other)
     }
     setPageTo(m_curPage, 1);
     clearSelect();
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 void CVor_SLTable::import(std::vector<CVor_TableBaseLine*> lines)
@@ -180,7 +186,8 @@ void CVor_SLTable::import(std::vector<CVor_TableBaseLine*> lines)
     clearNullLineOfEnd();
     setPageTo(m_curPage, 1);
     clearSelect();
-    commitEdit();
+    setModified(1);
+    AddUndo();
 }
 
 // ---- undo ----
@@ -321,7 +328,8 @@ void CVor_SLTable::numSteel(int wholeTable, int merge)
         numbered.add(line);
     }
     setPageTo(m_curPage, 1);
-    commitEdit();
+    AddUndo();
+    setModified(1);
 }
 
 void CVor_SLTable::clearNum()
@@ -332,7 +340,8 @@ void CVor_SLTable::clearNum()
             line->getBar()->setSteelId(CString());
     }
     setPageTo(m_curPage, 1);
-    commitEdit();
+    AddUndo();
+    setModified(1);
 }
 
 int CVor_SLTable::setSumray()

@@ -221,7 +221,8 @@ void CVor_CellEditViewBase::changeSteel(int row, int)
 
 void CVor_CellEditViewBase::editApplied()
 {
-    m_table->commitEdit();
+    m_table->AddUndo();
+    m_table->setModified(1);
     repaint();
     m_inPlaceEdit = nullptr;
     notice();

@@ -312,7 +312,8 @@ void CVor_SearchDlg::OnFindAll()
 
 void CVor_SearchDlg::recordChange()
 {
-    m_table->commitEdit();
+    m_table->setModified(1);
+    m_table->AddUndo();
     if (m_view) {
         m_view->setModify(1);
         m_view->Invalidate(TRUE);

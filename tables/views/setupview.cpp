@@ -93,7 +93,8 @@ void CVor_SetupView2::changed(bool withNotice)
 void CVor_SetupView2::editDone()
 {
     if (CVor_SetupTable* t = setupTable()) {
-        t->commitEdit();
+        t->setModified(1);
+        t->AddUndo();
     }
 }
 
@@ -325,7 +326,8 @@ void CVor_SetupView2::insertClipBoard()
     if (!t)
         return;
     t->InsertClip();
-    t->commitEdit();
+    t->AddUndo();
+    t->setModified(1);
     changed();
 }
 
@@ -444,7 +446,8 @@ void CVor_SetupView2::NumSteelAll()
     if (!t || !confirmNumbering(kRenumber))
         return;
     t->NumberSteel(1, 1, 1);
-    t->commitEdit();
+    t->AddUndo();
+    t->setModified(1);
     changed();
 }
 
@@ -454,8 +457,9 @@ void CVor_SetupView2::NumSteelAllNoSame()
     if (!t || !confirmNumbering(kRenumber))
         return;
     t->NumberSteel(0, 1, 1);
-    t->commitEdit();
-    changed();
+    t->AddUndo();
+    t->setModified(1);
+    repaint();
 }
 
 void CVor_SetupView2::NumSteelOfNoNum()
@@ -464,8 +468,7 @@ void CVor_SetupView2::NumSteelOfNoNum()
     if (!t || !confirmNumbering(kRenumber))
         return;
     t->NumberSteel(1, 0, 1);
-    t->commitEdit();
-    changed();
+    repaint();
 }
 
 void CVor_SetupView2::OnAmount()

@@ -369,6 +369,7 @@ int Vor_EditUnitLine(CVor_SetupTable& table, CVor_SetupTableLine& line)
     line.mergeUnitNames = dlg.mergeUnitNames;
     line.sameBarsInUnits = dlg.sameBarsInUnits;
     line.unitLabelStyle = dlg.unitLabelStyle;
-    table.commitEdit();
+    table.AddUndo();
+    table.setModified(1);
     return IDOK;
 }
