@@ -12,7 +12,6 @@
 #include "modelreference.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // Truss (lattice girder) parameters; the fifth is the girder height of a truss-series bar.
@@ -150,6 +149,7 @@ protected:
     };
     uint64_t lengthInputsHash(CVor_ModelRecord* record, unsigned int which, double scale) const;
     float computeLength(CVor_ModelRecord* record, unsigned int which, double scale);
+    LengthCache m_lengthCache[3];
     // The same for the pieces of a spliced bar (what getLength reads).
     struct GroupCache
     {
@@ -165,15 +165,7 @@ protected:
     };
     float computeGroupLength(CVor_ModelRecord* record, CArray<float, float>& lengths, CArray<int, int>& counts,
                              unsigned int which, double scale, bool& zeroesLength);
-    // Made when a length is first asked for, so that a bar that is only held (a list being read,
-    // stored or kept for undo) does not carry them.
-    struct LengthCaches
-    {
-        LengthCache length[3];
-        GroupCache group[3];
-    };
-    LengthCaches& caches();
-    std::unique_ptr<LengthCaches> m_caches;
+    GroupCache m_groupCache[3];
 };
 
 // Applies a typed specification to a bar: 1 when it was applied, else 0 with the bar unchanged.
