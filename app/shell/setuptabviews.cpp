@@ -291,6 +291,7 @@ void CVEXASetUpView::OnTagCount()
     if (numberDialogRunner()(dlg) != IDOK)
         return;
     line->m_steel.setLiaopaiNum(unsigned(dlg.m_nValue));
+    m_table->AddUndo();
     contentChanged();
 }
 
