@@ -16,7 +16,7 @@
 
 namespace {
 
-// White space as the wide run-time test of the original platform sees it.
+// White space as the wide-character run-time test of Windows sees it.
 bool isWideSpace(char16_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||

@@ -254,7 +254,7 @@ BOOL CFile::Open(const char* lpszFileName, UINT nOpenFlags, CFileException* pErr
     if (fd < 0) {
         if (pError) {
             int cause = CFileException::ErrnoToException(err);
-            // A missing folder on the way is a bad path, as it is on the original system.
+            // A missing folder on the way is a bad path, as it is on Windows.
             if (err == ENOENT) {
                 const QByteArray dir = path.left(std::max<qsizetype>(path.lastIndexOf('/'), 0));
                 struct stat st;

@@ -2,9 +2,9 @@
 // Folders of the program. Paths are CString in code page 936 with '/' between the parts; every
 // folder these functions answer ends in '/'.
 //
-// Nothing is written beside the program: what the original kept in its program folder and its
-// "userdata" folder lives in the per-user data folder ($XDG_DATA_HOME/柯沃算料/). Read-only resources
-// are looked for in data/ beside the program first, then in the per-user data folder.
+// Nothing is written beside the program: what a Windows install keeps in its program folder and its
+// "userdata" folder lives in the per-user data folder ($XDG_DATA_HOME/柯沃算料/). Read-only
+// resources are looked for in data/ beside the program first, then in the per-user data folder.
 #include "CString.h"
 
 // The folder of the running program.

@@ -123,7 +123,7 @@ public:
     static void CheckText(const CString& text);
 };
 
-// The name the table slot of the original used for the sheet.
+// The name the sheet gets in the table's slot.
 typedef CVor_Worksheet _Worksheet;
 
 // Default sheet geometry: columns of 64 pixels (48 points), rows of 20 pixels (15 points).

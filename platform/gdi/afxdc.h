@@ -2,8 +2,8 @@
 // CDC: the device context the drawing code of the program speaks to. It keeps the state of a
 // Windows device context (mapping mode, window and viewport, selected pen, brush, font and bitmap,
 // text alignment and colours, background mode, clipping, current position, raster operation) and
-// draws through a QPainter in device pixels, with the rounding and direction rules of the original
-// interface:
+// draws through a QPainter in device pixels, with the rounding and direction rules of the Windows
+// drawing interface:
 //   - logical to device: d = (l - windowOrg) * viewportExt / windowExt + viewportOrg, rounded to the
 //     nearest pixel;
 //   - rectangles exclude their right and bottom edges;

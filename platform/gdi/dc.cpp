@@ -701,7 +701,7 @@ int CDC::GetClipBox(LPRECT r) const
     r->right = std::max(p[0].x, p[1].x);
     r->top = std::min(p[0].y, p[1].y);
     r->bottom = std::max(p[0].y, p[1].y);
-    // A logical y axis that grows upwards keeps top above bottom, as the original does.
+    // A logical y axis that grows upwards keeps top above bottom, as the Windows drawing context does.
     if (m_st.vpExtY / m_st.winExtY < 0)
         std::swap(r->top, r->bottom);
     return m_st.hasClip ? kindOf(m_st.clip) : SIMPLEREGION;

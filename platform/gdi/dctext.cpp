@@ -279,7 +279,7 @@ BOOL CDC::GetTextMetrics(LPTEXTMETRIC tm) const
     tm->tmItalic = lf.lfItalic;
     tm->tmUnderlined = lf.lfUnderline;
     tm->tmStruckOut = lf.lfStrikeOut;
-    // Outline fonts; the low bit is set for variable pitch, as the original reports it.
+    // Outline fonts; the low bit is set for variable pitch, as Windows reports it.
     tm->tmPitchAndFamily = BYTE((lf.lfPitchAndFamily & 0xF0) | 0x06 | ((lf.lfPitchAndFamily & 3) == FIXED_PITCH ? 0 : 1));
     tm->tmCharSet = lf.lfCharSet;
     return TRUE;

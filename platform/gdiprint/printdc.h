@@ -1,6 +1,6 @@
 #pragma once
 // The printer back end of the device context: draws on a QPrinter in its device units (the
-// printable area, as a printer context of the original does), with PHYSICALWIDTH/HEIGHT and
+// printable area, as a Windows printer context does), with PHYSICALWIDTH/HEIGHT and
 // PHYSICALOFFSETX/Y describing the paper. IsPrinting is TRUE.
 #include "afxdc.h"
 #include "backends.h"

@@ -2,7 +2,7 @@
 // The document side of the framework: CDocument (path, title, modified flag, its views, the
 // question to save changes), the document templates that create documents, frames and views of
 // one kind and answer which files they open, the recent-file list, and the application object with
-// its profile (the registry of the original, kept as an INI file through QSettings) and its
+// its profile (what Windows keeps in the registry, here an INI file through QSettings) and its
 // template registry.
 #include "afxcmd.h"
 #include "CString.h"

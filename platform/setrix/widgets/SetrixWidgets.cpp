@@ -128,7 +128,7 @@ CString CVor_TextOnPictrue::text() const
 void CVor_TextOnPictrue::setFontName(const CString& face)
 {
     const QString f = Vor_ToQString(face);
-    // The faces of the original dialogs and their substitutes here.
+    // The font faces the dialogs name and their substitutes here.
     if (f == u"黑体" || f == u"微软雅黑")
         m_face = QStringLiteral("Noto Sans CJK SC");
     else if (f == u"宋体")

@@ -1,4 +1,4 @@
-// The profile (the registry of the original) over an INI file, and the recent-file lists kept in it.
+// The profile (the registry on Windows) over an INI file, and the recent-file lists kept in it.
 #include "afxdoc.h"
 #include "codec.h"
 
