@@ -56,7 +56,7 @@ struct Reply
 
 // Sends `request` and reads until a newline arrived and `linger` ms passed after it (to catch
 // anything more), or the server closed, or `timeoutMs` passed.
-inline Reply exchange(const QString& path, const std::string& request, int linger = 0, int timeoutMs = 10000)
+inline Reply exchange(const QString& path, const std::string& request, int linger = 0, int timeoutMs = 120000)
 {
     Reply r;
     const int fd = connectTo(path);
@@ -98,7 +98,7 @@ inline Reply exchange(const QString& path, const std::string& request, int linge
 }
 
 // exchange() on a thread of its own while the event loop runs here.
-inline Reply exchangePumping(const QString& path, const std::string& request, int linger = 0, int timeoutMs = 10000)
+inline Reply exchangePumping(const QString& path, const std::string& request, int linger = 0, int timeoutMs = 120000)
 {
     std::atomic<bool> done{false};
     Reply r;

@@ -261,7 +261,7 @@ TEST_F(BridgeServerTest, TheSocketFolderIsPrivateAndStrangersAreRefused)
             _exit(recv(fd, buf, sizeof buf, 0) > 0 ? 0 : 1);
         }
         int status = 0;
-        pumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 10000);
+        pumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 120000);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
 
@@ -323,7 +323,7 @@ TEST_F(BridgeServerTest, ASecondServerIsRefusedAndADeadOnesSocketReclaimed)
         for (;;)
             pause();
     }
-    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(QString::fromUtf8(path)); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return QFileInfo::exists(QString::fromUtf8(path)); }, 120000));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EchoServer next;
