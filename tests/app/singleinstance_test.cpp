@@ -117,6 +117,9 @@ TEST_F(Instance, ASecondStartHandsItsFileToTheFirstAndEnds)
     ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 120000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+    // The second start may end as soon as its message is written; the first reads it when its
+    // event loop next runs.
+    waitFor([&] { return received.size() >= 1; }, 120000);
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0][0].toStringList(), QStringList{QDir(work).absoluteFilePath(QStringLiteral("x.pld"))});
 }

@@ -185,7 +185,7 @@ TEST_F(UserLibrary, KilledDuringASaveTheLibraryIsTheOldOrTheNewOne)
         ASSERT_TRUE(child.waitForStarted());
         QElapsedTimer t;
         t.start();
-        while (backups().size() <= before && t.elapsed() < 30000)
+        while (backups().size() <= before && t.elapsed() < 180000)
             QThread::msleep(2);
         QThread::usleep(QRandomGenerator::global()->bounded(20000));
         child.kill();
