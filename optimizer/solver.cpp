@@ -343,9 +343,27 @@ struct CountCells {
         return std::min<std::int64_t>(best, kNone);
     }
 
+    // How many levels the new state a and the kept state b differ at (counted up to limit + 1);
+    // the levels with their kept values, ascending, when at most limit. They are counted first,
+    // so that a state changed all over is not listed.
     std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<Change>& out) const
     {
         out.clear();
+        std::size_t n = 0;
+        forEachDiff(a, b, [&](std::size_t) { return ++n <= limit; });
+        if (n > limit || n == 0)
+            return n;
+        forEachDiff(a, b, [&](std::size_t at) {
+            out.push_back({static_cast<std::int64_t>(at), b[at]});
+            return true;
+        });
+        return n;
+    }
+
+    // f(level) for every level at which a and b differ, ascending, while f gives true.
+    template <typename F>
+    void forEachDiff(const Cell* a, const Cell* b, F f) const
+    {
         constexpr std::size_t kBlock = 256;
         for (std::size_t i = 0; i < size; i += kBlock) {
             const std::size_t n = std::min(kBlock, size - i);
@@ -366,26 +384,15 @@ struct CountCells {
                     bits |= bits >> 1;
                 if (sizeof(Cell) >= 4)
                     bits |= bits >> 2;
-                for (bits &= kFirstBytes; bits; bits &= bits - 1) {
-                    const std::size_t at = j + static_cast<std::size_t>(__builtin_ctz(bits)) / sizeof(Cell);
-                    if (out.size() == limit) {
-                        out.push_back({-1, 0}); // more than limit: the caller takes the state as changed all over
-                        return out.size();
-                    }
-                    out.push_back({static_cast<std::int64_t>(at), b[at]});
-                }
+                for (bits &= kFirstBytes; bits; bits &= bits - 1)
+                    if (!f(j + static_cast<std::size_t>(__builtin_ctz(bits)) / sizeof(Cell)))
+                        return;
             }
 #endif
             for (; j < i + n; ++j)
-                if (a[j] != b[j]) {
-                    if (out.size() == limit) {
-                        out.push_back({-1, 0}); // more than limit: the caller takes the state as changed all over
-                        return out.size();
-                    }
-                    out.push_back({static_cast<std::int64_t>(j), b[j]});
-                }
+                if (a[j] != b[j] && !f(j))
+                    return;
         }
-        return out.size();
     }
 
     // Whether the level m steps above a changed level can change: its fewest pieces came through
@@ -941,11 +948,21 @@ private:
         std::uint8_t n;
     };
     // The first point of a level and how many it has; the others lie in the pool.
-    struct Head {
+    struct PlainHead {
         T t;
         std::uint8_t n;
         std::uint8_t count;
     };
+    // With counts also the last point, so that the states after the last change of a level are
+    // read without the pool.
+    struct CountedHead {
+        T t;
+        std::uint8_t n;
+        std::uint8_t count;
+        T lastT;
+        std::uint8_t lastN;
+    };
+    using Head = std::conditional_t<Counted, CountedHead, PlainHead>;
 
     const Point* more(std::size_t c) const { return pool_.data() + offset_[c]; }
 
@@ -956,7 +973,11 @@ private:
         if (h.t > t || h.count == 0)
             return kNone;
         int n = h.n;
-        if (Counted && h.count > 1) {
+        if constexpr (Counted) {
+            if (h.count == 1)
+                return n;
+            if (t >= h.lastT)
+                return h.lastN;
             const Point* x = more(c);
             for (std::size_t i = 0; i + 1 < h.count && x[i].t <= t; ++i)
                 n = x[i].n;
@@ -971,6 +992,10 @@ private:
             return h.count != 0;
         if (!Counted || h.count <= 1 || h.t > t)
             return false;
+        if constexpr (Counted) {
+            if (t >= h.lastT)
+                return t == h.lastT;
+        }
         const Point* x = more(c);
         for (std::size_t i = 0; i + 1 < h.count && x[i].t <= t; ++i)
             if (x[i].t == t)
@@ -996,7 +1021,9 @@ private:
         const Head& h = head_[c];
         if (h.count == 0)
             return kNone;
-        return h.count == 1 ? h.n : more(c)[h.count - 2].n;
+        if constexpr (Counted)
+            return h.lastN;
+        return h.n;
     }
 
     // Sets the points of level c.
@@ -1008,6 +1035,10 @@ private:
             return;
         h.t = p[0].t;
         h.n = p[0].n;
+        if constexpr (Counted) {
+            h.lastT = p[k - 1].t;
+            h.lastN = p[k - 1].n;
+        }
         if (k == 1)
             return;
         const std::size_t need = k - 1;
