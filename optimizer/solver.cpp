@@ -47,6 +47,13 @@ namespace odl {
 //   so the same layouts.
 // - A group's open count above the pieces that fit one bar counts as that many: a step that
 //   lowers it but leaves it above changes no state.
+// - Every filled level is a sum of steps (length plus kerf), so the levels are counted in the
+//   greatest common divisor of the steps: lengths in whole centimetres give 10 mm without a kerf
+//   and 5 mm with a kerf of 5. With a kerf the counts are byte or word cells, taken sixteen or
+//   eight to an instruction.
+// - The memory of the kept states is handed from one solve to the next on a thread (up to a few
+//   MiB): a cutting job solves one request after another, and mapping fresh pages costs more
+//   than the states cost to compute.
 // - The stock types are searched longest first; a stock type whose usable length is below the
 //   length the best layout so far uses cannot win and is not searched in that step. The winner
 //   does not depend on the order, since no two stock types compare equal.
