@@ -6,7 +6,12 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace odl {
 
@@ -42,6 +47,13 @@ namespace odl {
 //   so the same layouts.
 // - A group's open count above the pieces that fit one bar counts as that many: a step that
 //   lowers it but leaves it above changes no state.
+// - Every filled level is a sum of steps (length plus kerf), so the levels are counted in the
+//   greatest common divisor of the steps: lengths in whole centimetres give 10 mm without a kerf
+//   and 5 mm with a kerf of 5. With a kerf the counts are byte or word cells, taken sixteen or
+//   eight to an instruction.
+// - The memory of the kept states is handed from one solve to the next on a thread (up to a few
+//   MiB): a cutting job solves one request after another, and mapping fresh pages costs more
+//   than the states cost to compute.
 // - The stock types are searched longest first; a stock type whose usable length is below the
 //   length the best layout so far uses cannot win and is not searched in that step. The winner
 //   does not depend on the order, since no two stock types compare equal.
@@ -229,6 +241,59 @@ struct BitCells {
     static std::int64_t pieces(const Cell* s, std::int64_t c) { return reached(s, c) ? 0 : -1; }
 };
 
+// a + b, or the largest value when that does not fit: the count of a level not filled stays "none".
+template <typename Cell>
+Cell plus(Cell a, Cell b)
+{
+    const Cell v = static_cast<Cell>(a + b);
+    return v < a ? std::numeric_limits<Cell>::max() : v;
+}
+
+// s[x] = min(s[x], plus(s[x - w], add)) for the levels x from c down, a vector of lanes at a time,
+// while a whole vector fits above w - 1; returns the level below the last one done. w is at least
+// the lanes, so that a vector never reads a level it writes, and every level read still holds its
+// state from before: the levels are done from the top down.
+template <typename Cell>
+struct VectorMin {
+    static constexpr std::int64_t kLanes = std::numeric_limits<std::int64_t>::max(); // no vectors
+    static std::int64_t run(Cell*, std::int64_t c, std::int64_t, Cell) { return c; }
+};
+
+#if defined(__SSE2__)
+template <>
+struct VectorMin<std::uint8_t> {
+    static constexpr std::int64_t kLanes = 16;
+    static std::int64_t run(std::uint8_t* s, std::int64_t c, std::int64_t w, std::uint8_t add)
+    {
+        const __m128i a = _mm_set1_epi8(static_cast<char>(add));
+        for (; c - kLanes + 1 >= w; c -= kLanes) {
+            auto* dst = reinterpret_cast<__m128i*>(s + (c - kLanes + 1));
+            const auto* src = reinterpret_cast<const __m128i*>(s + (c - kLanes + 1 - w));
+            const __m128i v = _mm_adds_epu8(_mm_loadu_si128(src), a);
+            _mm_storeu_si128(dst, _mm_min_epu8(_mm_loadu_si128(dst), v));
+        }
+        return c;
+    }
+};
+
+template <>
+struct VectorMin<std::uint16_t> {
+    static constexpr std::int64_t kLanes = 8;
+    static std::int64_t run(std::uint16_t* s, std::int64_t c, std::int64_t w, std::uint16_t add)
+    {
+        const __m128i a = _mm_set1_epi16(static_cast<short>(add));
+        for (; c - kLanes + 1 >= w; c -= kLanes) {
+            auto* dst = reinterpret_cast<__m128i*>(s + (c - kLanes + 1));
+            const auto* src = reinterpret_cast<const __m128i*>(s + (c - kLanes + 1 - w));
+            const __m128i v = _mm_adds_epu16(_mm_loadu_si128(src), a);
+            const __m128i d = _mm_loadu_si128(dst);
+            _mm_storeu_si128(dst, _mm_sub_epi16(d, _mm_subs_epu16(d, v))); // the smaller of d and v
+        }
+        return c;
+    }
+};
+#endif
+
 // With a kerf: the fewest pieces that fill each level exactly; Cell's largest value for none.
 template <typename CellT>
 struct CountCells {
@@ -255,24 +320,11 @@ struct CountCells {
             // The counts stay below kNone: a reachable level holds at most capacity / step pieces.
             // k < kNone: a chunk of kNone pieces or more never fits (see make_search).
             const Cell add = static_cast<Cell>(k);
-            auto plus = [add](Cell from) {
-                const Cell v = static_cast<Cell>(from + add);
-                return v < from ? kNone : v; // saturating, so that kNone stays kNone
-            };
             std::int64_t c = capacity;
-            constexpr std::int64_t kBlock = 64;
-            if (w >= kBlock) {
-                for (; c - kBlock + 1 >= w; c -= kBlock) {
-                    Cell* __restrict dst = s + (c - kBlock + 1);
-                    const Cell* __restrict src = s + (c - kBlock + 1 - w);
-                    for (std::int64_t i = 0; i < kBlock; ++i) {
-                        const Cell v = plus(src[i]);
-                        dst[i] = dst[i] < v ? dst[i] : v;
-                    }
-                }
-            }
+            if (w >= VectorMin<Cell>::kLanes)
+                c = VectorMin<Cell>::run(s, c, w, add);
             for (; c >= w; --c) {
-                const Cell v = plus(s[c - w]);
+                const Cell v = plus(s[c - w], add);
                 s[c] = s[c] < v ? s[c] : v;
             }
         });
@@ -298,24 +350,56 @@ struct CountCells {
         return std::min<std::int64_t>(best, kNone);
     }
 
+    // How many levels the new state a and the kept state b differ at (counted up to limit + 1);
+    // the levels with their kept values, ascending, when at most limit. They are counted first,
+    // so that a state changed all over is not listed.
     std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<Change>& out) const
     {
         out.clear();
+        std::size_t n = 0;
+        forEachDiff(a, b, [&](std::size_t) { return ++n <= limit; });
+        if (n > limit || n == 0)
+            return n;
+        forEachDiff(a, b, [&](std::size_t at) {
+            out.push_back({static_cast<std::int64_t>(at), b[at]});
+            return true;
+        });
+        return n;
+    }
+
+    // f(level) for every level at which a and b differ, ascending, while f gives true.
+    template <typename F>
+    void forEachDiff(const Cell* a, const Cell* b, F f) const
+    {
         constexpr std::size_t kBlock = 256;
         for (std::size_t i = 0; i < size; i += kBlock) {
             const std::size_t n = std::min(kBlock, size - i);
             if (std::memcmp(a + i, b + i, n * sizeof(Cell)) == 0)
                 continue;
-            for (std::size_t j = i; j < i + n; ++j)
-                if (a[j] != b[j]) {
-                    if (out.size() == limit) {
-                        out.push_back({-1, 0}); // more than limit: the caller takes the state as changed all over
-                        return out.size();
-                    }
-                    out.push_back({static_cast<std::int64_t>(j), b[j]});
-                }
+            std::size_t j = i;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time: a bit for every byte that differs, every cell's first byte
+            // standing for the cell.
+            constexpr std::size_t kLanes = 16 / sizeof(Cell);
+            constexpr unsigned kFirstBytes = sizeof(Cell) == 1 ? 0xFFFFu : sizeof(Cell) == 2 ? 0x5555u : 0x1111u;
+            for (; j + kLanes <= i + n; j += kLanes) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+                const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
+                unsigned bits = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu;
+                // A cell differs when any of its bytes does: gather each cell's bytes onto its first.
+                if (sizeof(Cell) >= 2)
+                    bits |= bits >> 1;
+                if (sizeof(Cell) >= 4)
+                    bits |= bits >> 2;
+                for (bits &= kFirstBytes; bits; bits &= bits - 1)
+                    if (!f(j + static_cast<std::size_t>(__builtin_ctz(bits)) / sizeof(Cell)))
+                        return;
+            }
+#endif
+            for (; j < i + n; ++j)
+                if (a[j] != b[j] && !f(j))
+                    return;
         }
-        return out.size();
     }
 
     // Whether the level m steps above a changed level can change: its fewest pieces came through
@@ -324,6 +408,101 @@ struct CountCells {
     {
         return now > was ? (was != kNone && above == was + m) : now + m < above;
     }
+};
+
+// Memory of kept states given back by the searches of this thread, for the next ones: a cutting
+// job solves one request after another, and fresh pages cost more to map than the states cost to
+// compute. A few blocks of at most kSpareBytes together are kept.
+class SpareStores {
+public:
+    SpareStores() { items_.reserve(kSpareCount + 1); } // giving back never allocates
+    ~SpareStores()
+    {
+        for (const Item& item : items_)
+            ::operator delete(item.data);
+    }
+
+    // A block of at least `bytes`, or null.
+    void* take(std::size_t bytes, std::size_t& size)
+    {
+        std::size_t best = items_.size();
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].bytes >= bytes && (best == items_.size() || items_[i].bytes < items_[best].bytes))
+                best = i;
+        if (best == items_.size())
+            return nullptr;
+        void* data = items_[best].data;
+        size = items_[best].bytes;
+        total_ -= size;
+        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(best));
+        return data;
+    }
+
+    void give(void* data, std::size_t bytes)
+    {
+        if (bytes > kSpareBytes) {
+            ::operator delete(data);
+            return;
+        }
+        items_.push_back({data, bytes});
+        total_ += bytes;
+        // The oldest go first.
+        while (total_ > kSpareBytes || items_.size() > kSpareCount) {
+            total_ -= items_.front().bytes;
+            ::operator delete(items_.front().data);
+            items_.erase(items_.begin());
+        }
+    }
+
+private:
+    static constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
+    static constexpr std::size_t kSpareCount = 4;
+    struct Item {
+        void* data;
+        std::size_t bytes;
+    };
+    std::vector<Item> items_;
+    std::size_t total_ = 0;
+};
+
+SpareStores& spareStores()
+{
+    static thread_local SpareStores spares;
+    return spares;
+}
+
+// Memory for kept states, left as allocated: a kept state is written before it is first read.
+template <typename Cell>
+class StateStore {
+public:
+    StateStore() = default;
+    explicit StateStore(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(Cell);
+        void* data = spareStores().take(bytes, bytes_);
+        if (!data) {
+            data = ::operator new(bytes);
+            bytes_ = bytes;
+        }
+        data_ = static_cast<Cell*>(data);
+    }
+    StateStore(const StateStore&) = delete;
+    StateStore& operator=(StateStore&& o) noexcept
+    {
+        std::swap(data_, o.data_);
+        std::swap(bytes_, o.bytes_);
+        return *this;
+    }
+    ~StateStore()
+    {
+        if (data_)
+            spareStores().give(data_, bytes_);
+    }
+    Cell* data() { return data_; }
+
+private:
+    Cell* data_ = nullptr;
+    std::size_t bytes_ = 0;
 };
 
 // The kept states of one stock length across the steps of a solve.
@@ -340,14 +519,15 @@ class StateSearch final : public LengthSearch {
     using Cell = typename Cells::Cell;
 
 public:
-    StateSearch(std::int64_t capacity, std::int64_t kerf, std::size_t groupCount, std::size_t budgetBytes)
-        : cells_(capacity), kerf_(kerf), groups_(groupCount), doneOpen_(groupCount, -1)
+    StateSearch(std::int64_t capacity, std::int64_t kerf, std::int64_t unit, std::size_t groupCount,
+                std::size_t budgetBytes)
+        : cells_(capacity), kerf_(kerf), unit_(unit), groups_(groupCount), doneOpen_(groupCount, -1)
     {
         const std::size_t stateBytes = cells_.size * sizeof(Cell);
         const std::size_t fit = std::max<std::size_t>(1, budgetBytes / stateBytes);
         stride_ = std::max<std::size_t>(1, (groups_ + fit - 1) / fit);
         blocks_ = (groups_ + stride_ - 1) / stride_;
-        store_.resize(blocks_ * cells_.size);
+        store_ = StateStore<Cell>(blocks_ * cells_.size);
         initial_.resize(cells_.size);
         cells_.init(initial_.data());
     }
@@ -373,7 +553,7 @@ private:
         if (fit_.size() != groups_) {
             fit_.resize(groups_);
             for (std::size_t i = 0; i < groups_; ++i)
-                fit_[i] = cells_.capacity / (groups[i].lengthMm + kerf_);
+                fit_[i] = cells_.capacity / stepOf(groups[i]);
         }
         return std::min(groups[g].open, fit_[g]);
     }
@@ -389,7 +569,6 @@ private:
             return true;
         if (stride_ == 1)
             return updateEach(groups, ticker, g0);
-        finalAll_ = true;
         std::vector<Cell> work(cells_.size);
         std::size_t b = g0 / stride_;
         std::copy_n(b ? block(b - 1) : initial_.data(), cells_.size, work.data());
@@ -397,12 +576,13 @@ private:
             for (std::size_t g = b * stride_; g < blockEnd(b); ++g) {
                 if (!ticker.tick(cells_.size))
                     return invalidate();
-                cells_.apply(work.data(), groups[g].lengthMm + kerf_, usable(groups, g));
+                cells_.apply(work.data(), stepOf(groups[g]), usable(groups, g));
                 doneOpen_[g] = usable(groups, g);
             }
             Cell* kept = block(b);
-            if (!std::equal(work.begin(), work.end(), kept)) {
+            if (b >= filled_ || !std::equal(work.begin(), work.end(), kept)) {
                 std::copy(work.begin(), work.end(), kept);
+                filled_ = std::max(filled_, b + 1);
                 ++b; // every later state may change
                 continue;
             }
@@ -446,16 +626,16 @@ private:
                 return invalidate();
             const Cell* in = g ? block(g - 1) : initial_.data();
             Cell* out = block(g);
-            const std::int64_t step = group.lengthMm + kerf_;
+            const std::int64_t step = stepOf(group);
             // Levels one change reaches: itself and up to `open` steps above it.
             const std::int64_t reach = open + 1;
             const bool sparse = !own && !dense &&
-                                static_cast<std::size_t>(reach * reach) * changed.size() * 8 < cells_.size * 64 / cellsPerWord();
+                                static_cast<std::size_t>(reach * reach) * changed.size() * 8 < cells_.size * 64 / (cellsPerWord() == 1 ? 16 : cellsPerWord());
             if (sparse) {
                 // The levels that travel on are mostly the same ones: fetch them for a later group.
                 if (g + 2 < groups_) {
                     const Cell* later = block(g + 2);
-                    const std::int64_t laterStep = groups[g + 2].lengthMm + kerf_;
+                    const std::int64_t laterStep = stepOf(groups[g + 2]);
                     for (const Change& ch : changed) {
                         __builtin_prefetch(later + Cells::index(ch.level));
                         if (ch.level + laterStep <= cells_.capacity)
@@ -485,6 +665,13 @@ private:
                     for (std::int64_t c = ch.level, m = 0; m < reach && c <= cells_.capacity; ++m, c += step)
                         mark_[static_cast<std::size_t>(c) / 64] = 0;
                 dense = false;
+            } else if (g >= filled_) {
+                // Never computed: nothing to compare with.
+                std::copy_n(in, cells_.size, out);
+                cells_.apply(out, step, open);
+                filled_ = g + 1;
+                dense = true;
+                next.clear();
             } else {
                 std::copy_n(in, cells_.size, work_.data());
                 cells_.apply(work_.data(), step, open);
@@ -496,13 +683,6 @@ private:
                     next.clear();
             }
             doneOpen_[g] = open;
-            if (g + 1 == groups_) {
-                if (dense)
-                    finalAll_ = true;
-                else
-                    for (const Change& ch : next)
-                        finalLevels_.push_back(ch.level);
-            }
             changed.swap(next);
         }
         return true;
@@ -565,7 +745,7 @@ private:
                 return -1;
             std::copy(scratchB_.begin(), scratchB_.end(), scratchA_.begin());
             const Group& group = groups[static_cast<std::size_t>(g)];
-            cells_.apply(scratchA_.data(), group.lengthMm + kerf_, usable(groups, static_cast<std::size_t>(g)));
+            cells_.apply(scratchA_.data(), stepOf(group), usable(groups, static_cast<std::size_t>(g)));
             if (holds(scratchA_.data()))
                 break;
             scratchA_.swap(scratchB_);
@@ -575,40 +755,35 @@ private:
     }
 
     // The fullest level: the largest value (level less one kerf per piece), the highest level on
-    // equal values. With a kerf the best of every 64 levels is kept and only the runs of levels the
-    // last update changed are looked at again.
-    std::int64_t fullest(const Cell* s)
+    // equal values. A level's value is at most the level, so the levels are looked at from the top
+    // down until they are no higher than the best value found; runs of levels not filled are
+    // passed over a word at a time.
+    std::int64_t fullest(const Cell* s) const
     {
         if constexpr (std::is_same_v<Cells, BitCells>) {
             return cells_.highest(s);
         } else {
-            const std::int64_t levels = cells_.capacity + 1;
-            const std::size_t runs = static_cast<std::size_t>(levels + 63) / 64;
-            if (runBest_.size() != runs) {
-                runBest_.assign(runs, 0);
-                finalAll_ = true;
-            }
-            auto refresh = [&](std::size_t r) {
-                std::int64_t key = 0; // value x levels + level; 0 for none
-                const std::int64_t end = std::min<std::int64_t>(levels, static_cast<std::int64_t>(r + 1) * 64);
-                for (std::int64_t c = std::max<std::int64_t>(1, static_cast<std::int64_t>(r) * 64); c < end; ++c) {
-                    const std::int64_t n = Cells::pieces(s, c);
-                    if (n >= 0)
-                        key = std::max(key, (c - kerf_ * n) * levels + c);
+            std::int64_t bestValue = 0, best = 0;
+            for (std::int64_t c = cells_.capacity; c * unit_ > bestValue; --c) {
+                if constexpr (sizeof(Cell) == 1) {
+                    constexpr std::int64_t kWord = 8;
+                    std::uint64_t word;
+                    while ((c - kWord + 1) * unit_ > bestValue) {
+                        std::memcpy(&word, s + (c - kWord + 1), kWord);
+                        if (word != ~std::uint64_t{0})
+                            break;
+                        c -= kWord;
+                    }
+                    if (c * unit_ <= bestValue)
+                        break;
                 }
-                runBest_[r] = key;
-            };
-            if (finalAll_) {
-                for (std::size_t r = 0; r < runs; ++r)
-                    refresh(r);
-                finalAll_ = false;
-            } else {
-                for (std::int64_t c : finalLevels_)
-                    refresh(static_cast<std::size_t>(c) / 64);
+                const std::int64_t n = Cells::pieces(s, c);
+                if (n >= 0 && c * unit_ - kerf_ * n > bestValue) {
+                    bestValue = c * unit_ - kerf_ * n;
+                    best = c;
+                }
             }
-            finalLevels_.clear();
-            const std::int64_t best = *std::max_element(runBest_.begin(), runBest_.end());
-            return best % levels;
+            return best;
         }
     }
 
@@ -643,7 +818,7 @@ private:
             if (g < 0)
                 return false;
             const Group& group = groups[static_cast<std::size_t>(g)];
-            const std::int64_t step = group.lengthMm + kerf_;
+            const std::int64_t step = stepOf(group);
             chunksOf(group, demands, chunks);
             std::size_t tEnd = chunks.size();
             if (g == gLim && tLim >= 0)
@@ -702,22 +877,24 @@ private:
         return true;
     }
 
+    // One step of a group in levels.
+    std::int64_t stepOf(const Group& group) const { return (group.lengthMm + kerf_) / unit_; }
+
     Cells cells_;
     std::int64_t kerf_;
+    std::int64_t unit_; // millimetres of one level
     std::size_t groups_;
     std::size_t stride_ = 1;
     std::size_t blocks_ = 0;
     std::vector<std::int64_t> doneOpen_; // the pieces of each group that took part when its state was computed
     std::vector<std::int64_t> fit_;      // how many pieces of each group fit one bar
-    std::vector<Cell> store_;             // the state after the last group of each block
+    StateStore<Cell> store_;              // the state after the last group of each block
+    std::size_t filled_ = 0;              // the blocks written so far, from the first
     std::vector<Cell> initial_;
     std::vector<Cell> work_;
     std::vector<std::uint64_t> mark_;
     std::vector<Change> changed_, next_;
     std::vector<Cell> scratchA_, scratchB_; // states recomputed inside a kept block
-    std::vector<std::int64_t> runBest_;     // with a kerf: the best level of every 64 of the last state
-    std::vector<std::int64_t> finalLevels_; // levels of the last state changed since runBest_ was made
-    bool finalAll_ = true;
 };
 
 // With few pieces to a bar: for every level, the groups after which it is first filled and, with
@@ -736,8 +913,9 @@ private:
 template <bool Counted, typename T>
 class ReachSearch final : public LengthSearch {
 public:
-    ReachSearch(std::int64_t capacity, std::int64_t kerf, std::size_t groupCount, std::int64_t mostPieces)
-        : capacity_(capacity), kerf_(kerf), levels_(static_cast<std::size_t>(capacity) + 1),
+    ReachSearch(std::int64_t capacity, std::int64_t kerf, std::int64_t unit, std::size_t groupCount,
+                std::int64_t mostPieces)
+        : capacity_(capacity), kerf_(kerf), unit_(unit), levels_(static_cast<std::size_t>(capacity) + 1),
           most_(Counted ? static_cast<std::size_t>(mostPieces) + 1 : 1), groups_(groupCount)
     {
     }
@@ -777,11 +955,21 @@ private:
         std::uint8_t n;
     };
     // The first point of a level and how many it has; the others lie in the pool.
-    struct Head {
+    struct PlainHead {
         T t;
         std::uint8_t n;
         std::uint8_t count;
     };
+    // With counts also the last point, so that the states after the last change of a level are
+    // read without the pool.
+    struct CountedHead {
+        T t;
+        std::uint8_t n;
+        std::uint8_t count;
+        T lastT;
+        std::uint8_t lastN;
+    };
+    using Head = std::conditional_t<Counted, CountedHead, PlainHead>;
 
     const Point* more(std::size_t c) const { return pool_.data() + offset_[c]; }
 
@@ -792,7 +980,11 @@ private:
         if (h.t > t || h.count == 0)
             return kNone;
         int n = h.n;
-        if (Counted && h.count > 1) {
+        if constexpr (Counted) {
+            if (h.count == 1)
+                return n;
+            if (t >= h.lastT)
+                return h.lastN;
             const Point* x = more(c);
             for (std::size_t i = 0; i + 1 < h.count && x[i].t <= t; ++i)
                 n = x[i].n;
@@ -807,6 +999,10 @@ private:
             return h.count != 0;
         if (!Counted || h.count <= 1 || h.t > t)
             return false;
+        if constexpr (Counted) {
+            if (t >= h.lastT)
+                return t == h.lastT;
+        }
         const Point* x = more(c);
         for (std::size_t i = 0; i + 1 < h.count && x[i].t <= t; ++i)
             if (x[i].t == t)
@@ -832,7 +1028,9 @@ private:
         const Head& h = head_[c];
         if (h.count == 0)
             return kNone;
-        return h.count == 1 ? h.n : more(c)[h.count - 2].n;
+        if constexpr (Counted)
+            return h.lastN;
+        return h.n;
     }
 
     // Sets the points of level c.
@@ -844,6 +1042,10 @@ private:
             return;
         h.t = p[0].t;
         h.n = p[0].n;
+        if constexpr (Counted) {
+            h.lastT = p[k - 1].t;
+            h.lastN = p[k - 1].n;
+        }
         if (k == 1)
             return;
         const std::size_t need = k - 1;
@@ -896,7 +1098,7 @@ private:
         fit_.resize(groups_);
         eff_.assign(groups_, 0);
         for (std::size_t g = 0; g < groups_; ++g) {
-            steps_[g] = groups[g].lengthMm + kerf_;
+            steps_[g] = (groups[g].lengthMm + kerf_) / unit_;
             fit_[g] = capacity_ / steps_[g];
         }
         head_.assign(levels_, Head{0, 0, 0});
@@ -1158,7 +1360,7 @@ private:
                 const int n = finalValue(c);
                 if (n != kNone) {
                     const auto level = static_cast<std::int64_t>(c);
-                    key = std::max(key, (level - kerf_ * n) * levels + level);
+                    key = std::max(key, (level * unit_ - kerf_ * n) * levels + level);
                 }
             }
             runBest_[r] = key;
@@ -1194,7 +1396,7 @@ private:
                 throw std::invalid_argument("internal DP reconstruction failure");
             const auto before = static_cast<std::size_t>(g); // the state before group g
             const Group& group = groups[before];
-            const std::int64_t step = group.lengthMm + kerf_;
+            const std::int64_t step = steps_[before];
             chunks.clear();
             for (std::size_t d = group.first; d < group.last; ++d)
                 for_each_chunk(demands[d].remainingQuantity, [&](std::int64_t k) { chunks.emplace_back(d, k); });
@@ -1257,6 +1459,7 @@ private:
 
     std::int64_t capacity_;
     std::int64_t kerf_;
+    std::int64_t unit_; // millimetres of one level
     std::size_t levels_;
     std::size_t most_; // the most points a level can have: one per count of pieces
     std::size_t groups_;
@@ -1279,8 +1482,9 @@ private:
     std::vector<std::pair<std::size_t, std::int64_t>> chunks_;
 };
 
-std::unique_ptr<LengthSearch> make_search(std::int64_t capacity, std::int64_t kerf, std::int64_t shortestStep,
-                                          std::size_t groupCount, std::size_t budgetBytes)
+// capacity and shortestStep in levels of unit millimetres.
+std::unique_ptr<LengthSearch> make_search(std::int64_t capacity, std::int64_t kerf, std::int64_t unit,
+                                          std::int64_t shortestStep, std::size_t groupCount, std::size_t budgetBytes)
 {
     const std::int64_t mostPieces = capacity / shortestStep;
     // Many lengths and few pieces to a bar: the points of every level, when they fit the budget.
@@ -1289,23 +1493,23 @@ std::unique_ptr<LengthSearch> make_search(std::int64_t capacity, std::int64_t ke
         const bool narrow = groupCount < 0xFFFEu;
         if (kerf == 0) {
             if (narrow && ReachSearch<false, std::uint16_t>::bytes(capacity) <= budgetBytes)
-                return std::make_unique<ReachSearch<false, std::uint16_t>>(capacity, kerf, groupCount, mostPieces);
+                return std::make_unique<ReachSearch<false, std::uint16_t>>(capacity, kerf, unit, groupCount, mostPieces);
             if (!narrow && ReachSearch<false, std::uint32_t>::bytes(capacity) <= budgetBytes)
-                return std::make_unique<ReachSearch<false, std::uint32_t>>(capacity, kerf, groupCount, mostPieces);
+                return std::make_unique<ReachSearch<false, std::uint32_t>>(capacity, kerf, unit, groupCount, mostPieces);
         } else {
             if (narrow && ReachSearch<true, std::uint16_t>::bytes(capacity) <= budgetBytes)
-                return std::make_unique<ReachSearch<true, std::uint16_t>>(capacity, kerf, groupCount, mostPieces);
+                return std::make_unique<ReachSearch<true, std::uint16_t>>(capacity, kerf, unit, groupCount, mostPieces);
             if (!narrow && ReachSearch<true, std::uint32_t>::bytes(capacity) <= budgetBytes)
-                return std::make_unique<ReachSearch<true, std::uint32_t>>(capacity, kerf, groupCount, mostPieces);
+                return std::make_unique<ReachSearch<true, std::uint32_t>>(capacity, kerf, unit, groupCount, mostPieces);
         }
     }
     if (kerf == 0)
-        return std::make_unique<StateSearch<BitCells>>(capacity, kerf, groupCount, budgetBytes);
+        return std::make_unique<StateSearch<BitCells>>(capacity, kerf, unit, groupCount, budgetBytes);
     if (mostPieces < 255)
-        return std::make_unique<StateSearch<CountCells<std::uint8_t>>>(capacity, kerf, groupCount, budgetBytes);
+        return std::make_unique<StateSearch<CountCells<std::uint8_t>>>(capacity, kerf, unit, groupCount, budgetBytes);
     if (mostPieces < 65535)
-        return std::make_unique<StateSearch<CountCells<std::uint16_t>>>(capacity, kerf, groupCount, budgetBytes);
-    return std::make_unique<StateSearch<CountCells<std::uint32_t>>>(capacity, kerf, groupCount, budgetBytes);
+        return std::make_unique<StateSearch<CountCells<std::uint16_t>>>(capacity, kerf, unit, groupCount, budgetBytes);
+    return std::make_unique<StateSearch<CountCells<std::uint32_t>>>(capacity, kerf, unit, groupCount, budgetBytes);
 }
 
 std::vector<Group> make_groups(const std::vector<Demand>& demands)
@@ -1369,6 +1573,12 @@ public:
         shortestStep_ = settings_.kerfMm + 1;
         if (!inst.demands.empty())
             shortestStep_ = inst.demands.back().lengthMm + settings_.kerfMm;
+        // Every filled level is a sum of steps: the levels are counted in their greatest common
+        // divisor (lengths in whole centimetres and an odd kerf give 5 mm).
+        unit_ = 0;
+        for (const Demand& d : inst.demands)
+            unit_ = std::gcd(unit_, d.lengthMm + settings_.kerfMm);
+        unit_ = std::max<std::int64_t>(1, unit_);
     }
 
     // The layout of one usable length; the same length is searched once per step.
@@ -1382,7 +1592,8 @@ public:
         }
         if (!e.search) {
             require(usable <= kMaxUsableMm, "stock length exceeds phase-one dynamic-programming limit");
-            e.search = make_search(usable + settings_.kerfMm, settings_.kerfMm, shortestStep_, groups.size(), budget_);
+            e.search = make_search((usable + settings_.kerfMm) / unit_, settings_.kerfMm, unit_, shortestStep_ / unit_,
+                                   groups.size(), budget_);
         }
         if (!e.search->layout(groups, demands, ticker, counts))
             return false;
@@ -1400,6 +1611,7 @@ private:
     const Settings& settings_;
     std::size_t budget_ = kStateBudgetBytes;
     std::int64_t shortestStep_ = 1;
+    std::int64_t unit_ = 1;
     std::map<std::int64_t, Entry> entries_;
 };
 

@@ -5,7 +5,9 @@
 // in tests/data/optimizer/same_plans.txt.gz, one line per request: the result code, a tab and the
 // response text. Long mixed lists (every piece its own length in whole millimetres, thousands of
 // lengths of 1 to 3 pieces) with kerf 0 and 5 have their answers, from the same plainer search, in
-// same_plans_wide.txt.gz.
+// same_plans_wide.txt.gz. Long bars of many short pieces (a state of a length too large to keep
+// after every group, counts above 255 pieces to a bar) and lists in whole centimetres with trims,
+// with and without a kerf, have theirs in same_plans_long.txt.gz.
 //
 // KORVO_WRITE_SAME_PLANS=<file> writes the answers of the library at hand to <file>.<first index>
 // (uncompressed), one file per test, instead of comparing.
@@ -249,6 +251,39 @@ std::vector<std::string> wideRequests()
     return out;
 }
 
+// Long bars of many short pieces: every piece its own length in whole millimetres, one to three of
+// each; and lists in whole centimetres with trims, so that the levels are counted in 5 or 10 mm.
+std::vector<std::string> longBarRequests()
+{
+    std::vector<std::string> out;
+    struct Case {
+        long long kinds, shortest, longest, stock, kerf, step, trim;
+    };
+    const Case cases[] = {
+        {400, 300, 1700, 100000, 3, 1, 0},   // counts above 255, kept every few groups
+        {400, 300, 1700, 100000, 0, 1, 0},   // without a kerf, kept after every group
+        {300, 300, 1700, 1000000, 0, 1, 0},  // without a kerf, kept every few groups
+        {60, 20, 90, 12000, 1, 1, 0},        // counts above 255, kept after every group
+        {250, 300, 11900, 12000, 5, 10, 15}, // whole centimetres, a kerf and trims
+        {250, 300, 11900, 12000, 0, 10, 15},
+        {60, 300, 11900, 12000, 5, 10, 0},
+    };
+    Rng rng{20261218};
+    for (const Case& c : cases) {
+        std::map<long long, long long> count; // length -> pieces
+        while (static_cast<long long>(count.size()) < c.kinds)
+            count[rng.pick(c.shortest / c.step, c.longest / c.step) * c.step] = rng.pick(1, 3);
+        json demands = json::array();
+        for (const auto& [len, q] : count)
+            demands.push_back({{"itemId", "L" + std::to_string(demands.size() + 1)}, {"lengthMm", len}, {"quantity", q}});
+        json settings = {{"kerfMm", c.kerf}};
+        if (c.trim)
+            settings["headTrimMm"] = settings["tailTrimMm"] = c.trim;
+        out.push_back(odl_test::request(demands, {{{"typeId", "S"}, {"lengthMm", c.stock}}}, settings).dump());
+    }
+    return out;
+}
+
 constexpr int kYardRequests = 2000;
 constexpr int kSmallRequests = 400;
 
@@ -348,4 +383,10 @@ TEST(OdlSamePlans, SmallYardsAndFailedChecks)
 TEST(OdlSamePlans, LongMixedListsWithAndWithoutKerf)
 {
     compareSlice(wideRequests(), readExpected(KORVO_TEST_DATA "/optimizer/same_plans_wide.txt.gz"), 0, std::size_t(-1));
+}
+
+TEST(OdlSamePlans, LongBarsOfShortPiecesAndListsInCentimetres)
+{
+    compareSlice(longBarRequests(), readExpected(KORVO_TEST_DATA "/optimizer/same_plans_long.txt.gz"), 0,
+                 std::size_t(-1));
 }
