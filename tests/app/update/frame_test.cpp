@@ -190,6 +190,9 @@ TEST_F(FrameUpdate, AutomaticCheckAfterStart)
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 5000);
+    // From here the test calls the rounds itself: on a loaded machine the five seconds could run
+    // out on their own between two steps.
+    timer->setInterval(24 * 3600 * 1000);
 
     // While a modal dialog is open the check waits for the next round.
     QDialog modal(frame());
