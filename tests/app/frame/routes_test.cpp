@@ -17,6 +17,7 @@
 #include "printpreview.h"
 #include "processframe.h"
 #include "promptrecorder.h"
+#include "qtprompts.h"
 #include "quantitydoc.h"
 #include "quantityframe.h"
 #include "quantityviews.h"
@@ -31,6 +32,7 @@
 #include "testsupport.h"
 #include "viewmenus.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -51,6 +53,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -900,3 +903,65 @@ TEST_F(Routes, ZoomBoxFollowsTheTableInFront)
     }
 }
 
+// Qt's own dialogs speak the program's Chinese: the Yes/No/Cancel box of closing a changed list,
+// the file dialog of File > Open and the print set-up, each opened by its command.
+TEST_F(Routes, QtsOwnDialogsAreInChinese)
+{
+    CVor_QtPromptHandler real;
+    CVor_PromptHandler* scripted = Vor_SetPromptHandler(&real);
+    // The buttons of the next modal dialog, which is then closed with Escape (cancel).
+    auto buttonsOfNextDialog = [](std::function<void()> open) {
+        QStringList texts;
+        bool seen = false;
+        std::function<void()> look = [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            if (!dlg) {
+                QTimer::singleShot(20, look);
+                return;
+            }
+            seen = true;
+            for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+                if (b->isVisible() && !b->text().isEmpty())
+                    texts << b->text();
+            if (auto* d = qobject_cast<QDialog*>(dlg))
+                d->reject();
+        };
+        QTimer::singleShot(0, look);
+        open();
+        EXPECT_TRUE(seen);
+        return texts;
+    };
+    auto run = [this](UINT id) {
+        for (QAction* a : main()->findChildren<QAction*>())
+            if (Vor_CommandId(a) == id) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no action " << id;
+    };
+    auto printSetup = CMykorvoApp::printSetupRunner();
+    CMykorvoApp::printSetupRunner() = [](QDialog& d) { return d.exec(); };
+
+    struct Case
+    {
+        const char* what;
+        UINT command;
+        QStringList mustShow;
+    };
+    const Case cases[] = {
+        {"closing a changed bar list", ID_FILE_CLOSE, {QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("取消")}},
+        {"File > Open", ID_FILE_OPEN, {QStringLiteral("取消")}},
+        {"print set-up", ID_FILE_PRINT_SETUP, {QStringLiteral("取消")}},
+    };
+    static const QRegularExpression english(QStringLiteral("^&?(Yes|No|Cancel|OK|Open|Save|Print|Close|&?[A-Z][a-z]+)$"));
+    for (const Case& c : cases) {
+        show(setupFrame, 0);
+        const QStringList texts = buttonsOfNextDialog([&] { run(c.command); });
+        for (const QString& want : c.mustShow)
+            EXPECT_TRUE(texts.contains(want)) << c.what << ": " << texts.join(QLatin1Char('|')).toStdString();
+        for (const QString& t : texts)
+            EXPECT_FALSE(english.match(t).hasMatch()) << c.what << ": " << t.toStdString();
+    }
+    CMykorvoApp::printSetupRunner() = printSetup;
+    Vor_SetPromptHandler(scripted);
+}
