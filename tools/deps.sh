@@ -4,6 +4,7 @@ set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev qt6-tools-dev qt6-tools-dev-tools
+  qt6-translations-l10n
   libgl-dev
   libxlsxwriter-dev libminizip-dev zlib1g-dev nlohmann-json3-dev libemf2svg-dev
   libgtest-dev libgmock-dev

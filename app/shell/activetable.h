@@ -4,6 +4,13 @@
 // no table view (the start page, an empty frame, a tab without a table).
 #include "afxtypes.h"
 
+// The page a table shows: a table without a current page (not laid out yet) is drawn from its
+// first page.
+inline int Vor_ShownPage(int curPage, int pages)
+{
+    return curPage >= 0 ? curPage : (pages > 0 ? 1 : 0);
+}
+
 class CVor_ActiveTable
 {
 public:
@@ -39,9 +46,14 @@ public:
     virtual LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) = 0;
     virtual void PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) = 0;
 
-    // Pages and zoom.
+    // Pages and zoom. The current page is the one shown: a table not laid out yet shows its first
+    // page.
     virtual int getPages() = 0;
     virtual int getCurPage() = 0;
+    // The table has a cover page before page 1.
+    virtual bool hasCoverPage() { return false; }
+    // The zoom factor (1.0 is the page fitted to the view).
+    virtual double getScale() { return 1.0; }
     virtual void pageTo(int page) = 0;
     virtual void ZoomScale(double factor) = 0;
     // The weight of the selected lines.

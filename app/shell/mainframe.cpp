@@ -451,10 +451,13 @@ void CMainFrame::registerCommands()
         {ID_TEXT_SMALL, [](CVor_ActiveTable* v) { return v->canCopy() || v->showsCover(); }},
         {ID_TEXT_COLOR, [](CVor_ActiveTable* v) { return v->canCopy(); }},
         {ID_PAGE_COVER, [](CVor_ActiveTable*) { return true; }},
-        {ID_PAGE_PREV, [](CVor_ActiveTable*) { return true; }},
-        {ID_PAGE_NEXT, [](CVor_ActiveTable*) { return true; }},
-        {ID_PAGE_FIRST, [](CVor_ActiveTable*) { return true; }},
-        {ID_PAGE_LAST, [](CVor_ActiveTable*) { return true; }},
+        // Page moves only where there is a page to move to (page 0 is the cover).
+        {ID_PAGE_PREV,
+         [](CVor_ActiveTable* v) { return v->getCurPage() >= 2 || (v->getCurPage() == 1 && v->hasCoverPage()); }},
+        {ID_PAGE_NEXT, [](CVor_ActiveTable* v) { return v->getCurPage() < v->getPages(); }},
+        {ID_PAGE_FIRST, [](CVor_ActiveTable* v) { return v->getCurPage() >= 2; }},
+        {ID_PAGE_LAST, [](CVor_ActiveTable* v) { return v->getCurPage() < v->getPages(); }},
+        {ID_PAGE_DELETE, [](CVor_ActiveTable* v) { return v->hasTable() && v->getPages() >= 2; }},
         {ID_PAGE_NEW, [](CVor_ActiveTable*) { return true; }},
         {ID_ROW_UP, [](CVor_ActiveTable* v) { return v->canCopy(); }},
         {ID_ROW_DOWN, [](CVor_ActiveTable* v) { return v->canCopy(); }},
@@ -463,10 +466,12 @@ void CMainFrame::registerCommands()
         ON_COMMAND(d.first, [this, id = d.first] { tableCommand(id); });
         ON_UPDATE_COMMAND_UI(d.first, enableIf(d.second));
     }
-    // Without an enabling rule at the frame: always enabled, nothing without a view.
+    // Enabled while a table is current (a view may say more).
     for (UINT id : {ID_ROW_HIGH1, ID_ROW_HIGH2, ID_ROW_HIGH3, ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_PAGE, ID_ZOOM_WINDOW,
-                    ID_PAGE_DELETE, ID_ROW_LOCK, ID_ROW_UNLOCK})
+                    ID_ROW_LOCK, ID_ROW_UNLOCK}) {
         ON_COMMAND(id, [this, id] { tableCommand(id); });
+        ON_UPDATE_COMMAND_UI(id, enableIf([](CVor_ActiveTable* v) { return v->hasTable(); }));
+    }
 
     // Select all: the text of a focused box, else every line of the table's page.
     ON_COMMAND(ID_SELECT_ALL, [this] {
@@ -500,6 +505,8 @@ void CMainFrame::registerCommands()
     ON_COMMAND(ID_PAGE_BOX, [this] { OnPageBox(); });
     ON_UPDATE_COMMAND_UI(ID_PAGE_BOX, [this](CCmdUI* ui) { onUpdatePageBox(ui); });
     ON_COMMAND(ID_ZOOM_BOX, [this] { OnZoomBox(); });
+    // The zoom box shows the zoom of the current table, however it was zoomed.
+    binder()->bindUpdate(ID_ZOOM_BOX, [this](CCmdUI&) { showCurrentZoom(); });
 
     ON_COMMAND(ID_PANE_PROJECTS, [this] { m_projectDock->setVisible(!m_projectDock->isVisible()); });
     ON_UPDATE_COMMAND_UI(ID_PANE_PROJECTS, [this](CCmdUI* ui) {
@@ -668,6 +675,16 @@ void CMainFrame::onUpdatePageBox(CCmdUI* ui)
     const QString cur = QString::number(v->getCurPage());
     if (m_pageBox->currentText() != cur)
         m_pageBox->setEditText(cur);
+}
+
+void CMainFrame::showCurrentZoom()
+{
+    CVor_ActiveTable* v = activeTable();
+    if (!v || !v->hasTable() || m_zoomBox->hasFocus() || (m_zoomBox->lineEdit() && m_zoomBox->lineEdit()->hasFocus()))
+        return;
+    const QString text = QStringLiteral("%1%").arg(int(v->getScale() * 100));
+    if (m_zoomBox->currentText() != text)
+        m_zoomBox->setEditText(text);
 }
 
 void CMainFrame::OnZoomBox()

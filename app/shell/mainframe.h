@@ -88,6 +88,8 @@ public:
     // The page box and the zoom box when executed (Enter or a chosen entry).
     void OnPageBox();
     void OnZoomBox();
+    // Puts the current table's zoom into the zoom box unless the user is typing there.
+    void showCurrentZoom();
     // A document was saved under a new name (WM_USER+200).
     LRESULT OnFileSaved()
     {

@@ -22,6 +22,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -117,8 +120,27 @@ void CMykorvoApp::registerTemplates()
     AddDocTemplate(startTemplate);
 }
 
+// The program speaks Chinese, and so do Qt's own dialogs (the buttons of message boxes, file,
+// print and page dialogs), from Qt's translations installed with the system.
+static void installQtChinese()
+{
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance())
+        return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qWarning("Qt's Chinese translations are not installed; Qt's own dialogs stay in English.");
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = true;
+}
+
 BOOL CMykorvoApp::InitInstance(const QStringList& files)
 {
+    installQtChinese();
     SetRegistryKey(gbk(KORVO_REGISTRY_KEY));
     LoadStdProfileSettings(4);
     registerTemplates();

@@ -170,15 +170,21 @@ void CVEXASetUpView::registerCommands()
     for (UINT id : {33771u, 33772u, 33776u, 33774u, 33033u, 32797u, 32805u, 32806u, 32807u, 32808u, 32812u, 32815u,
                     32816u, 33785u})
         ON_UPDATE_COMMAND_UI(id, enable(true));
-    auto pageRule = [this](std::function<bool(CVor_TableBase*)> rule) {
-        return [this, rule](CCmdUI* ui) { ui->Enable(m_table && rule(m_table) ? TRUE : FALSE); };
+    // On the page shown (a table not laid out yet shows its first page).
+    auto pageRule = [this](std::function<bool(int, int, CVor_TableBase*)> rule) {
+        return [this, rule](CCmdUI* ui) {
+            ui->Enable(m_table && rule(Vor_ShownPage(m_table->getCurPage(), m_table->getPages()), m_table->getPages(),
+                                       m_table)
+                           ? TRUE
+                           : FALSE);
+        };
     };
-    ON_UPDATE_COMMAND_UI(32798, pageRule([](CVor_TableBase* t) { return t->getPages() >= 2; }));
-    ON_UPDATE_COMMAND_UI(32794, pageRule([](CVor_TableBase* t) { return t->getCurPage() < t->getPages(); }));
-    ON_UPDATE_COMMAND_UI(32796, pageRule([](CVor_TableBase* t) { return t->getCurPage() < t->getPages(); }));
-    ON_UPDATE_COMMAND_UI(32795, pageRule([](CVor_TableBase* t) { return t->getCurPage() >= 2; }));
-    ON_UPDATE_COMMAND_UI(32793, pageRule([](CVor_TableBase* t) {
-                             return t->getCurPage() >= 2 || (t->getCurPage() >= 1 && t->haveFengmian());
+    ON_UPDATE_COMMAND_UI(32798, pageRule([](int, int pages, CVor_TableBase*) { return pages >= 2; }));
+    ON_UPDATE_COMMAND_UI(32794, pageRule([](int cur, int pages, CVor_TableBase*) { return cur < pages; }));
+    ON_UPDATE_COMMAND_UI(32796, pageRule([](int cur, int pages, CVor_TableBase*) { return cur < pages; }));
+    ON_UPDATE_COMMAND_UI(32795, pageRule([](int cur, int, CVor_TableBase*) { return cur >= 2; }));
+    ON_UPDATE_COMMAND_UI(32793, pageRule([](int cur, int, CVor_TableBase* t) {
+                             return cur >= 2 || (cur >= 1 && t->haveFengmian());
                          }));
 }
 
@@ -236,7 +242,7 @@ LRESULT CVEXASetUpView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_USER + 17:
         if (m_table)
-            Vor_ShowPageInBox(m_table->getCurPage());
+            Vor_ShowPageInBox(Vor_ShownPage(m_table->getCurPage(), m_table->getPages()));
         return 0;
     case WM_USER + 43: autoSave(); return 0;
     default: break;

@@ -45,7 +45,13 @@ void CVEXATableTarget::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 int CVEXATableTarget::getPages() { return view->getTable() ? view->getTable()->getPages() : 0; }
-int CVEXATableTarget::getCurPage() { return view->getTable() ? view->getTable()->getCurPage() : 0; }
+int CVEXATableTarget::getCurPage()
+{
+    CVor_TableBase* t = view->getTable();
+    return t ? Vor_ShownPage(t->getCurPage(), t->getPages()) : 0;
+}
+bool CVEXATableTarget::hasCoverPage() { return view->getTable() && view->getTable()->haveFengmian(); }
+double CVEXATableTarget::getScale() { return view->getTable() ? view->getTable()->getScale() : 1.0; }
 void CVEXATableTarget::pageTo(int page) { view->pageTo(page); }
 void CVEXATableTarget::ZoomScale(double factor) { view->ZoomScale(factor); }
 double CVEXATableTarget::getsellineWeight() { return view->getsellineWeight(); }

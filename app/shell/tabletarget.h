@@ -34,6 +34,8 @@ public:
     void PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     int getPages() override;
     int getCurPage() override;
+    bool hasCoverPage() override;
+    double getScale() override;
     void pageTo(int page) override;
     void ZoomScale(double factor) override;
     double getsellineWeight() override;

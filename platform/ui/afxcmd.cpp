@@ -188,8 +188,23 @@ CCmdBinder::CCmdBinder(CCmdTarget* root, QObject* parent) : QObject(parent), m_r
 {
     binders().push_back(this);
     // A change of focus may change the current view and with it what the commands act on.
-    if (qApp)
+    if (qApp) {
         connect(qApp, &QApplication::focusChanged, this, [this] { requestUpdate(); });
+        // What a key or a click did (a page turned, a line selected) shows on the bars after it.
+        qApp->installEventFilter(this);
+    }
+}
+
+bool CCmdBinder::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel: requestUpdate(); break;
+    default: break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 CCmdBinder::~CCmdBinder()

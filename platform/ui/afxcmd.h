@@ -149,6 +149,9 @@ public:
     void requestUpdate();
     int passCount() const { return m_passes; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void connectAction(QAction* action);
     void onTriggered();

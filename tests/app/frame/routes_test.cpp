@@ -17,6 +17,7 @@
 #include "printpreview.h"
 #include "processframe.h"
 #include "promptrecorder.h"
+#include "qtprompts.h"
 #include "quantitydoc.h"
 #include "quantityframe.h"
 #include "quantityviews.h"
@@ -31,8 +32,10 @@
 #include "testsupport.h"
 #include "viewmenus.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -40,6 +43,7 @@
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -49,6 +53,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -733,4 +738,230 @@ TEST_F(Routes, BrokenItemsNowWork)
     }
     EXPECT_TRUE(image->getPastedGraphic() != nullptr);
     QGuiApplication::clipboard()->clear();
+}
+
+// Every tab of every document kind, as the page and zoom checks walk them.
+struct TabPlace
+{
+    const char* kind;
+    CVEXADocFrame* frame;
+    int tab;
+};
+
+// The page box shows the page a tab shows from the moment the tab is chosen, before its table was
+// ever drawn (a table not laid out yet shows its first page).
+TEST_F(Routes, PageBoxShowsThePageOfEveryTabBeforeItIsDrawn)
+{
+    std::vector<TabPlace> places;
+    for (int tab = 0; tab < 8; ++tab)
+        places.push_back({"setup", setupFrame, tab});
+    for (int tab = 0; tab < 3; ++tab)
+        places.push_back({"process", processFrame, tab});
+    for (int tab = 0; tab < 4; ++tab)
+        places.push_back({"quantity", slFrame, tab});
+    for (const TabPlace& p : places) {
+        const std::string place = std::string(p.kind) + "/" + std::to_string(p.tab);
+        // Chosen without letting the view paint first.
+        main()->MDIActivate(p.frame);
+        tabBar(p.frame)->setCurrentIndex(p.tab);
+        main()->binder()->updateAll();
+        auto* view = dynamic_cast<CVor_TableViewBase*>(p.frame->GetActiveView());
+        ASSERT_TRUE(view && view->getTable()) << place;
+        CVor_TableBase* t = view->getTable();
+        EXPECT_EQ(main()->pageBox()->currentText(), QStringLiteral("1")) << place;
+        auto enabled = [&](UINT id) {
+            QAction* a = main()->toolAction(id);
+            main()->binder()->updateAction(a);
+            return a->isEnabled();
+        };
+        EXPECT_EQ(enabled(ID_PAGE_NEXT), t->getPages() > 1) << place;
+        EXPECT_EQ(enabled(ID_PAGE_LAST), t->getPages() > 1) << place;
+        EXPECT_FALSE(enabled(ID_PAGE_FIRST)) << place;
+        EXPECT_EQ(enabled(ID_PAGE_PREV), t->haveFengmian() != 0) << place;
+    }
+}
+
+// The page buttons on the first, a middle and the last page, the page turned by the keys and the
+// wheel of the view (the bars follow without anything else happening), and with no document.
+TEST_F(Routes, PageButtonsFollowThePageAndNeedADocument)
+{
+    const TabPlace places[] = {{"bar list", setupFrame, 0}, {"tags", setupFrame, 5}, {"process tags", processFrame, 2}};
+    enum class Turn { Home, PageDown, End, PageUp, ShiftWheelDown };
+    struct Step
+    {
+        const char* name;
+        Turn turn;
+        // Expected page: 1 first, 0 a middle page, -1 the last.
+        int where;
+    };
+    const Step steps[] = {{"End", Turn::End, -1},          {"Home", Turn::Home, 1},
+                          {"PageDown", Turn::PageDown, 0},  {"PageUp", Turn::PageUp, 1},
+                          {"Shift+wheel", Turn::ShiftWheelDown, 0}, {"End again", Turn::End, -1}};
+    auto enabled = [this](UINT id) { return main()->toolAction(id)->isEnabled(); };
+    for (const TabPlace& p : places) {
+        show(p.frame, p.tab);
+        auto* view = dynamic_cast<CVor_TableViewBase*>(p.frame->GetActiveView());
+        ASSERT_TRUE(view && view->getTable()) << p.kind;
+        CVor_TableBase* t = view->getTable();
+        ASSERT_GE(t->getPages(), 3) << p.kind;
+        QWidget* w = view->widget();
+        w->setFocus();
+        QApplication::processEvents();
+        for (const Step& s : steps) {
+            const std::string what = std::string(p.kind) + ", " + s.name;
+            switch (s.turn) {
+            case Turn::Home: QTest::keyClick(w, Qt::Key_Home); break;
+            case Turn::End: QTest::keyClick(w, Qt::Key_End); break;
+            case Turn::PageDown: QTest::keyClick(w, Qt::Key_PageDown); break;
+            case Turn::PageUp: QTest::keyClick(w, Qt::Key_PageUp); break;
+            case Turn::ShiftWheelDown: {
+                const QPointF at = QRectF(w->rect()).center();
+                QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                  Qt::ShiftModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(w, &wheel);
+                break;
+            }
+            }
+            const int pages = t->getPages();
+            const int want = s.where == 1 ? 1 : (s.where == -1 ? pages : -2);
+            if (want > 0)
+                ASSERT_EQ(t->getCurPage(), want) << what;
+            else
+                ASSERT_TRUE(t->getCurPage() > 1 && t->getCurPage() < pages) << what << " page " << t->getCurPage();
+            const bool last = t->getCurPage() == pages, first = t->getCurPage() == 1;
+            // The bars follow in the pass after the event.
+            const QString box = QString::number(t->getCurPage());
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return enabled(ID_PAGE_NEXT) == !last && enabled(ID_PAGE_FIRST) == !first &&
+                           main()->pageBox()->currentText() == box;
+                },
+                5000))
+                << what;
+            EXPECT_EQ(enabled(ID_PAGE_LAST), !last) << what;
+            EXPECT_EQ(enabled(ID_PAGE_FIRST), !first) << what;
+            EXPECT_EQ(enabled(ID_PAGE_PREV), !first || t->haveFengmian()) << what;
+            EXPECT_TRUE(enabled(ID_PAGE_DELETE)) << what;
+            EXPECT_EQ(main()->pageBox()->currentText(), QString::number(t->getCurPage())) << what;
+        }
+    }
+
+    // No document: nothing to turn, delete, lock or zoom.
+    app.CloseAllDocuments(TRUE);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main()->activeTable() == nullptr; }, 5000));
+    main()->binder()->updateAll();
+    for (UINT id : {ID_PAGE_NEXT, ID_PAGE_LAST, ID_PAGE_FIRST, ID_PAGE_PREV, ID_PAGE_DELETE, ID_ROW_LOCK, ID_ROW_UNLOCK,
+                    ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_PAGE, ID_ZOOM_WINDOW, ID_PAGE_BOX})
+        EXPECT_FALSE(enabled(id)) << id;
+}
+
+// The zoom box shows the zoom of the table in front, however it was zoomed: the toolbar, Ctrl and
+// the wheel, or another tab or window chosen.
+TEST_F(Routes, ZoomBoxFollowsTheTableInFront)
+{
+    auto zoomIn = [this] {
+        QAction* a = main()->toolAction(ID_ZOOM_IN);
+        QTest::mouseClick(main()->toolBar()->widgetForAction(a), Qt::LeftButton);
+    };
+    auto ctrlWheelUp = [this](CVEXADocFrame* f) {
+        QWidget* w = dynamic_cast<CVor_TableViewBase*>(f->GetActiveView())->widget();
+        const QPointF at = QRectF(w->rect()).center();
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+    };
+    auto scaleOf = [](CVEXADocFrame* f) {
+        return dynamic_cast<CVor_TableViewBase*>(f->GetActiveView())->getTable()->getScale();
+    };
+    auto boxShows = [this](double scale) { return QStringLiteral("%1%").arg(int(scale * 100)); };
+    struct Case
+    {
+        const char* name;
+        CVEXADocFrame* frame;
+        int tab;
+        int toolbarClicks;
+        int wheelSteps;
+    };
+    const Case cases[] = {
+        {"bar list, toolbar", setupFrame, 0, 1, 0},  {"bar list, wheel", setupFrame, 0, 0, 2},
+        {"purchase, toolbar", setupFrame, 4, 2, 0},  {"contents, wheel", setupFrame, 7, 0, 1},
+        {"tags, wheel", setupFrame, 5, 0, 1},        {"quantity detail, toolbar", slFrame, 0, 1, 0},
+        {"process summary, nothing", processFrame, 1, 0, 0},
+        {"bar list again, nothing", setupFrame, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        show(c.frame, c.tab);
+        for (int i = 0; i < c.toolbarClicks; ++i)
+            zoomIn();
+        for (int i = 0; i < c.wheelSteps; ++i)
+            ctrlWheelUp(c.frame);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return main()->zoomBox()->currentText() == boxShows(scaleOf(c.frame)); }, 5000))
+            << c.name << ": the box shows " << main()->zoomBox()->currentText().toStdString();
+        if (c.toolbarClicks + c.wheelSteps > 0)
+            EXPECT_GT(scaleOf(c.frame), 1.0) << c.name;
+    }
+}
+
+// Qt's own dialogs speak the program's Chinese: the Yes/No/Cancel box of closing a changed list,
+// the file dialog of File > Open and the print set-up, each opened by its command.
+TEST_F(Routes, QtsOwnDialogsAreInChinese)
+{
+    CVor_QtPromptHandler real;
+    CVor_PromptHandler* scripted = Vor_SetPromptHandler(&real);
+    // The buttons of the next modal dialog, which is then closed with Escape (cancel).
+    auto buttonsOfNextDialog = [](std::function<void()> open) {
+        QStringList texts;
+        bool seen = false;
+        std::function<void()> look = [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            if (!dlg) {
+                QTimer::singleShot(20, look);
+                return;
+            }
+            seen = true;
+            for (QAbstractButton* b : dlg->findChildren<QAbstractButton*>())
+                if (b->isVisible() && !b->text().isEmpty())
+                    texts << b->text();
+            if (auto* d = qobject_cast<QDialog*>(dlg))
+                d->reject();
+        };
+        QTimer::singleShot(0, look);
+        open();
+        EXPECT_TRUE(seen);
+        return texts;
+    };
+    auto run = [this](UINT id) {
+        for (QAction* a : main()->findChildren<QAction*>())
+            if (Vor_CommandId(a) == id) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no action " << id;
+    };
+    auto printSetup = CMykorvoApp::printSetupRunner();
+    CMykorvoApp::printSetupRunner() = [](QDialog& d) { return d.exec(); };
+
+    struct Case
+    {
+        const char* what;
+        UINT command;
+        QStringList mustShow;
+    };
+    const Case cases[] = {
+        {"closing a changed bar list", ID_FILE_CLOSE, {QStringLiteral("是(&Y)"), QStringLiteral("否(&N)"), QStringLiteral("取消")}},
+        {"File > Open", ID_FILE_OPEN, {QStringLiteral("取消")}},
+        {"print set-up", ID_FILE_PRINT_SETUP, {QStringLiteral("取消")}},
+    };
+    static const QRegularExpression english(QStringLiteral("^&?(Yes|No|Cancel|OK|Open|Save|Print|Close|&?[A-Z][a-z]+)$"));
+    for (const Case& c : cases) {
+        show(setupFrame, 0);
+        const QStringList texts = buttonsOfNextDialog([&] { run(c.command); });
+        for (const QString& want : c.mustShow)
+            EXPECT_TRUE(texts.contains(want)) << c.what << ": " << texts.join(QLatin1Char('|')).toStdString();
+        for (const QString& t : texts)
+            EXPECT_FALSE(english.match(t).hasMatch()) << c.what << ": " << t.toStdString();
+    }
+    CMykorvoApp::printSetupRunner() = printSetup;
+    Vor_SetPromptHandler(scripted);
 }
