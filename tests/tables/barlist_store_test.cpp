@@ -328,3 +328,64 @@ TEST(BarListStore, SaveLoadSaveOfEveryLineKind)
     EXPECT_EQ(back->lineAt(5)->hasPastedGraphic(), 1);
     EXPECT_EQ(back->lineAt(4)->hasPastedGraphic(), 0);
 }
+
+// Undo snapshots keep the lines in their stored form: undo and redo give back every line kind
+// byte for byte, the pasted picture as the same shared picture, and a bar's refusal mark.
+TEST(BarListStore, UndoAndRedoGiveBackEveryLineKind)
+{
+    CVor_SetupTable made;
+    auto* unit = new CVor_SetupTableLine(VOR_LINE_UNIT);
+    unit->setUnit("一单元", "二单元", 1);
+    made.addLine(unit);
+    CVor_Steel bar;
+    bar.setSteelId("1");
+    bar.setJianju("100/200");
+    bar.setRemark("a|b");
+    made.Add(bar)->setRemarkMerge(VOR_REMARK_FIRST);
+    CStringArray cells;
+    cells.Add("说明");
+    cells.Add("x");
+    made.Add(cells);
+    auto* image = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    image->setNull(0);
+    made.addLine(image);
+    auto* pic = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    pic->setNull(0);
+    pic->setPastedGraphic(smallPicture());
+    made.addLine(pic);
+    auto* truss = new CVor_SetupTableLine(VOR_LINE_HENGJIA);
+    truss->setNull(0);
+    made.addLine(truss);
+    const std::string madeBytes = store([&](CArchive& ar) { made.Serialize(ar); });
+    auto t = Vor_ReadSetupTable(madeBytes.data(), madeBytes.size());
+    ASSERT_TRUE(t);
+    auto bytesOf = [&] { return store([&](CArchive& ar) { t->Serialize(ar); }); };
+    const std::string before = bytesOf();
+    const std::shared_ptr<CVor_PastedGraphicReference> picture = t->lineAt(5)->getPastedGraphic();
+    ASSERT_TRUE(picture);
+    t->lineAt(2)->getSteelBar()->m_refused = 1;
+    t->AddUndo();
+
+    t->lineAt(2)->getSteelBar()->setSteelId("77");
+    t->lineAt(2)->getSteelBar()->m_refused = 0;
+    t->lineAt(3)->SetText(0, "改");
+    t->lineAt(1)->setUnit("三单元", "四单元", 0);
+    t->lineAt(5)->clearPastedGraphic();
+    t->AddUndo();
+    const std::string edited = bytesOf();
+    ASSERT_NE(edited, before);
+
+    t->Undo();
+    EXPECT_EQ(firstDifference(bytesOf(), before), std::string::npos);
+    EXPECT_EQ(t->lineAt(5)->getPastedGraphic(), picture) << "the picture is shared, not copied";
+    EXPECT_EQ(t->lineAt(2)->getSteelBar()->m_refused, 1);
+    EXPECT_EQ(t->lineAt(2)->getRemarkMerge(), VOR_REMARK_FIRST);
+    t->Redo();
+    EXPECT_EQ(firstDifference(bytesOf(), edited), std::string::npos);
+    EXPECT_EQ(t->lineAt(2)->getSteelBar()->m_refused, 0);
+    t->Undo();
+    t->Undo();
+    EXPECT_EQ(firstDifference(bytesOf(), before), std::string::npos)
+        << "back to the state as loaded";
+    EXPECT_EQ(t->CanUndo(), 0);
+}
