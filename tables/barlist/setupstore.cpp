@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -168,8 +169,9 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
             ar >> m_remarkMerge;
         break;
     case VOR_LINE_TEXT:
-        // A text line holds a cell per column of the list, and the list has its eleven columns.
-        readStrings(ar, m_texts, VOR_SETUP_COLUMNS);
+        // A text line holds a cell per column of the list, and the list has its eleven columns
+        // (an undo step gives back what the line held).
+        readStrings(ar, m_texts, ar.IsExactCopy() ? INT_MAX : VOR_SETUP_COLUMNS);
         break;
     case VOR_LINE_ELEMENT:
         if (version >= 2)

@@ -449,8 +449,25 @@ void CVor_SetupTable::copy(const CVor_SetupTable* other)
     linesChanged(0);
 }
 
+namespace {
+// What a bar holds in memory beyond its stored record: its refusal mark, its truss figures and
+// its bend count. An undo step gives them back as they were.
+void storeBarState(CArchive& ar, const CVor_Steel& bar)
+{
+    const CVor_HengjiaSteel& h = bar.m_hengjia;
+    ar << bar.m_refused << h.m_first << h.m_second << h.m_third << h.m_fourth << h.m_height << bar.m_zheshu;
+}
+
+void loadBarState(CArchive& ar, CVor_Steel& bar)
+{
+    CVor_HengjiaSteel& h = bar.m_hengjia;
+    ar >> bar.m_refused >> h.m_first >> h.m_second >> h.m_third >> h.m_fourth >> h.m_height >> bar.m_zheshu;
+}
+} // namespace
+
 // A packed line: the index of its pasted graphic (-1 for none), the line record without the
-// graphic, and for a bar line the bar's refusal mark, which the record does not hold.
+// graphic, and for a bar line what the bar holds beyond its record. The lines are read back as
+// an exact copy: nothing a file's reader completes is added, so undo gives back the same bytes.
 void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
 {
     CVor_TableBase::copy(&table);
@@ -473,7 +490,7 @@ void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
                 l->Serialize(ar);
             }
             if (l->isSteelLine())
-                ar << l->steel().m_refused;
+                storeBarState(ar, l->steel());
         }
         ar.Close();
     }
@@ -490,7 +507,7 @@ void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
 void CVor_SetupTable::unpackLines(const CVor_SetupTable& snapshot)
 {
     CMemFile mem(snapshot.m_packedLines.get(), UINT(snapshot.m_packedSize));
-    CArchive ar(&mem, CArchive::load);
+    CArchive ar(&mem, CArchive::load | CArchive::exactCopy);
     m_lines.reserve(size_t(snapshot.m_packedCount));
     for (int i = 0; i < snapshot.m_packedCount; ++i) {
         int graphic = -1;
@@ -501,7 +518,7 @@ void CVor_SetupTable::unpackLines(const CVor_SetupTable& snapshot)
         if (graphic >= 0 && size_t(graphic) < snapshot.m_packedGraphics.size())
             l->setPastedGraphic(snapshot.m_packedGraphics[size_t(graphic)]);
         if (l->isSteelLine())
-            ar >> l->steel().m_refused;
+            loadBarState(ar, l->steel());
     }
     ar.Abort();
 }
