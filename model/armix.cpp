@@ -493,11 +493,18 @@ uint64_t CVor_Armix::lengthInputsHash(CVor_ModelRecord* record, unsigned int whi
     return h.result();
 }
 
+CVor_Armix::LengthCaches& CVor_Armix::caches()
+{
+    if (!m_caches)
+        m_caches = std::make_unique<LengthCaches>();
+    return *m_caches;
+}
+
 float CVor_Armix::calculateLength(unsigned int which, double scale)
 {
     m_record = getRecord();
     CVor_ModelRecord* record = m_record;
-    LengthCache& c = m_lengthCache[which == 1 ? 1 : which == 2 ? 2 : 0];
+    LengthCache& c = caches().length[which == 1 ? 1 : which == 2 ? 2 : 0];
     const uint64_t key = lengthInputsHash(record, which, scale);
     if (c.valid && c.key == key && c.scale == scale) {
         m_refused = c.refused;
@@ -576,7 +583,7 @@ float CVor_Armix::calculateGroupLength(CArray<float, float>& lengths, CArray<int
 {
     m_record = getRecord();
     CVor_ModelRecord* record = m_record;
-    GroupCache& c = m_groupCache[which == 1 ? 1 : which == 2 ? 2 : 0];
+    GroupCache& c = caches().group[which == 1 ? 1 : which == 2 ? 2 : 0];
     const uint64_t key = lengthInputsHash(record, which, scale);
     if (c.valid && c.key == key && c.scale == scale) {
         for (float v : c.lengths)

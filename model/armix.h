@@ -12,6 +12,7 @@
 #include "modelreference.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Truss (lattice girder) parameters; the fifth is the girder height of a truss-series bar.
@@ -149,7 +150,6 @@ protected:
     };
     uint64_t lengthInputsHash(CVor_ModelRecord* record, unsigned int which, double scale) const;
     float computeLength(CVor_ModelRecord* record, unsigned int which, double scale);
-    LengthCache m_lengthCache[3];
     // The same for the pieces of a spliced bar (what getLength reads).
     struct GroupCache
     {
@@ -165,7 +165,15 @@ protected:
     };
     float computeGroupLength(CVor_ModelRecord* record, CArray<float, float>& lengths, CArray<int, int>& counts,
                              unsigned int which, double scale, bool& zeroesLength);
-    GroupCache m_groupCache[3];
+    // Made when a length is first asked for, so that a bar that is only held (a list being read,
+    // stored or kept for undo) does not carry them.
+    struct LengthCaches
+    {
+        LengthCache length[3];
+        GroupCache group[3];
+    };
+    LengthCaches& caches();
+    std::unique_ptr<LengthCaches> m_caches;
 };
 
 // Applies a typed specification to a bar: 1 when it was applied, else 0 with the bar unchanged.

@@ -465,7 +465,8 @@ void CVor_ModelRecord::Serialize(CArchive& ar)
     } else if (version >= 2) {
         m_midConnects.Add(new CVor_MidConnect(m_midConnect));
     }
-    addMissingStandardVars();
+    if (!ar.IsExactCopy())
+        addMissingStandardVars();
 }
 
 // --- Single-shape files -----------------------------------------------------------------------------

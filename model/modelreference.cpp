@@ -476,6 +476,8 @@ void CVor_ModelReference::Serialize(CArchive& ar)
         clearMidConnectArray();
         appendMidConnectsOf(m_record);
     }
+    if (ar.IsExactCopy())
+        return;
     makeOwnCopyIfUserShape();
     appendStandardVars();
 }

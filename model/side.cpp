@@ -59,11 +59,12 @@ void CVor_Side::Serialize(CArchive& ar)
         ar >> version;
         Vor_CheckVersion(version, 2, 1);
         ar >> m_angle >> m_length >> m_turn >> m_angleFormula >> m_lengthFormula;
-        m_color = 0x0000FF;
-        if (version >= 2 && m_type == VOR_CURVE_MARK) {
+        const bool mark = version >= 2 && m_type == VOR_CURVE_MARK;
+        if (mark)
             ar >> m_markKind >> m_markValue >> m_markText;
-            m_color = 0x00FFFF;
-        }
+        // A read side takes the colour of its kind; an exact copy keeps the one it had.
+        if (!ar.IsExactCopy())
+            m_color = mark ? 0x00FFFF : 0x0000FF;
     }
 }
 

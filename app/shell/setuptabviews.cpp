@@ -200,7 +200,7 @@ CVor_MenuEntries CVEXASetUpView::contextMenu()
     if (CVor_SetupTableLine* line = currentLine()) {
         s.lineKind = int(line->getType());
         if (line->isSteelLine())
-            s.autoLength = line->m_steel.isAutoLength() != 0;
+            s.autoLength = line->steel().isAutoLength() != 0;
         if (line->isUnitLine()) {
             s.mergeUnit = line->mergeUnitNames != 0;
             s.sameInUnits = line->sameBarsInUnits != 0;
@@ -262,7 +262,7 @@ void CVEXASetUpView::OnToggleAutoLength()
     CVor_SetupTableLine* line = currentLine();
     if (!line || !line->isSteelLine())
         return;
-    line->m_steel.setAutoLength(line->m_steel.isAutoLength() ? 0 : 1);
+    line->steel().setAutoLength(line->steel().isAutoLength() ? 0 : 1);
     contentChanged();
 }
 
@@ -271,7 +271,7 @@ void CVEXASetUpView::OnClearStart()
     CVor_SetupTableLine* line = currentLine();
     if (!line || !line->isSteelLine())
         return;
-    line->m_steel.m_startRef.setRecordId(CSteelRecordId::Null());
+    line->steel().m_startRef.setRecordId(CSteelRecordId::Null());
     contentChanged();
 }
 
@@ -293,10 +293,10 @@ void CVEXASetUpView::OnTagCount()
         return;
     CVEXAEDITNumDlg dlg(widget());
     dlg.m_strPrompt = "输入此钢筋需要生成的料牌数量";
-    dlg.m_nValue = int(line->m_steel.getLiaopaiNum());
+    dlg.m_nValue = int(line->steel().getLiaopaiNum());
     if (numberDialogRunner()(dlg) != IDOK)
         return;
-    line->m_steel.setLiaopaiNum(unsigned(dlg.m_nValue));
+    line->steel().setLiaopaiNum(unsigned(dlg.m_nValue));
     m_table->AddUndo();
     contentChanged();
 }

@@ -22,9 +22,34 @@
 #include <functional>
 #include <string>
 
+#include <time.h>
+
 namespace {
 
 using benchsupport::best;
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The best of `repeats` runs as `best` gives it, and the processor time of that run in `cpu`
+// (on a loaded machine the clock also counts the time others had the processor).
+double bestWithCpu(int repeats, const std::function<void()>& f, double& cpu)
+{
+    double wall = 1e300;
+    for (int i = 0; i < repeats; ++i) {
+        const double c0 = cpuMs();
+        const double w = best(1, f);
+        if (w < wall) {
+            wall = w;
+            cpu = cpuMs() - c0;
+        }
+    }
+    return wall;
+}
 
 void fill(CVor_SetupTable& t, int lines)
 {
@@ -75,33 +100,37 @@ int main(int argc, char** argv)
         f.Read(bytes.data(), UINT(bytes.size()));
     }
 
-    const double read = best(repeats, [&] {
+    double readCpu = 0, writeCpu = 0, openCpu = 0, saveCpu = 0;
+    const double read = bestWithCpu(repeats, [&] {
         CFile f(path, CFile::modeRead);
         std::string b(size_t(f.GetLength()), '\0');
         f.Read(b.data(), UINT(b.size()));
-    });
-    const double write = best(repeats, [&] {
+    }, readCpu);
+    const double write = bestWithCpu(repeats, [&] {
         CFile f(plainPath, CFile::modeCreate | CFile::modeWrite);
         f.Write(bytes.data(), UINT(bytes.size()));
         f.Flush();
         f.Close();
-    });
+    }, writeCpu);
     const double reference = read + write;
-    const double open = best(repeats, [&] {
+    const double open = bestWithCpu(repeats, [&] {
         CVor_SetupTable u;
         if (!u.OpenFile(path))
             std::abort();
-    });
-    const double save = best(repeats, [&] {
+    }, openCpu);
+    const double save = bestWithCpu(repeats, [&] {
         if (!t.SaveFile(path))
             std::abort();
-    });
+    }, saveCpu);
     const double snapshot = best(repeats, [&] { t.AddUndo(); });
 
     std::printf("bar list of %d lines, %.1f MB stored\n", t.getLineCount(), bytes.size() / 1e6);
-    std::printf("plain read %.1f ms + plain write %.1f ms = reference %.1f ms\n", read, write, reference);
-    std::printf("open      %8.1f ms  ratio %6.2f\n", open, open / reference);
-    std::printf("save      %8.1f ms  ratio %6.2f\n", save, save / reference);
+    std::printf("plain read %.1f ms + plain write %.1f ms = reference %.1f ms (processor %.1f + %.1f ms)\n", read,
+                write, reference, readCpu, writeCpu);
+    std::printf("open      %8.1f ms  ratio %6.2f  (%6.2f x the plain read)   processor %8.1f ms\n", open,
+                open / reference, open / read, openCpu);
+    std::printf("save      %8.1f ms  ratio %6.2f  (%6.2f x the plain write)  processor %8.1f ms\n", save,
+                save / reference, save / write, saveCpu);
     std::printf("snapshot  %8.1f ms  ratio %6.2f\n", snapshot, snapshot / reference);
     return 0;
 }

@@ -34,7 +34,11 @@ public:
         store = 0,
         load = 1,
         bNoFlushOnDelete = 2,
-        bNoByteSwap = 4
+        bNoByteSwap = 4,
+        // Loading bytes this process stored from an object it still holds (an undo snapshot):
+        // readers give back what was stored and complete or convert nothing, as they would for
+        // a file written by another version.
+        exactCopy = 8
     };
 
     // The file must stay open while the archive lives. A loading archive expects nobody else to
@@ -49,6 +53,7 @@ public:
 
     BOOL IsLoading() const { return (m_nMode & load) != 0; }
     BOOL IsStoring() const { return (m_nMode & load) == 0; }
+    bool IsExactCopy() const { return (m_nMode & exactCopy) != 0; }
     BOOL IsBufferEmpty() const { return m_cur == m_max; }
     CFile* GetFile() const { return m_pFile; }
 

@@ -95,8 +95,8 @@ bool Vor_ReadFileBytes(const CString& path, QByteArray& bytes, CString* error)
 bool Vor_LoadArchiveBytes(const QByteArray& bytes, const CString& name, const Vor_ArchiveBody& reader,
                           CString* error, UINT flags)
 {
-    QByteArray copy = bytes;
-    CMemFile mem(reinterpret_cast<BYTE*>(copy.data()), UINT(copy.size()));
+    // A loading archive only reads its file, so the bytes are read where they are.
+    CMemFile mem(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.constData())), UINT(bytes.size()));
     return runLoad(mem, name, reader, error, flags);
 }
 

@@ -197,7 +197,7 @@ std::vector<CVor_SetupTable::Counted> CVor_SetupTable::countedBars(const std::ve
             group = l->getElement();
             continue;
         }
-        if (!l->isSteelLine() || !l->m_steel.isProcess())
+        if (!l->isSteelLine() || !l->steel().isProcess())
             continue;
         if (pageStart && members < 1) {
             members = m_defaultEleNum;
@@ -217,7 +217,7 @@ void CVor_SetupTable::accumulate(std::vector<CVor_AmoutGroup>& groups, std::vect
                                  const std::vector<CVor_TableBaseLine*>& lines, bool pageStart)
 {
     for (const Counted& c : countedBars(lines, pageStart)) {
-        CVor_Steel* bar = &c.line->m_steel;
+        CVor_Steel* bar = &c.line->steel();
         double length = 0;
         int ends = 0, mids = 0;
         singleSteelAmount(bar, c.members, length, ends, mids);
@@ -321,7 +321,7 @@ void CVor_SetupTable::Amount()
     std::vector<CVor_AmoutSteel> steels;
     std::vector<CVor_AmoutConnect> connects;
     for (const Counted& c : countedBars(m_lines, false)) {
-        CVor_Steel& bar = c.line->m_steel;
+        CVor_Steel& bar = c.line->steel();
         double L;
         int endCount;
         if (bar.isMultiVal()) {

@@ -69,7 +69,7 @@ void CVor_SetupTable::applyMidConnectBatch(const CVor_MidConnectBatch& batch)
         // Locked lines stay as they are, as under every other row operation.
         if (l->isNull() || !l->isSteelLine() || l->getLock())
             continue;
-        CVor_Steel& bar = l->m_steel;
+        CVor_Steel& bar = l->steel();
         if (batch.dnScope == 1 && (bar.getDN() < float(batch.dnMin) || bar.getDN() > float(batch.dnMax)))
             continue;
         if (bar.getRecordId().mainId == 109 || bar.isSteelGroup())
@@ -89,7 +89,7 @@ CString sameText(const std::vector<CVor_SetupTableLine*>& lines, const std::func
 {
     CString result;
     for (CVor_SetupTableLine* l : lines) {
-        const CString v = read(l->m_steel);
+        const CString v = read(l->steel());
         if (result.IsEmpty())
             result = v;
         else if (v != result)
@@ -121,7 +121,7 @@ int writeBars(const std::vector<CVor_SetupTableLine*>& lines, bool real, const s
 {
     int changed = 0;
     for (CVor_SetupTableLine* l : lines) {
-        write(l->m_steel);
+        write(l->steel());
         if (real)
             l->setNull(0);
         ++changed;
@@ -152,8 +152,8 @@ CSteelRecordId CVor_SetupTable::isSameSteelStartOfSelLIne()
 {
     CSteelRecordId result(-1, -1);
     for (CVor_SetupTableLine* l : selectedBars(false)) {
-        l->m_steel.m_startRef.getRecord();
-        const CSteelRecordId id = l->m_steel.m_startRef.getRecordId();
+        l->steel().m_startRef.getRecord();
+        const CSteelRecordId id = l->steel().m_startRef.getRecordId();
         if (result.isNull())
             result = id;
         else if (!(id == result))
@@ -186,7 +186,7 @@ CString CVor_SetupTable::isSameVarStringOfSelLineSteelStart(CString name)
     CString result = notSame;
     bool first = true;
     for (CVor_SetupTableLine* l : selectedBars(false)) {
-        const CString v = l->m_steel.m_startRef.getVarString(name);
+        const CString v = l->steel().m_startRef.getVarString(name);
         if (first) {
             result = v;
             first = false;

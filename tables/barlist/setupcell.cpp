@@ -95,15 +95,15 @@ void CVor_SetupTable::getDefualtValueFromPrvLine(CVor_SetupTableLine* line)
 {
     if (!line)
         return;
-    CVor_SetupTableLine* prev = getPrvLine(line, 1, line->isSteelLine() ? line->m_steel.isGuJin() : 0);
+    CVor_SetupTableLine* prev = getPrvLine(line, 1, line->isSteelLine() ? line->steel().isGuJin() : 0);
     if (!prev || Info_UserCustomContentIsClude(0))
         return;
     if (line->isSteelLine() && prev->isSteelLine()) {
-        line->m_steel.set(&prev->m_steel);
-        const CString number = prev->m_steel.getSteelId();
+        line->steel().set(&prev->steel());
+        const CString number = prev->steel().getSteelId();
         clearContent(line);
         if (!number.IsEmpty() && Info_UserCustomContentIsClude(1))
-            line->m_steel.setSteelId(getNextNumberText(number));
+            line->steel().setSteelId(getNextNumberText(number));
     }
 }
 
@@ -111,7 +111,7 @@ void CVor_SetupTable::clearContent(CVor_SetupTableLine* line)
 {
     if (!line || !line->isSteelLine())
         return;
-    CVor_Steel& bar = line->m_steel;
+    CVor_Steel& bar = line->steel();
     if (!Info_UserCustomContentIsClude(32))
         bar.setVarZero();
     if (!Info_UserCustomContentIsClude(2))
@@ -148,7 +148,7 @@ CVor_SetupTableLine* CVor_SetupTable::getSameIDSteel(CVor_Steel* bar)
         return nullptr;
     for (CVor_TableBaseLine* base : m_lines) {
         auto* l = static_cast<CVor_SetupTableLine*>(base);
-        if (l->isSteelLine() && !l->isNull() && &l->m_steel != bar && l->m_steel.getSteelId() == bar->getSteelId())
+        if (l->isSteelLine() && !l->isNull() && &l->steel() != bar && l->steel().getSteelId() == bar->getSteelId())
             return l;
     }
     return nullptr;
@@ -206,7 +206,7 @@ int CVor_SetupTable::cellEditStart(int row, int col, CPoint point, CVor_CellEdit
         }
         return 1;
     }
-    CVor_Steel& bar = l->m_steel;
+    CVor_Steel& bar = l->steel();
     switch (col) {
     case VOR_COL_NUMBER: out.text = bar.getSteelId(); out.kind = 1; return 1;
     case VOR_COL_SPEC: out.text = Steel_EditSpecText(bar.getGrade(), bar.getDN()); out.kind = 2; return 1;
@@ -267,7 +267,7 @@ int CVor_SetupTable::cellCharStart(unsigned ch, CVor_CellEditStart& out)
         return 0;
     if (col == VOR_COL_TOTALNUM || col == VOR_COL_TOTALLEN || col == VOR_COL_TOTALWEIGHT || col > VOR_COL_REMARK)
         return 0;
-    CVor_Steel& bar = l->m_steel;
+    CVor_Steel& bar = l->steel();
     if (col == VOR_COL_START || col == VOR_COL_SHAPE) {
         if (refusedChar(col, ch))
             return 0;
@@ -363,7 +363,7 @@ bool CVor_SetupTable::ownsVariable(CVor_SetupTableLine* line, const CVor_Variabl
     };
     if (line->isImageLine())
         return holds(line->getImage());
-    return line->isSteelLine() && (holds(&line->m_steel) || holds(&line->m_steel.m_startRef));
+    return line->isSteelLine() && (holds(&line->steel()) || holds(&line->steel().m_startRef));
 }
 
 CSteelRecordId CVor_SetupTable::shapeCodeOf(const CString& text, int start)
@@ -462,7 +462,7 @@ int CVor_SetupTable::EndCellEdit(int row, int col, CString text, CVor_Variable*&
         const bool wasNull = l->isNull() != 0;
         if (wasNull && text.IsEmpty())
             return 0;
-        CVor_Steel& bar = l->m_steel;
+        CVor_Steel& bar = l->steel();
         if (wasNull)
             getDefualtValueFromPrvLine(l);
         if (isHighStrengthUnassigned(bar.getGrade()) && (col == VOR_COL_START || col == VOR_COL_SHAPE)
@@ -477,7 +477,7 @@ int CVor_SetupTable::EndCellEdit(int row, int col, CString text, CVor_Variable*&
             bar.setSteelId(text);
             if (wasNull) {
                 if (CVor_SetupTableLine* same = getSameIDSteel(&bar)) {
-                    bar.set(&same->m_steel);
+                    bar.set(&same->steel());
                     clearNotIncludedContent(l);
                     bar.setSteelId(text);
                 }
@@ -561,5 +561,5 @@ CVor_Variable* CVor_SetupTable::getTabEditVarOf(CVor_SetupTableLine* line)
     if (m_shapeVarPos < 0)
         m_shapeVarPos = -1;
     ++m_shapeVarPos;
-    return line->m_steel.getVarByIndex(m_shapeVarPos);
+    return line->steel().getVarByIndex(m_shapeVarPos);
 }

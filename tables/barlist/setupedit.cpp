@@ -28,7 +28,7 @@ int CVor_SetupTableLine::isAvailable(int& code)
 {
     if (m_type != VOR_LINE_STEEL)
         return 1;
-    return Vor_BarIsComplete(m_steel, code);
+    return Vor_BarIsComplete(steel(), code);
 }
 
 void CVor_SetupTable::editDone()
@@ -47,7 +47,7 @@ void CVor_SetupTable::CopyRow()
     if (m_select.size() == 1 && m_curCol == VOR_COL_REMARK) {
         CVor_SetupTableLine* l = getSetupLine(m_select.front());
         if (l && l->isSteelLine()) {
-            g_tableClipboard.setText(l->m_steel.getRemark(), VOR_CLIP_TEXT);
+            g_tableClipboard.setText(l->steel().getRemark(), VOR_CLIP_TEXT);
             return;
         }
         if (l && l->isElementLine()) {
@@ -123,7 +123,7 @@ void CVor_SetupTable::PasteRow()
     const int firstRow = getSelectRow();
     CVor_SetupTableLine* first = getSetupLine(firstRow);
     if (col == VOR_COL_REMARK && first && first->isSteelLine() && g_tableClipboard.getKind() == VOR_CLIP_TEXT) {
-        first->m_steel.setRemark(g_tableClipboard.getText(VOR_CLIP_TEXT));
+        first->steel().setRemark(g_tableClipboard.getText(VOR_CLIP_TEXT));
         editDone();
         return;
     }
@@ -280,7 +280,7 @@ public:
         }
         std::sort(cands.begin(), cands.end());
         for (auto& c : cands)
-            if (c.second != self && self->m_steel.isSame(&c.second->m_steel))
+            if (c.second != self && self->steel().isSame(&c.second->steel()))
                 return c.second;
         return nullptr;
     }
@@ -302,9 +302,9 @@ void CVor_SetupTable::NumberSteel(int merge, int all, int wholeTable)
         CVor_SetupTableLine* l = lineAt(i);
         if (l->isNull() || !l->isSteelLine())
             continue;
-        keys[size_t(i)] = keyOf(l->m_steel);
+        keys[size_t(i)] = keyOf(l->steel());
         if (!all && merge) {
-            const CString number = l->m_steel.getSteelId();
+            const CString number = l->steel().getSteelId();
             if (!isUnnumbered(number)) {
                 counter = std::max(counter, atoi(number.GetString()));
                 refs.add(i, keys[size_t(i)], l);
@@ -325,12 +325,12 @@ void CVor_SetupTable::NumberSteel(int merge, int all, int wholeTable)
         }
         if (!l->isSteelLine())
             continue;
-        CVor_Steel& bar = l->m_steel;
+        CVor_Steel& bar = l->steel();
         if (!all && !isUnnumbered(bar.getSteelId()))
             continue;
         CVor_SetupTableLine* same = merge ? refs.firstEqual(l, keys[size_t(i)]) : nullptr;
         if (same) {
-            bar.setSteelId(same->m_steel.getSteelId());
+            bar.setSteelId(same->steel().getSteelId());
         } else {
             CString number;
             number.Format("%d", ++counter);
@@ -350,9 +350,9 @@ void CVor_SetupTable::clearNumber()
     for (CVor_TableBaseLine* base : m_lines) {
         auto* l = static_cast<CVor_SetupTableLine*>(base);
         // A locked line keeps its number, as it keeps everything else.
-        if (l->isNull() || !l->isSteelLine() || l->getLock() || !l->m_steel.isProcess())
+        if (l->isNull() || !l->isSteelLine() || l->getLock() || !l->steel().isProcess())
             continue;
-        l->m_steel.setSteelId(CString());
+        l->steel().setSteelId(CString());
     }
     setPageTo(m_curPage, 1);
     editDone();
@@ -369,8 +369,8 @@ int CVor_SetupTable::CheckData(CString& html)
         if (l->isNull() || !l->isSteelLine())
             continue;
         CVor_CheckedBar item;
-        item.bar = &l->m_steel;
-        item.report = l->m_steel.isProcess() != 0;
+        item.bar = &l->steel();
+        item.report = l->steel().isProcess() != 0;
         item.compared = true;
         getInfo(l, item.page, item.row);
         bars.push_back(item);

@@ -41,7 +41,7 @@ int CVor_SetupTable::isEditCurCol()
     if (l->isSteelLine()) {
         if (col == VOR_COL_TOTALNUM || col == VOR_COL_TOTALLEN || col == VOR_COL_TOTALWEIGHT)
             return 0;
-        if (col == VOR_COL_LENGTH && l->m_steel.isAutoLength())
+        if (col == VOR_COL_LENGTH && l->steel().isAutoLength())
             return 0;
     }
     if (!l->isElementLine())
@@ -105,7 +105,7 @@ double CVor_SetupTable::getEleSteelweight(CVor_SetupTableLine* element)
     for (CVor_SetupTableLine* l : getEleSteelList(element)) {
         if (l->isNull() || !l->isSteelLine())
             continue;
-        CVor_Steel& bar = l->m_steel;
+        CVor_Steel& bar = l->steel();
         double amount;
         if (bar.isMultiVal()) {
             const double s = std::floor(double(bar.getLength(0, lf)) + 0.5);
@@ -129,7 +129,7 @@ CVor_SetupTableLine* CVor_SetupTable::getPrvLine(CVor_SetupTableLine* line, int 
             continue;
         if (sameKind && l->getType() != line->getType())
             continue;
-        if (sameKind && sameStirrup && (!l->isSteelLine() || !l->m_steel.isGuJin()))
+        if (sameKind && sameStirrup && (!l->isSteelLine() || !l->steel().isGuJin()))
             continue;
         return l;
     }
@@ -146,11 +146,11 @@ int CVor_SetupTable::getDefualtGrade(float d, CVor_SetupTableLine* line)
             continue;
         if (!nearest)
             nearest = l;
-        if (l->isSteelLine() && l->m_steel.getDN() == d)
-            return l->m_steel.getGrade();
+        if (l->isSteelLine() && l->steel().getDN() == d)
+            return l->steel().getGrade();
     }
     if (Info_UserCustomGetGradeMode() && nearest && nearest->isSteelLine())
-        return nearest->m_steel.getGrade();
+        return nearest->steel().getGrade();
     return Info_getSteelGrade(d);
 }
 
@@ -206,9 +206,9 @@ void CVor_SetupTable::repairMidConnect()
     CVor_ModelRecordMainLib lib;
     for (CVor_TableBaseLine* base : m_lines) {
         auto* l = static_cast<CVor_SetupTableLine*>(base);
-        if (l->isNull() || !l->isSteelLine() || !l->m_steel.isProcess())
+        if (l->isNull() || !l->isSteelLine() || !l->steel().isProcess())
             continue;
-        CVor_Steel& bar = l->m_steel;
+        CVor_Steel& bar = l->steel();
         CVor_ModelRecord* record = lib.getModel(bar.getRecordId(), 1);
         if (bar.getRecordId().mainId == 109 || bar.isSteelGroup()) {
             bar.resetMidConnectArray(record);

@@ -68,11 +68,11 @@ int CVor_SetupTable::isFindLine(CVor_TableBaseLine* base, CString text, unsigned
     if (field == 7) {
         if (l->isElementLine())
             return contains(l->getEleRemark(), text) ? 1 : 0;
-        return l->isSteelLine() && contains(l->m_steel.getRemark(), text) ? 1 : 0;
+        return l->isSteelLine() && contains(l->steel().getRemark(), text) ? 1 : 0;
     }
     if (!l->isSteelLine())
         return 0;
-    CVor_Steel& bar = l->m_steel;
+    CVor_Steel& bar = l->steel();
     switch (field) {
     case 1: return contains(bar.getSteelId(), text) ? 1 : 0;
     case 2: {
@@ -150,7 +150,7 @@ CVor_TableBaseLine* CVor_SetupTable::searchNextLine(CVor_TableBaseLine* line, CS
         if (!isFindLine(l, text, field))
             continue;
         if (field == 5) {
-            CVor_Steel& bar = static_cast<CVor_SetupTableLine*>(l)->m_steel;
+            CVor_Steel& bar = static_cast<CVor_SetupTableLine*>(l)->steel();
             CVor_Variable* v = bar.findVar(text);
             bar.clearVarStatus();
             if (v)
@@ -206,7 +206,7 @@ CString CVor_SetupTable::searchEntryText(int k, const CVor_SearchHit& hit, unsig
     if (field == 0) {
         detail.Format("构件编号：%s  件数：%d件。  %s  ", l->getElement(), l->getEleNum(), l->getEleRemark());
     } else if (l->isSteelLine()) {
-        CVor_Steel& bar = l->m_steel;
+        CVor_Steel& bar = l->steel();
         const CString shape = bar.getRecordId().ToString();
         if (field == 3)
             detail.Format("钢筋编号：%s。规格：%s。 间距：%s  ", bar.getSteelId(), specText(bar), bar.JianjutoString());
@@ -233,7 +233,7 @@ unsigned CVor_SetupTable::getUNITType(int row, int col)
     case VOR_COL_NUMBER: return 1;
     case VOR_COL_SPEC: return 2;
     case VOR_COL_SPACING: return 3;
-    case VOR_COL_SHAPE: return l->m_steel.getUsingVar() ? 5 : 4;
+    case VOR_COL_SHAPE: return l->steel().getUsingVar() ? 5 : 4;
     case VOR_COL_PERMEMBER: return 6;
     case VOR_COL_REMARK: return 7;
     default: return 0xFFFFFFFFu;
@@ -250,7 +250,7 @@ CString CVor_SetupTable::getUNITString(int row, int col)
         return col >= 0 && col <= 3 ? l->getElement() : s;
     if (!l->isSteelLine())
         return s;
-    CVor_Steel& bar = l->m_steel;
+    CVor_Steel& bar = l->steel();
     switch (col) {
     case VOR_COL_NUMBER: return bar.getSteelId();
     case VOR_COL_SPEC: return specText(bar);
@@ -291,17 +291,17 @@ int CVor_SetupTable::replaceInLine(CVor_TableBaseLine* base, unsigned field, con
         return n > 0 ? 1 : 0;
     }
     if (field == 7) {
-        CString text = l->isElementLine() ? l->getEleRemark() : l->m_steel.getRemark();
+        CString text = l->isElementLine() ? l->getEleRemark() : l->steel().getRemark();
         const int n = replaceAll(text, find, replace);
         if (l->isElementLine())
             l->setEleRemark(text);
         else
-            l->m_steel.setRemark(text);
+            l->steel().setRemark(text);
         return n > 0 ? 1 : 0;
     }
     if (!l->isSteelLine())
         return 0;
-    CVor_Steel& bar = l->m_steel;
+    CVor_Steel& bar = l->steel();
     switch (field) {
     case 1: {
         CString number = bar.getSteelId();

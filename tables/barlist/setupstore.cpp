@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -66,6 +67,34 @@ std::unique_ptr<CVor_SetupTable> readBytes(const QByteArray& bytes, const CStrin
     return table;
 }
 
+// A table in its stored form, in memory.
+struct StoredBytes
+{
+    std::unique_ptr<BYTE, decltype(&std::free)> data{nullptr, &std::free};
+    qsizetype size = 0;
+    // The bytes, read in place.
+    QByteArray bytes() const { return QByteArray::fromRawData(reinterpret_cast<const char*>(data.get()), size); }
+};
+
+StoredBytes storeToMemory(CVor_SetupTable& table, const CString& name)
+{
+    StoredBytes out;
+    try {
+        CMemFile mem(1 << 20);
+        {
+            CArchive ar(&mem, CArchive::store, 4096);
+            ar.m_strFileName = name;
+            table.Serialize(ar);
+            ar.Close();
+        }
+        out.size = qsizetype(mem.GetLength());
+        out.data.reset(mem.Detach());
+    } catch (...) {
+        out = StoredBytes();
+    }
+    return out;
+}
+
 } // namespace
 
 CVor_SetupFileLimits Vor_SetupFileLimits()
@@ -91,7 +120,7 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
             ar << mergeUnitNames << sameBarsInUnits << unitLabelStyle << m_unitStart << m_unitEnd;
             break;
         case VOR_LINE_STEEL:
-            m_steel.Serialize(ar);
+            steel().Serialize(ar);
             ar << m_remarkMerge;
             break;
         case VOR_LINE_TEXT:
@@ -135,13 +164,14 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
         ar >> mergeUnitNames >> sameBarsInUnits >> unitLabelStyle >> m_unitStart >> m_unitEnd;
         break;
     case VOR_LINE_STEEL:
-        m_steel.Serialize(ar);
+        steel().Serialize(ar);
         if (version >= 7)
             ar >> m_remarkMerge;
         break;
     case VOR_LINE_TEXT:
-        // A text line holds a cell per column of the list, and the list has its eleven columns.
-        readStrings(ar, m_texts, VOR_SETUP_COLUMNS);
+        // A text line holds a cell per column of the list, and the list has its eleven columns
+        // (an undo step gives back what the line held).
+        readStrings(ar, m_texts, ar.IsExactCopy() ? INT_MAX : VOR_SETUP_COLUMNS);
         break;
     case VOR_LINE_ELEMENT:
         if (version >= 2)
@@ -189,12 +219,17 @@ void CVor_SetupTable::storeBody(CArchive& ar)
     ar << m_defaultEleNum;
     writeStrings(ar, m_unitNames);
     writeStrings(ar, m_unitLocs);
-    size_t count = m_lines.size();
-    while (count > 0 && m_lines[count - 1]->isNull())
-        --count;
-    ar << DWORD(count);
-    for (size_t i = 0; i < count; ++i)
-        m_lines[i]->Serialize(ar);
+    if (m_storedLines.data) {
+        ar << m_storedLines.count;
+        ar.Write(m_storedLines.data, UINT(m_storedLines.size));
+    } else {
+        size_t count = m_lines.size();
+        while (count > 0 && m_lines[count - 1]->isNull())
+            --count;
+        ar << DWORD(count);
+        for (size_t i = 0; i < count; ++i)
+            m_lines[i]->Serialize(ar);
+    }
     ar << m_scale;
     m_rules.Serialize(ar);
     for (const CString& s : m_jinhuoHead)
@@ -222,11 +257,19 @@ void CVor_SetupTable::loadBody(CArchive& ar)
         badSchema(ar);
     ar.CheckCount(count, kMinLineBytes);
     clearnAllLineOnly();
-    m_lines.reserve(count);
-    for (DWORD i = 0; i < count; ++i) {
-        auto* line = new CVor_SetupTableLine;
-        m_lines.push_back(line);
-        line->Serialize(ar);
+    if (m_lineSink) {
+        CVor_SetupTableLine line;
+        for (DWORD i = 0; i < count; ++i) {
+            line.Serialize(ar);
+            m_lineSink(line);
+        }
+    } else {
+        m_lines.reserve(count);
+        for (DWORD i = 0; i < count; ++i) {
+            auto* line = new CVor_SetupTableLine;
+            m_lines.push_back(line);
+            line->Serialize(ar);
+        }
     }
     linesChanged(0);
     if (version >= 3) {
@@ -260,7 +303,8 @@ void CVor_SetupTable::loadBody(CArchive& ar)
     }
     initTableCover();
     m_undo.clear();
-    AddUndo();
+    if (m_snapshotOnLoad)
+        AddUndo();
 }
 
 void CVor_SetupTable::adoptStored(CVor_SetupTable& o)
@@ -347,6 +391,7 @@ int CVor_SetupTable::OpenFile(const CString& path)
     if (!info.isFile() || (unsigned long long)info.size() > limits().maxBytes)
         return 0;
     CVor_SetupTable scratch;
+    scratch.m_snapshotOnLoad = false;
     const bool read = Vor_LoadFresh(
         path, scratch, [](CVor_SetupTable& t, CArchive& ar) { t.Serialize(ar); },
         [this](CVor_SetupTable& t) {
@@ -368,47 +413,47 @@ int CVor_SetupTable::SaveFile(const CString& path)
     if (path.IsEmpty())
         return 0;
     // Written to memory, read back, repaired and written again: what reaches the disk is a table
-    // that was read successfully, within the limits every open applies.
-    QByteArray first;
+    // that was read successfully, within the limits every open applies. The read-back stores
+    // each line again as soon as it is read and repaired, so it never holds more than one line.
+    StoredBytes first = storeToMemory(*this, path);
+    if (!first.data)
+        return 0;
+    auto scratch = std::make_unique<CVor_SetupTable>();
+    scratch->m_snapshotOnLoad = false;
+    StoredBytes lines;
+    DWORD lineCount = 0;
     try {
-        CMemFile mem;
+        CMemFile mem(1 << 20);
         {
-            CArchive ar(&mem, CArchive::store, 4096);
-            ar.m_strFileName = path;
-            Serialize(ar);
-            ar.Close();
+            CArchive linesAr(&mem, CArchive::store, 4096);
+            scratch->m_lineSink = [&](CVor_SetupTableLine& line) {
+                scratch->repairLineText(line);
+                line.Serialize(linesAr);
+                ++lineCount;
+            };
+            if (!Vor_LoadArchiveBytes(first.bytes(), path, [&](CArchive& ar) { scratch->Serialize(ar); }))
+                return 0;
+            linesAr.Close();
         }
-        const qsizetype n = qsizetype(mem.GetLength());
-        BYTE* p = mem.Detach();
-        first = QByteArray(reinterpret_cast<const char*>(p), n);
-        std::free(p);
+        lines.size = qsizetype(mem.GetLength());
+        lines.data.reset(mem.Detach());
     } catch (...) {
         return 0;
     }
-    std::unique_ptr<CVor_SetupTable> scratch = readBytes(first, path, nullptr);
-    if (!scratch)
-        return 0;
+    first = StoredBytes();
+    scratch->m_lineSink = nullptr;
     scratch->repairTableTexts();
-    QByteArray second;
-    try {
-        CMemFile mem;
-        {
-            CArchive ar(&mem, CArchive::store, 4096);
-            scratch->Serialize(ar);
-            ar.Close();
-        }
-        const qsizetype n = qsizetype(mem.GetLength());
-        BYTE* p = mem.Detach();
-        second = QByteArray(reinterpret_cast<const char*>(p), n);
-        std::free(p);
-    } catch (...) {
-        return 0;
-    }
-    if ((unsigned long long)second.size() > limits().maxBytes)
-        return 0;
+    scratch->m_storedLines = {lines.data.get(), size_t(lines.size), lineCount};
+    const unsigned long long maxBytes = limits().maxBytes;
     if (!Vor_StoreArchive(
-            path, [&](CArchive& ar) { ar.Write(second.constData(), UINT(second.size())); }, nullptr,
-            VOR_ARCHIVE_KEEP_READONLY))
+            path,
+            [&](CArchive& ar) {
+                scratch->Serialize(ar);
+                ar.Flush();
+                if (ar.GetFile()->GetLength() > maxBytes)
+                    AfxThrowArchiveException(CArchiveException::genericException, path);
+            },
+            nullptr, VOR_ARCHIVE_KEEP_READONLY))
         return 0;
     markSaved();
     return 1;

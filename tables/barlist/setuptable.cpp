@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -42,24 +43,24 @@ CVor_SetupTableLine::~CVor_SetupTableLine()
 
 CVor_Armix* CVor_SetupTableLine::getSteel() const
 {
-    return m_type == VOR_LINE_STEEL ? const_cast<CVor_Steel*>(&m_steel) : nullptr;
+    return m_type == VOR_LINE_STEEL ? const_cast<CVor_Steel*>(&steel()) : nullptr;
 }
 
 CVor_Steel* CVor_SetupTableLine::getSteelBar()
 {
-    return m_type == VOR_LINE_STEEL ? &m_steel : nullptr;
+    return m_type == VOR_LINE_STEEL ? &steel() : nullptr;
 }
 
 const CVor_Steel* CVor_SetupTableLine::getSteelBar() const
 {
-    return m_type == VOR_LINE_STEEL ? &m_steel : nullptr;
+    return m_type == VOR_LINE_STEEL ? &steel() : nullptr;
 }
 
 void CVor_SetupTableLine::setSteel(CVor_Steel* bar)
 {
     if (m_type != VOR_LINE_STEEL || !bar)
         return;
-    m_steel.set(bar);
+    steel().set(bar);
     m_null = 0;
 }
 
@@ -163,7 +164,7 @@ void CVor_SetupTableLine::copy(const CVor_SetupTableLine* other)
         unitLabelStyle = other->unitLabelStyle;
         break;
     case VOR_LINE_STEEL:
-        m_steel.set(const_cast<CVor_Steel*>(&other->m_steel));
+        steel().set(const_cast<CVor_Steel*>(&other->steel()));
         m_remarkMerge = other->m_remarkMerge;
         break;
     case VOR_LINE_TEXT:
@@ -431,13 +432,95 @@ void CVor_SetupTable::copy(const CVor_SetupTable* other)
         return;
     CVor_TableBase::copy(other);
     clearnAllLineOnly();
-    m_lines.reserve(other->m_lines.size());
-    for (CVor_TableBaseLine* l : other->m_lines) {
-        auto* c = new CVor_SetupTableLine;
-        c->copy(static_cast<const CVor_SetupTableLine*>(l));
-        m_lines.push_back(c);
+    m_packedLines.reset();
+    m_packedSize = 0;
+    m_packedCount = 0;
+    m_packedGraphics.clear();
+    if (other->m_packedCount > 0) {
+        unpackLines(*other);
+    } else {
+        m_lines.reserve(other->m_lines.size());
+        for (CVor_TableBaseLine* l : other->m_lines) {
+            auto* c = new CVor_SetupTableLine;
+            c->copy(static_cast<const CVor_SetupTableLine*>(l));
+            m_lines.push_back(c);
+        }
     }
     linesChanged(0);
+}
+
+namespace {
+// What a bar holds in memory beyond its stored record: its refusal mark, its truss figures and
+// its bend count. An undo step gives them back as they were.
+void storeBarState(CArchive& ar, const CVor_Steel& bar)
+{
+    const CVor_HengjiaSteel& h = bar.m_hengjia;
+    ar << bar.m_refused << h.m_first << h.m_second << h.m_third << h.m_fourth << h.m_height << bar.m_zheshu;
+}
+
+void loadBarState(CArchive& ar, CVor_Steel& bar)
+{
+    CVor_HengjiaSteel& h = bar.m_hengjia;
+    ar >> bar.m_refused >> h.m_first >> h.m_second >> h.m_third >> h.m_fourth >> h.m_height >> bar.m_zheshu;
+}
+} // namespace
+
+// A packed line: the index of its pasted graphic (-1 for none), the line record without the
+// graphic, and for a bar line what the bar holds beyond its record. The lines are read back as
+// an exact copy: nothing a file's reader completes is added, so undo gives back the same bytes.
+void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
+{
+    CVor_TableBase::copy(&table);
+    clearnAllLineOnly();
+    m_packedGraphics.clear();
+    CMemFile mem(1 << 16);
+    {
+        CArchive ar(&mem, CArchive::store);
+        for (CVor_TableBaseLine* base : table.m_lines) {
+            auto* l = static_cast<CVor_SetupTableLine*>(base);
+            if (l->hasPastedGraphic()) {
+                ar << int(m_packedGraphics.size());
+                m_packedGraphics.push_back(l->getPastedGraphic());
+                CVor_SetupTableLine plain;
+                plain.copy(l);
+                plain.clearPastedGraphic();
+                plain.Serialize(ar);
+            } else {
+                ar << int(-1);
+                l->Serialize(ar);
+            }
+            if (l->isSteelLine())
+                storeBarState(ar, l->steel());
+        }
+        ar.Close();
+    }
+    m_packedSize = size_t(mem.GetLength());
+    BYTE* p = mem.Detach();
+    // The buffer grew ahead of what was written: give the rest back.
+    if (BYTE* fitted = static_cast<BYTE*>(std::realloc(p, std::max<size_t>(m_packedSize, 1))))
+        p = fitted;
+    m_packedLines.reset(p);
+    m_packedCount = int(table.m_lines.size());
+    linesChanged(0);
+}
+
+void CVor_SetupTable::unpackLines(const CVor_SetupTable& snapshot)
+{
+    CMemFile mem(snapshot.m_packedLines.get(), UINT(snapshot.m_packedSize));
+    CArchive ar(&mem, CArchive::load | CArchive::exactCopy);
+    m_lines.reserve(size_t(snapshot.m_packedCount));
+    for (int i = 0; i < snapshot.m_packedCount; ++i) {
+        int graphic = -1;
+        ar >> graphic;
+        auto* l = new CVor_SetupTableLine;
+        m_lines.push_back(l);
+        l->Serialize(ar);
+        if (graphic >= 0 && size_t(graphic) < snapshot.m_packedGraphics.size())
+            l->setPastedGraphic(snapshot.m_packedGraphics[size_t(graphic)]);
+        if (l->isSteelLine())
+            loadBarState(ar, l->steel());
+    }
+    ar.Abort();
 }
 
 // ---- inserting ----
@@ -479,7 +562,7 @@ CVor_SetupTableLine* CVor_SetupTable::InsertSteelRow(int nullFlag)
         // A new bar line starts as a copy of the bar above it (the copy needs the line's place in
         // the table), less what the content options leave out.
         getDefualtValueFromPrvLine(placed);
-        CVor_Steel& bar = placed->m_steel;
+        CVor_Steel& bar = placed->steel();
         if (!Info_UserCustomContentIsClude(1))
             bar.setSteelId(CString());
         if (!Info_UserCustomContentIsClude(4)) {
@@ -642,15 +725,18 @@ void CVor_SetupTable::repairTableTexts()
         if (name.Find('?') >= 0 || hasLostBytes(name))
             f.field->m_text = f.name;
     }
-    for (CVor_TableBaseLine* base : m_lines) {
-        auto* l = static_cast<CVor_SetupTableLine*>(base);
-        if (!l->isElementLine())
-            continue;
-        CString name = l->getElement();
-        name.Trim();
-        if (hasLostBytes(name) || (!name.IsEmpty() && onlyQuestionMarks(name)))
-            l->setElement(VOR_DEFAULT_ELEMENT_NAME);
-    }
+    for (CVor_TableBaseLine* base : m_lines)
+        repairLineText(*static_cast<CVor_SetupTableLine*>(base));
+}
+
+void CVor_SetupTable::repairLineText(CVor_SetupTableLine& line) const
+{
+    if (m_language != 0 || !line.isElementLine())
+        return;
+    CString name = line.getElement();
+    name.Trim();
+    if (hasLostBytes(name) || (!name.IsEmpty() && onlyQuestionMarks(name)))
+        line.setElement(VOR_DEFAULT_ELEMENT_NAME);
 }
 
 // ---- pasted graphics ----

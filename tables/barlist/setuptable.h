@@ -12,6 +12,7 @@
 #include "undo.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -230,12 +231,22 @@ public:
     int sameBarsInUnits = 1;
     int unitLabelStyle = 2; // 0 unit names, 1 unit locations, 2 names with locations
     CStringArray m_texts;
-    CVor_Steel m_steel;
+    // The bar of a bar line. Made when first asked for: lines of other kinds never need it, and
+    // it is most of what a line would weigh.
+    CVor_Steel& steel() const
+    {
+        if (!m_bar)
+            m_bar = std::make_unique<CVor_Steel>();
+        return *m_bar;
+    }
     int m_remarkMerge = VOR_REMARK_NONE;
     CString m_element;
     int m_eleNum = 0;
     CString m_eleRemark;
     CVor_SteelStartReference* m_startRef = nullptr; // owned
+
+private:
+    mutable std::unique_ptr<CVor_Steel> m_bar;
 };
 
 // Scope of the summaries and sorted lists of a bar list.
@@ -597,6 +608,28 @@ public:
     int m_liaopaiGuibing = 0;
     int m_liaopaiEleChaifen = 0;
     CVor_HuizongRules m_huizong;
+    // Undo snapshots: the lines are kept in their stored form (what copy restores them from),
+    // pasted graphics shared as copy shares them.
+    void takeUndoSnapshot(const CVor_SetupTable& table);
+    std::unique_ptr<BYTE, void (*)(void*)> m_packedLines{nullptr, &std::free};
+    size_t m_packedSize = 0;
+    int m_packedCount = 0;
+    std::vector<std::shared_ptr<CVor_PastedGraphicReference>> m_packedGraphics;
+    // Save's read-back: each line read is handed to the sink and not kept; the lines the sink
+    // stored again are what the next store writes in place of the table's own.
+    std::function<void(CVor_SetupTableLine&)> m_lineSink;
+    struct StoredLines
+    {
+        const BYTE* data = nullptr;
+        size_t size = 0;
+        DWORD count = 0;
+    };
+    StoredLines m_storedLines;
+    // The text repair of one line (element names damaged to question marks).
+    void repairLineText(CVor_SetupTableLine& line) const;
+    // A load records its one undo snapshot; scratch copies that are only read and stored again
+    // (open and save) turn it off.
+    bool m_snapshotOnLoad = true;
 
 private:
     void clearContent(CVor_SetupTableLine* line);
@@ -610,6 +643,8 @@ private:
     void adoptStored(CVor_SetupTable& other);
     void storeBody(CArchive& ar);
     void loadBody(CArchive& ar);
+    // Reads the lines of a packed undo snapshot into this table.
+    void unpackLines(const CVor_SetupTable& snapshot);
     CVor_SetupTableLine* insertNew(CVor_SetupTableLine* line);
     // The selected bar lines of the current page (unlocked ones only when asked).
     std::vector<CVor_SetupTableLine*> selectedBars(bool unlockedOnly);

@@ -9,6 +9,9 @@
 //                             (settings files, rule files), since a snapshot is only a container;
 //   void copy(const T*)       what a snapshot holds and what undo and redo restore;
 //   void setPageTo(int, int)  and int getCurPage(), to re-lay the page shown after a restore.
+// and optionally
+//   void takeUndoSnapshot(const T&)  what copy would take, held in a compact form that copy
+//                             restores from; without it a snapshot is taken with copy.
 #include <deque>
 #include <memory>
 
@@ -30,7 +33,7 @@ public:
     void add(const T& table)
     {
         auto snapshot = std::make_unique<T>(CVor_UndoSnapshot{});
-        snapshot->copy(&table);
+        take(*snapshot, table, 0);
         trimForOneMore();
         m_undo.push_front(std::move(snapshot));
         m_redo.clear();
@@ -59,10 +62,9 @@ public:
         std::unique_ptr<T> r = std::move(m_redo.front());
         m_redo.pop_front();
         trimForOneMore();
-        auto head = std::make_unique<T>(CVor_UndoSnapshot{});
-        head->copy(r.get());
-        m_undo.push_front(std::move(head));
+        // The redone state becomes the head as it is: a copy of it would hold the same.
         table.copy(r.get());
+        m_undo.push_front(std::move(r));
         table.setPageTo(table.getCurPage(), 1);
         return true;
     }
@@ -80,6 +82,17 @@ public:
     const T* head() const { return m_undo.empty() ? nullptr : m_undo.front().get(); }
 
 private:
+    template <class U>
+    static auto take(U& snapshot, const U& table, int) -> decltype(snapshot.takeUndoSnapshot(table), void())
+    {
+        snapshot.takeUndoSnapshot(table);
+    }
+    template <class U>
+    static void take(U& snapshot, const U& table, long)
+    {
+        snapshot.copy(&table);
+    }
+
     // Keeps at most depth + 1 snapshots once one more is put at the head.
     void trimForOneMore()
     {

@@ -242,7 +242,7 @@ void CVor_SearchDlg::showHit(CVor_TableBaseLine* line)
     if (!m_view || !isValid(line))
         return;
     if (m_field == 5 && line->isSteelLine()) {
-        CVor_Steel& bar = static_cast<CVor_SetupTableLine*>(line)->m_steel;
+        CVor_Steel& bar = static_cast<CVor_SetupTableLine*>(line)->steel();
         if (CVor_Variable* v = bar.findVar(m_findText)) {
             // The mark moves within the hit's bar; the view's former variable may be gone.
             bar.clearVarStatus();

@@ -275,9 +275,9 @@ int CVor_SetupView2::isCanEditVar(int row, int col, CPoint point)
     if (l->isImageLine() && !l->hasPastedGraphic())
         v = l->getImage()->getSelectVar(point);
     else if (l->isSteelLine() && col == VOR_COL_SHAPE)
-        v = l->m_steel.getSelectVar(point);
+        v = l->steel().getSelectVar(point);
     else if (l->isSteelLine() && col == VOR_COL_START)
-        v = l->m_steel.m_startRef.getSelectVar(point);
+        v = l->steel().m_startRef.getSelectVar(point);
     return v && v->m_varType >= VOR_VAR_EDITABLE ? 1 : 0;
 }
 
@@ -561,7 +561,7 @@ void CVor_SetupView2::pickShape(CVor_SetupTableLine* l, bool byDoubleClick)
     CSteelRecordId id;
     if (!Kurvel_PickRowShape(&id, 0))
         return;
-    CVor_Steel& bar = l->m_steel;
+    CVor_Steel& bar = l->steel();
     if (l->isNull()) {
         t->getDefualtValueFromPrvLine(l);
         t->clearNotIncludedContent(l);
@@ -597,7 +597,7 @@ void CVor_SetupView2::changeStart(int row, int)
     CSteelRecordId id;
     if (!Kurvel_PickRowShape(&id, 1))
         return;
-    l->m_steel.m_startRef.setRecordId(id);
+    l->steel().m_startRef.setRecordId(id);
     l->setNull(0);
     editDone();
     changed();

@@ -24,13 +24,13 @@ struct Fixture
         l.push_back(addElement(t, "KL1", 2));
         l[0]->setEleRemark(CString("east"));
         l.push_back(addBar(t, {"1", 3000, 16.0f, 3, 2}));
-        l[1]->m_steel.setJianju(CString("100/200"));
-        l[1]->m_steel.setRemark(CString("top"));
+        l[1]->steel().setJianju(CString("100/200"));
+        l[1]->steel().setRemark(CString("top"));
         l.push_back(addBar(t, {"10", 3000, 20.0f, 2, 4}));
-        l[2]->m_steel.setJianju(CString("10"));
+        l[2]->steel().setJianju(CString("10"));
         l.push_back(addBar(t, {"2", 3000, 20.0f, 3, 2}));
-        l[3]->m_steel.setJianju(CString("100"));
-        l[3]->m_steel.setRecordId(shape(81, 2));
+        l[3]->steel().setJianju(CString("100"));
+        l[3]->steel().setRecordId(shape(81, 2));
         CStringArray texts;
         texts.Add(CString("KL1 note"));
         l.push_back(t.Add(texts));
@@ -86,7 +86,7 @@ TEST(BarListSearch, ShapeVariablesMatchByValueOrFormula)
         Armix_UseModelArray()->Add(r);
     }
     Fixture f;
-    CVor_Steel& bar = f.l[3]->m_steel;
+    CVor_Steel& bar = f.l[3]->steel();
     bar.setRecordId(id);
     bar.setVarValue(CString("A"), 450.0);
     bar.setVarValue(CString("B"), 300.0);
@@ -140,7 +140,7 @@ TEST(BarListSearch, ResultTextsNameThePageRowAndTheFieldsDetails)
     EXPECT_EQ(f.t.searchEntryText(1, els[0], 0), CString("1、第1页，第1行——构件编号：KL1  件数：2件。  east  "));
     const std::vector<CVor_SearchHit> sp = f.t.searchAllHits(CString("100"), 3, 1, 1, 1);
     ASSERT_EQ(sp.size(), 2u);
-    expected.Format("1、第1页，第2行——钢筋编号：1。规格：%s。 间距：%s  ", spec, f.l[1]->m_steel.JianjutoString());
+    expected.Format("1、第1页，第2行——钢筋编号：1。规格：%s。 间距：%s  ", spec, f.l[1]->steel().JianjutoString());
     EXPECT_EQ(f.t.searchEntryText(1, sp[0], 3), expected);
 }
 
@@ -169,9 +169,9 @@ TEST(BarListSearch, ReplacingChangesOnlyMatchingUnlockedLines)
     Fixture f;
     // Spacing 10 is not a part of 100: the bar with 100/200 keeps its spacing.
     EXPECT_EQ(f.t.replaceInLine(f.l[1], 3, CString("10"), CString("150")), 0);
-    EXPECT_EQ(f.l[1]->m_steel.m_jianju1, CString("100"));
+    EXPECT_EQ(f.l[1]->steel().m_jianju1, CString("100"));
     EXPECT_EQ(f.t.replaceInLine(f.l[2], 3, CString("10"), CString("150")), 1);
-    EXPECT_EQ(f.l[2]->m_steel.m_jianju1, CString("150"));
+    EXPECT_EQ(f.l[2]->steel().m_jianju1, CString("150"));
     // The same spacing again is no change.
     EXPECT_EQ(f.t.replaceInLine(f.l[2], 3, CString("150"), CString("150;")), 0);
 
@@ -180,12 +180,12 @@ TEST(BarListSearch, ReplacingChangesOnlyMatchingUnlockedLines)
     EXPECT_EQ(f.t.replaceInLine(f.l[3], 2, CString("20"), CString("325")), 1);
     EXPECT_EQ(f.t.replaceInLine(f.l[3], 6, CString("2"), CString("2")), 0);
     EXPECT_EQ(f.t.replaceInLine(f.l[3], 6, CString("2"), CString("7")), 1);
-    EXPECT_EQ(f.l[3]->m_steel.getNum(), 7);
+    EXPECT_EQ(f.l[3]->steel().getNum(), 7);
     EXPECT_EQ(f.t.replaceInLine(f.l[3], 4, CString("98-081"), CString("98-001")), 1);
-    EXPECT_EQ(f.l[3]->m_steel.getRecordId(), shape(1));
+    EXPECT_EQ(f.l[3]->steel().getRecordId(), shape(1));
 
     f.l[1]->setLock(1);
     EXPECT_EQ(f.t.replaceInLine(f.l[1], 7, CString("top"), CString("low")), 0);
-    EXPECT_EQ(f.l[1]->m_steel.getRemark(), CString("top"));
+    EXPECT_EQ(f.l[1]->steel().getRemark(), CString("top"));
     EXPECT_EQ(f.t.isFindLine(f.l[1], CString("top"), 7), 1);
 }

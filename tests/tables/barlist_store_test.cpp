@@ -1,5 +1,6 @@
 // The stored form of a bar list: line records byte for byte, older versions, the body, and the
 // round trip of a list holding every line kind and a pasted picture.
+#include "../model/armix_util.h"
 #include "pastedgraphic.h"
 #include "setuptable.h"
 #include "tabletest_util.h"
@@ -8,6 +9,8 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tabletest;
 
@@ -327,4 +330,152 @@ TEST(BarListStore, SaveLoadSaveOfEveryLineKind)
     EXPECT_EQ(back->lineAt(2)->getRemarkMerge(), VOR_REMARK_FIRST);
     EXPECT_EQ(back->lineAt(5)->hasPastedGraphic(), 1);
     EXPECT_EQ(back->lineAt(4)->hasPastedGraphic(), 0);
+}
+
+// Undo snapshots keep the lines in their stored form: undo and redo give back every line kind
+// byte for byte, the pasted picture as the same shared picture, and a bar's refusal mark.
+TEST(BarListStore, UndoAndRedoGiveBackEveryLineKind)
+{
+    CVor_SetupTable made;
+    auto* unit = new CVor_SetupTableLine(VOR_LINE_UNIT);
+    unit->setUnit("一单元", "二单元", 1);
+    made.addLine(unit);
+    CVor_Steel bar;
+    bar.setSteelId("1");
+    bar.setJianju("100/200");
+    bar.setRemark("a|b");
+    made.Add(bar)->setRemarkMerge(VOR_REMARK_FIRST);
+    CStringArray cells;
+    cells.Add("说明");
+    cells.Add("x");
+    made.Add(cells);
+    auto* image = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    image->setNull(0);
+    made.addLine(image);
+    auto* pic = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    pic->setNull(0);
+    pic->setPastedGraphic(smallPicture());
+    made.addLine(pic);
+    auto* truss = new CVor_SetupTableLine(VOR_LINE_HENGJIA);
+    truss->setNull(0);
+    made.addLine(truss);
+    const std::string madeBytes = store([&](CArchive& ar) { made.Serialize(ar); });
+    auto t = Vor_ReadSetupTable(madeBytes.data(), madeBytes.size());
+    ASSERT_TRUE(t);
+    auto bytesOf = [&] { return store([&](CArchive& ar) { t->Serialize(ar); }); };
+    const std::string before = bytesOf();
+    const std::shared_ptr<CVor_PastedGraphicReference> picture = t->lineAt(5)->getPastedGraphic();
+    ASSERT_TRUE(picture);
+    t->lineAt(2)->getSteelBar()->m_refused = 1;
+    t->AddUndo();
+
+    t->lineAt(2)->getSteelBar()->setSteelId("77");
+    t->lineAt(2)->getSteelBar()->m_refused = 0;
+    t->lineAt(3)->SetText(0, "改");
+    t->lineAt(1)->setUnit("三单元", "四单元", 0);
+    t->lineAt(5)->clearPastedGraphic();
+    t->AddUndo();
+    const std::string edited = bytesOf();
+    ASSERT_NE(edited, before);
+
+    t->Undo();
+    EXPECT_EQ(firstDifference(bytesOf(), before), std::string::npos);
+    EXPECT_EQ(t->lineAt(5)->getPastedGraphic(), picture) << "the picture is shared, not copied";
+    EXPECT_EQ(t->lineAt(2)->getSteelBar()->m_refused, 1);
+    EXPECT_EQ(t->lineAt(2)->getRemarkMerge(), VOR_REMARK_FIRST);
+    t->Redo();
+    EXPECT_EQ(firstDifference(bytesOf(), edited), std::string::npos);
+    EXPECT_EQ(t->lineAt(2)->getSteelBar()->m_refused, 0);
+    t->Undo();
+    t->Undo();
+    EXPECT_EQ(firstDifference(bytesOf(), before), std::string::npos)
+        << "back to the state as loaded";
+    EXPECT_EQ(t->CanUndo(), 0);
+}
+
+// A list made in memory, as edits and the agent bridge make one, holds what a file's reader would
+// complete on the way in: bars without the standard variables, an embedded shape whose sides are
+// in the colour they were drawn, truss figures the record does not keep. Undo of each edit gives
+// back the bytes the list had before it, and redo those after it.
+class BarListStoredUndo : public bartest::BarTest
+{
+};
+
+TEST_F(BarListStoredUndo, EachEditUndoesToTheBytesBeforeIt)
+{
+    const CSteelRecordId userShape(205, 1);
+    bartest::addShape(userShape, {bartest::side("L"), bartest::mark(8, "1"), bartest::side("L", "90")},
+                      {{"L", 1500}});
+    CVor_SetupTable t;
+    t.clearnAllLineOnly();
+    auto* element = new CVor_SetupTableLine(VOR_LINE_ELEMENT);
+    element->setNull(0);
+    element->setElement("KL1");
+    element->setEleNum(2);
+    t.addLine(element);
+    CVor_Steel plain;
+    plain.setSteelId("1");
+    plain.setSteel(3, 20, 0);
+    plain.setNum(3);
+    plain.setAutoLength(0);
+    plain.setLength(6000);
+    t.Add(plain);
+    CVor_Steel shaped;
+    shaped.setSteelId("2");
+    shaped.setSteel(3, 12, 0);
+    shaped.setNum(1);
+    shaped.setRecordId(userShape);
+    t.Add(shaped);
+    CVor_Steel truss;
+    truss.setSteelId("3");
+    truss.setHengjia(250, 8, 3, 5, 2);
+    t.Add(truss)->getSteelBar()->m_refused = 1;
+    CStringArray cells;
+    cells.Add("说明");
+    cells.Add("x");
+    t.Add(cells);
+    auto* pic = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    pic->setNull(0);
+    pic->setPastedGraphic(smallPicture());
+    t.addLine(pic);
+    ASSERT_TRUE(t.lineAt(2)->getSteelBar()->getRecord());
+    t.AddUndo();
+
+    const auto bytesOf = [&] { return store([&](CArchive& ar) { t.Serialize(ar); }); };
+    const auto bar = [&](int i) { return t.lineAt(i)->getSteelBar(); };
+    const struct
+    {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"a bar's number", [&] { bar(1)->setSteelId("11"); }},
+        {"a shape variable", [&] { bar(2)->setVarValue(CString("L"), CString("2000")); }},
+        {"a truss bar's count", [&] { bar(3)->setNum(7); }},
+        {"a text cell", [&] { t.lineAt(4)->SetText(1, "改"); }},
+        {"an element's count", [&] { t.lineAt(0)->setEleNum(5); }},
+        {"a bar appended", [&] { t.Add(plain); }},
+        {"the picture taken away", [&] { t.lineAt(5)->clearPastedGraphic(); }},
+        {"the last line removed", [&] {
+             std::vector<CVor_TableBaseLine*> lines;
+             t.swapLines(lines);
+             delete lines.back();
+             lines.pop_back();
+             t.swapLines(lines);
+         }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        const std::string before = bytesOf();
+        e.edit();
+        t.AddUndo();
+        const std::string after = bytesOf();
+        ASSERT_NE(after, before);
+        t.Undo();
+        EXPECT_EQ(firstDifference(bytesOf(), before), std::string::npos);
+        EXPECT_EQ(bar(3)->m_refused, 1);
+        EXPECT_EQ(bar(3)->m_hengjia.m_first, 5);
+        EXPECT_EQ(bar(3)->m_hengjia.m_second, 2);
+        t.Redo();
+        EXPECT_EQ(firstDifference(bytesOf(), after), std::string::npos);
+    }
 }

@@ -44,7 +44,7 @@ struct Pane
         pane.m_pTable = &table;
     }
     CVor_PropertyGrid& grid() { return *pane.grid(); }
-    CVor_Steel& bar(int row) { return static_cast<CVor_SetupTableLine*>(table.getLine(row))->m_steel; }
+    CVor_Steel& bar(int row) { return static_cast<CVor_SetupTableLine*>(table.getLine(row))->steel(); }
     void select(std::initializer_list<int> rows)
     {
         table.setPageTo(1, 1);
@@ -350,7 +350,7 @@ TEST(BarPropertyPane, TheNumberEditIsOneUndoStepThatMarksTheTable)
     EXPECT_EQ(p.table.isModified(), 1);
     ASSERT_EQ(p.table.CanUndo(), 1);
     p.table.Undo();
-    EXPECT_STREQ(static_cast<CVor_SetupTableLine*>(p.table.getLines()[0])->m_steel.getSteelId().GetString(), "A1");
+    EXPECT_STREQ(static_cast<CVor_SetupTableLine*>(p.table.getLines()[0])->steel().getSteelId().GetString(), "A1");
 }
 
 TEST(BarPropertyPane, TheShapeButtonPicksAShapeForEverySelectedRow)

@@ -476,7 +476,7 @@ TEST_F(Routes, ShortcutsComeFromTheMenusAndActOnceWhereTheFocusIs)
     QApplication::processEvents();
     auto* bar = dynamic_cast<CVor_SetupTableLine*>(t.getLine(2));
     ASSERT_TRUE(bar && bar->isSteelLine());
-    const CString before = bar->m_steel.getRemark();
+    const CString before = bar->steel().getRemark();
     CVor_Variable* var = nullptr;
     ASSERT_TRUE(t.EndCellEdit(2, VOR_COL_REMARK, CString("甲乙"), var));
     setup->SetModifiedFlag(TRUE);
@@ -487,10 +487,10 @@ TEST_F(Routes, ShortcutsComeFromTheMenusAndActOnceWhereTheFocusIs)
     // Ctrl+Z and Ctrl+Y undo and redo the edit.
     QTest::keyClick(view->widget(), Qt::Key_Z, Qt::ControlModifier);
     bar = dynamic_cast<CVor_SetupTableLine*>(t.getLine(2));
-    EXPECT_EQ(bar->m_steel.getRemark(), before);
+    EXPECT_EQ(bar->steel().getRemark(), before);
     QTest::keyClick(view->widget(), Qt::Key_Y, Qt::ControlModifier);
     bar = dynamic_cast<CVor_SetupTableLine*>(t.getLine(2));
-    EXPECT_EQ(bar->m_steel.getRemark(), CString("甲乙"));
+    EXPECT_EQ(bar->steel().getRemark(), CString("甲乙"));
 
     // Delete is the view's own key: one row goes, not two.
     const size_t lines = t.getLinelist().size();

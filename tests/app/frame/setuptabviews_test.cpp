@@ -144,11 +144,11 @@ TEST_F(BarListViews, ChosenEntriesActOnTheListAndMarkItModified)
     table().setModified(0);
     pick = 32799;
     rightClick(barRow, VOR_COL_LENGTH);
-    EXPECT_EQ(line(1)->m_steel.isAutoLength(), 1);
+    EXPECT_EQ(line(1)->steel().isAutoLength(), 1);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(table().isModified());
     rightClick(barRow, VOR_COL_LENGTH);
-    EXPECT_EQ(line(1)->m_steel.isAutoLength(), 0);
+    EXPECT_EQ(line(1)->steel().isAutoLength(), 0);
 
     // The unit line's flags record an undo step.
     doc->SetModifiedFlag(FALSE);
@@ -232,7 +232,7 @@ TEST_F(BarListViews, TagCountPromptStoresTheCount)
     view()->ExecuteCommand(33791);
     EXPECT_EQ(prompt, CString("输入此钢筋需要生成的料牌数量"));
     EXPECT_EQ(offered, 1);
-    EXPECT_EQ(line(2)->m_steel.getLiaopaiNum(), 3u);
+    EXPECT_EQ(line(2)->steel().getLiaopaiNum(), 3u);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(table().CanUndo());
 
@@ -245,7 +245,7 @@ TEST_F(BarListViews, TagCountPromptStoresTheCount)
         answer = c.answer;
         result = c.result;
         view()->ExecuteCommand(33791);
-        EXPECT_EQ(line(2)->m_steel.getLiaopaiNum(), c.stored) << c.answer;
+        EXPECT_EQ(line(2)->steel().getLiaopaiNum(), c.stored) << c.answer;
     }
     // Not a bar line: no prompt.
     offered = -1;
@@ -448,7 +448,7 @@ std::vector<std::string> lineBytes(CVor_SetupTable& t)
     std::vector<std::string> out;
     for (CVor_TableBaseLine* base : t.getLines()) {
         auto* l = static_cast<CVor_SetupTableLine*>(base);
-        out.push_back(tabletest::store([&](CArchive& ar) { l->m_steel.Serialize(ar); }));
+        out.push_back(tabletest::store([&](CArchive& ar) { l->steel().Serialize(ar); }));
     }
     return out;
 }
@@ -521,7 +521,7 @@ TEST_F(BarListViews, ShortcutAndNavigationKeysChangeOnlyWhatTheySay)
             addBar(t, {std::to_string(b + 1), 2000 + 100 * b, 12.0f, 3, 2});
         t.setPageTo(1, 1);
         CVor_SetupTableLine* barLine = line(2);
-        CVor_Steel& bar = barLine->m_steel;
+        CVor_Steel& bar = barLine->steel();
         // The starting state each shortcut is seen to change.
         if (c.effect == KeyEffect::MultVarOff)
             bar.setMultiVal(1);
@@ -706,11 +706,11 @@ TEST_F(BarListViews, PictureOfTheDefaultPageWithAStirrupAndAnLBar)
     emptyTable(t);
     addElement(t, "KL1", 2);
     CVor_SetupTableLine* stirrup = addBar(t, {"1", 2000, 8.0f, 1, 20});
-    stirrup->m_steel.setRecordId(CSteelRecordId(105, 1));
-    stirrup->m_steel.setAutoLength(1);
+    stirrup->steel().setRecordId(CSteelRecordId(105, 1));
+    stirrup->steel().setAutoLength(1);
     CVor_SetupTableLine* lbar = addBar(t, {"2", 3000, 20.0f, 3, 4});
-    lbar->m_steel.setRecordId(CSteelRecordId(102, 1));
-    lbar->m_steel.setAutoLength(1);
+    lbar->steel().setRecordId(CSteelRecordId(102, 1));
+    lbar->steel().setAutoLength(1);
     t.setPageTo(1, 1);
     t.setScale(1.0);
     view()->Invalidate();

@@ -119,7 +119,7 @@ public:
             auto* l = static_cast<CVor_SetupTableLine*>(m_pageLines[size_t(i)]);
             if (!l->isSteelLine() || l->isNull())
                 continue;
-            CVor_Steel& b = l->m_steel;
+            CVor_Steel& b = l->steel();
             CString count;
             count.Format("%d", b.getNum());
             m_form->setCellText(i + 1, VOR_COL_NUMBER, b.getSteelId(), 6, h, CPoint(), "宋体");
@@ -387,7 +387,7 @@ TEST(BarListView, InsertStartsTheNewBarFromTheBarAbove)
         CVor_SetupTableLine* made = f.table.getSetupLine(2);
         ASSERT_TRUE(made && made->isSteelLine());
         ASSERT_EQ(made->isNull(), 0);
-        CVor_Steel& bar = made->m_steel;
+        CVor_Steel& bar = made->steel();
         EXPECT_EQ(bar.getSteelId(), CString(c.number));
         EXPECT_FLOAT_EQ(bar.getDN(), c.dn);
         EXPECT_EQ(bar.getGrade(), 3);

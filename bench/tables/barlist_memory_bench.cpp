@@ -1,0 +1,167 @@
+// What a bar list costs in memory against its file size: a list of 100 000 empty lines and one of
+// 100 000 bars, each opened and saved in a fresh process of this program.
+//
+//   barlist_memory_bench [lines]     (100000)
+//
+// For each list it prints the file size, the heap a line holds once the list is open, and the
+// peak memory of the open and of the save above the process's own fixed cost (its memory before
+// the list is touched), each also as a multiple of the file size.
+#include "afxfile.h"
+#include "setuptable.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A field of /proc/self/status in kB.
+long statusKb(const char* field)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long v = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            v = std::atol(line + n + 1);
+            break;
+        }
+    std::fclose(f);
+    return v;
+}
+
+// Starts a new peak of the resident set at the present size.
+void resetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+void fillEmpty(CVor_SetupTable& t, int lines)
+{
+    t.clearnAllLineOnly();
+    for (int i = 0; i < lines; ++i) {
+        auto* l = new CVor_SetupTableLine(VOR_LINE_HENGJIA);
+        l->setNull(0);
+        t.addLine(l);
+    }
+}
+
+void fillBars(CVor_SetupTable& t, int lines)
+{
+    t.clearnAllLineOnly();
+    for (int i = 0; t.getLineCount() < lines; ++i) {
+        if (i % 50 == 0) {
+            auto* e = new CVor_SetupTableLine(VOR_LINE_ELEMENT);
+            CString name;
+            name.Format("KL%d", i / 50 + 1);
+            e->setElement(name);
+            e->setNull(0);
+            t.addLine(e);
+            continue;
+        }
+        CVor_Steel bar;
+        CString id;
+        id.Format("%d", i % 50);
+        bar.setSteelId(id);
+        bar.setDN(float(8 + 2 * (i % 12)));
+        bar.setNum(1 + i % 7);
+        bar.setJianju("100/200");
+        bar.setRemark("梁底筋|通长");
+        t.Add(bar);
+    }
+}
+
+// The child: opens the file (and saves it for "save"), prints
+// "<fixed kB> <heap per line bytes> <open peak kB> <save peak kB>".
+int measure(const char* path, int lines)
+{
+    const long fixedKb = statusKb("VmRSS");
+    resetPeak();
+    const size_t heap0 = heapInUse();
+    auto t = std::make_unique<CVor_SetupTable>();
+    if (!t->OpenFile(CString(path)))
+        return 2;
+    const long openPeak = statusKb("VmHWM") - fixedKb;
+    const double perLine = double(heapInUse() - heap0) / lines;
+    resetPeak();
+    const CString copy = CString((std::string(path) + ".copy").c_str());
+    if (!t->SaveFile(copy))
+        return 3;
+    const long savePeak = statusKb("VmHWM") - fixedKb;
+    std::printf("%ld %.1f %ld %ld\n", fixedKb, perLine, openPeak, savePeak);
+    return 0;
+}
+
+void report(const char* what, const std::string& exe, const CString& path, int lines)
+{
+    long long size = 0;
+    {
+        CFile f(path, CFile::modeRead);
+        size = (long long)f.GetLength();
+    }
+    const std::string cmd = "'" + exe + "' --measure '" + std::string(path.GetString()) + "' " + std::to_string(lines);
+    FILE* p = popen(cmd.c_str(), "r");
+    long fixedKb = 0, openPeak = 0, savePeak = 0;
+    double perLine = 0;
+    const int got = p ? std::fscanf(p, "%ld %lf %ld %ld", &fixedKb, &perLine, &openPeak, &savePeak) : 0;
+    if (p)
+        pclose(p);
+    if (got != 4) {
+        std::printf("%-12s measuring failed\n", what);
+        return;
+    }
+    const double mb = size / 1e6;
+    std::printf("%-12s %7d lines %8.2f MB file (%6.1f B/line)  heap %8.1f B/line\n", what, lines, mb,
+                double(size) / lines, perLine);
+    std::printf("%-12s open peak %8.1f MB = %6.2f x file   save peak %8.1f MB = %6.2f x file   (fixed cost %.1f MB)\n",
+                "", openPeak * 1024 / 1e6, openPeak * 1024.0 / size, savePeak * 1024 / 1e6,
+                savePeak * 1024.0 / size, fixedKb * 1024 / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    if (argc > 3 && std::strcmp(argv[1], "--measure") == 0)
+        return measure(argv[2], std::atoi(argv[3]));
+    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    QTemporaryDir dir;
+    const std::string exe = QCoreApplication::applicationFilePath().toStdString();
+    const CString empty = CString(QDir(dir.path()).filePath(QStringLiteral("empty.pld")).toUtf8().constData());
+    const CString bars = CString(QDir(dir.path()).filePath(QStringLiteral("bars.pld")).toUtf8().constData());
+    {
+        CVor_SetupTable t;
+        fillEmpty(t, lines);
+        if (!t.SaveFile(empty))
+            return 1;
+        fillBars(t, lines);
+        if (!t.SaveFile(bars))
+            return 1;
+    }
+    std::printf("peaks are above the process's fixed cost; the goal is at most 4 x the file\n");
+    report("empty lines", exe, empty, lines);
+    report("bars", exe, bars, lines);
+    return 0;
+}
