@@ -431,6 +431,61 @@ void hashCalc(InputHash& h, const SetrixCalcSettings& c)
     h.value(c.rounding[1].method);
 }
 
+template <int N>
+bool sameRows(const std::vector<SetrixDnRow<N>>& a, const std::vector<SetrixDnRow<N>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i].d, &b[i].d, sizeof a[i].d) != 0 || std::memcmp(a[i].v, b[i].v, sizeof a[i].v) != 0)
+            return false;
+    return true;
+}
+
+// Whether every value hashCalc reads is bytewise the same in both.
+bool sameCalc(const SetrixCalcSettings& a, const SetrixCalcSettings& b)
+{
+    return a.lenCalType == b.lenCalType && a.lenAdjustType == b.lenAdjustType &&
+           std::memcmp(a.bendDia, b.bendDia, sizeof a.bendDia) == 0 &&
+           std::memcmp(a.hookStraight, b.hookStraight, sizeof a.hookStraight) == 0 &&
+           std::memcmp(a.hookAdd, b.hookAdd, sizeof a.hookAdd) == 0 &&
+           std::memcmp(a.bendAdj, b.bendAdj, sizeof a.bendAdj) == 0 && sameRows(a.hookAddDN, b.hookAddDN) &&
+           sameRows(a.bendAdjDN, b.bendAdjDN) && a.rounding[1].unit == b.rounding[1].unit &&
+           a.rounding[1].method == b.rounding[1].method;
+}
+
+// The hash of the length settings of one kind (0 ordinary bars, 1 stirrups). Hashing them costs
+// far more than the rest of a bar's key, and they seldom change: the last digest is kept per
+// thread with a copy of what it was made from, and a bytewise comparison decides whether it
+// still holds.
+uint64_t settingsDigest(int kind)
+{
+    struct Memo
+    {
+        bool valid = false;
+        SetrixCalcSettings calc;
+        SetrixHighStrengthBend highStrength;
+        uint64_t digest = 0;
+    };
+    thread_local Memo memo[2];
+    const SetrixSettings& settings = Setrix_Settings();
+    const SetrixCalcSettings& c = settings.calc[kind];
+    const SetrixHighStrengthBend& hs = settings.highStrength;
+    Memo& m = memo[kind];
+    if (m.valid && sameCalc(m.calc, c) && std::memcmp(m.highStrength.dia500, hs.dia500, sizeof hs.dia500) == 0 &&
+        std::memcmp(m.highStrength.dia600, hs.dia600, sizeof hs.dia600) == 0)
+        return m.digest;
+    InputHash h;
+    hashCalc(h, c);
+    h.bytes(hs.dia500, sizeof hs.dia500);
+    h.bytes(hs.dia600, sizeof hs.dia600);
+    m.calc = c;
+    m.highStrength = hs;
+    m.digest = h.result();
+    m.valid = true;
+    return m.digest;
+}
+
 void hashHook(InputHash& h, const CVor_Hook& k)
 {
     h.value(k.m_hook);
@@ -486,10 +541,7 @@ uint64_t CVor_Armix::lengthInputsHash(CVor_ModelRecord* record, unsigned int whi
         }
         h.value(record->m_leftHook.m_hook);
     }
-    const SetrixSettings& settings = Setrix_Settings();
-    hashCalc(h, settings.calc[m_kind == 1 ? 1 : 0]);
-    h.bytes(settings.highStrength.dia500, sizeof settings.highStrength.dia500);
-    h.bytes(settings.highStrength.dia600, sizeof settings.highStrength.dia600);
+    h.value(settingsDigest(m_kind == 1 ? 1 : 0));
     return h.result();
 }
 

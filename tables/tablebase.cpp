@@ -126,6 +126,7 @@ void CVor_TableBase::setModified(int on)
     if (on) {
         m_needSort = 1;
         m_needYouhua = 1;
+        ++m_staleCount;
     }
 }
 

@@ -482,9 +482,22 @@ public:
     int haveFengmian() const { return m_hasCover; }
     void setFengmian(int on) { m_hasCover = on; }
     int isCanSortSteel() const { return m_needSort; }
-    void setSortSteel(int on) { m_needSort = on; }
+    void setSortSteel(int on)
+    {
+        m_needSort = on;
+        if (on)
+            ++m_staleCount;
+    }
     int isCanYouhuaSteel() const { return m_needYouhua; }
-    void setYouhuaSteel(int on) { m_needYouhua = on; }
+    void setYouhuaSteel(int on)
+    {
+        m_needYouhua = on;
+        if (on)
+            ++m_staleCount;
+    }
+    // Grows whenever the table is marked modified or its sorted list or cutting plan out of date:
+    // a sheet made from the table is still current while it stays the same.
+    unsigned long long staleCount() const { return m_staleCount; }
     void refreshCurPage() { setPageTo(m_curPage, 1); }
     int getDingzhiNum() const { return 0; }
     int isShapeVarStart() const { return m_shapeVarPos < 0; }
@@ -555,6 +568,7 @@ protected:
     int m_readOnly = 1;
     int m_needSort = 1;
     int m_needYouhua = 1;
+    unsigned long long m_staleCount = 0;
     double m_unitsPer01 = 1.0;
     int m_pages = 1;
     int m_curRow = -1;

@@ -1,6 +1,7 @@
 #include "bridgeserver.h"
 
 #include "bridgerequest.h"
+#include "jobstop.h"
 
 #include "bridgetext.h"
 
@@ -193,7 +194,8 @@ void BridgeServer::resetConnection()
 
 void BridgeServer::serviceConnection()
 {
-    if (m_busy || !m_server)
+    // A request waits while a progress job runs: the job may be reading a document.
+    if (m_busy || !m_server || Vor_JobsRunning() > 0)
         return;
     m_busy = true;
     struct Clear

@@ -2,6 +2,7 @@
 
 #include "afxdoc.h"
 #include "codec.h"
+#include "jobstop.h"
 #include "prompts.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 
 namespace {
@@ -164,14 +167,34 @@ CVEXAJinChengDlg::CVEXAJinChengDlg(QWidget* parent) : QDialog(parent, Qt::Framel
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     lay->addWidget(m_progress);
+    m_cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    m_cancelButton->setAutoDefault(false);
+    m_cancelButton->hide();
+    lay->addWidget(m_cancelButton, 0, Qt::AlignRight);
+    connect(m_cancelButton, &QPushButton::clicked, this, &CVEXAJinChengDlg::onCancel);
     m_timer = new QTimer(this);
     m_timer->setInterval(50);
     connect(m_timer, &QTimer::timeout, this, &CVEXAJinChengDlg::onTick);
     resize(300, 70);
 }
 
+namespace {
+int g_showDelay = 1000;
+}
+
+int CVEXAJinChengDlg::showDelay()
+{
+    return g_showDelay;
+}
+
+void CVEXAJinChengDlg::setShowDelay(int ms)
+{
+    g_showDelay = std::max(0, ms);
+}
+
 CVEXAJinChengDlg::~CVEXAJinChengDlg()
 {
+    m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -184,8 +207,11 @@ BOOL CVEXAJinChengDlg::runWithProgress(Job job, void* argument)
     m_pJobArg = argument;
     m_started = false;
     m_done = false;
+    m_stop = false;
+    m_cancelled = false;
     m_exitCode = 1;
     m_ticks = 0;
+    m_cancelButton->hide();
     const int rc = exec();
     if (m_thread.joinable())
         m_thread.join();
@@ -203,6 +229,82 @@ BOOL CVEXAJinChengDlg::runWithProgress(Job job, CDocument* document)
     return ok;
 }
 
+BOOL CVEXAJinChengDlg::runQuietly(Job job, CDocument* document)
+{
+    if (!job || m_thread.joinable())
+        return FALSE;
+    m_pfnJob = std::move(job);
+    m_pJobArg = document;
+    m_started = false;
+    m_done = false;
+    m_stop = false;
+    m_cancelled = false;
+    m_exitCode = 1;
+    m_ticks = 0;
+    if (document)
+        document->BeginBusy();
+    int rc = IDCANCEL;
+    try {
+        startWorker();
+    } catch (...) {
+        m_done = true;
+    }
+    if (m_thread.joinable()) {
+        {
+            // No event is handled meanwhile: nothing can change the document under the job.
+            std::unique_lock<std::mutex> lock(m_doneLock);
+            m_doneSignal.wait_for(lock, std::chrono::milliseconds(g_showDelay), [this] { return m_done.load(); });
+        }
+        if (m_done) {
+            rc = m_exitCode.load() != 0 ? IDCANCEL : IDOK;
+        } else {
+            m_cancelButton->show();
+            m_cancelButton->setEnabled(true);
+            rc = exec();
+            // A dialog that could not run asks the job to stop before it is waited for.
+            m_stop = true;
+        }
+        m_thread.join();
+        m_progress->setValue(100);
+    }
+    m_pfnJob = nullptr;
+    if (document)
+        document->EndBusy();
+    return rc == IDOK && !m_cancelled;
+}
+
+void CVEXAJinChengDlg::startWorker()
+{
+    Vor_JobStarted();
+    try {
+        m_thread = std::thread([this] {
+            Vor_SetJobStopFlag(&m_stop);
+            long code = 1;
+            try {
+                code = m_pfnJob(m_pJobArg);
+            } catch (...) {
+                code = 1;
+            }
+            Vor_SetJobStopFlag(nullptr);
+            m_exitCode = code;
+            Vor_JobEnded();
+            std::lock_guard<std::mutex> lock(m_doneLock);
+            m_done = true;
+            m_doneSignal.notify_all();
+        });
+    } catch (...) {
+        Vor_JobEnded();
+        throw;
+    }
+}
+
+void CVEXAJinChengDlg::onCancel()
+{
+    m_cancelled = true;
+    m_stop = true;
+    m_cancelButton->setEnabled(false);
+}
+
 void CVEXAJinChengDlg::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -215,17 +317,11 @@ void CVEXAJinChengDlg::showEvent(QShowEvent* e)
         finish(IDCANCEL);
         return;
     }
+    // runQuietly started the worker before the dialog showed.
+    if (m_thread.joinable())
+        return;
     try {
-        m_thread = std::thread([this] {
-            long code = 1;
-            try {
-                code = m_pfnJob(m_pJobArg);
-            } catch (...) {
-                code = 1;
-            }
-            m_exitCode = code;
-            m_done = true;
-        });
+        startWorker();
     } catch (...) {
         finish(IDCANCEL);
     }

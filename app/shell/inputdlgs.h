@@ -7,6 +7,8 @@
 #include <QDialog>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <thread>
 
@@ -14,6 +16,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 class CDocument;
 
@@ -89,6 +92,10 @@ private:
 // bar every 50 ms; only the end of the job ends it (Enter and Esc do nothing). The job gets its
 // argument and nothing else: it must not touch widgets. Its answer 0 is success; an exception counts
 // as failure.
+//
+// runQuietly is the form for a job that mostly ends at once: nothing shows, and no event is
+// handled, while the job may still end within the show delay; a job still running then shows the
+// dialog with "取消", which asks the job to stop (see jobstop.h) and ends the dialog once it has.
 class CVEXAJinChengDlg : public QDialog
 {
     Q_OBJECT
@@ -104,6 +111,15 @@ public:
     // The same for a job that rebuilds a document's tables: the document is busy meanwhile, so its
     // views do not paint the tables and its timed save waits.
     BOOL runWithProgress(Job job, CDocument* document);
+    // The job on the worker with the document busy; the dialog shows only when the job is still
+    // running after the show delay. TRUE when the job answered 0 and was not stopped.
+    BOOL runQuietly(Job job, CDocument* document);
+    // Whether the last run was ended by "取消".
+    bool wasCancelled() const { return m_cancelled; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+    // How long runQuietly waits before it shows the dialog (1000 ms unless set; tests set less).
+    static int showDelay();
+    static void setShowDelay(int ms);
 
     int ticks() const { return m_ticks; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -119,14 +135,21 @@ protected:
 private:
     void onTick();
     void finish(int result);
+    void startWorker();
+    void onCancel();
 
     Job m_pfnJob;
     void* m_pJobArg = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_done{false};
     std::atomic<long> m_exitCode{1};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_doneLock;
+    std::condition_variable m_doneSignal;
     bool m_started = false;
+    bool m_cancelled = false;
     int m_ticks = 0;
     QProgressBar* m_progress;
+    QPushButton* m_cancelButton;
     QTimer* m_timer;
 };

@@ -212,12 +212,20 @@ void CVEXASLSummaryView::OnCommand(UINT command)
             rulesChanged(this);
             break;
         case 33018:
-            if (barList && summary && barList->selectEleHuizong())
+            if (barList && summary && barList->selectEleHuizong()) {
                 barList->SummarySTeel(summary, 1);
+                // The summary of the picked members is not the tab's own: the tab builds its
+                // summary again when next chosen.
+                if (h.barListDoc)
+                    h.barListDoc->forgetSheets();
+            }
             break;
         case 33020:
-            if (barList && summary && barList->selectKeyWordHuizong())
+            if (barList && summary && barList->selectKeyWordHuizong()) {
                 barList->SummarySTeel(summary, 6);
+                if (h.barListDoc)
+                    h.barListDoc->forgetSheets();
+            }
             break;
         default: break;
         }

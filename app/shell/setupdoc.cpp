@@ -25,6 +25,9 @@
 #include "sorttabrix.h"
 #include "youhuatable.h"
 
+#include "SetrixSettings.h"
+#include "SteelYuanCai.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -211,6 +214,7 @@ void CVEXASetUpDoc::replaceSetupTable(CVor_SetupTable* fresh)
     delete setupTable;
     setupTable = fresh;
     ++m_changeStamp;
+    ++m_sheetStamp;
 }
 
 BOOL CVEXASetUpDoc::OnOpenDocument(LPCTSTR lpszPathName)
@@ -337,31 +341,122 @@ void CVEXASetUpDoc::doSortSteel()
 
 void CVEXASetUpDoc::doSummarySTeel()
 {
-    setupTable->SummarySTeel(summaryTable, 0);
+    buildSheet(SheetSummary);
 }
 
 void CVEXASetUpDoc::doSummaryJT()
 {
-    setupTable->SummaryJT(jointTable);
+    buildSheet(SheetJoint);
 }
 
 void CVEXASetUpDoc::doJinHuo()
 {
-    setupTable->JinHuo(jinHuoTable);
+    buildSheet(SheetJinHuo);
 }
 
 void CVEXASetUpDoc::doLiaoPaiTable()
 {
-    setupTable->toLiaoPaiTable(liaoPaiTable);
+    buildSheet(SheetTags);
 }
 
 void CVEXASetUpDoc::doTableContens()
 {
-    setupTable->TableContens(contentsTable);
+    buildSheet(SheetContents);
+}
+
+CVEXASetUpDoc::SheetKey CVEXASetUpDoc::currentSheetKey() const
+{
+    SheetKey k;
+    k.built = true;
+    k.list = setupTable;
+    k.stamp = m_sheetStamp;
+    k.listChanges = setupTable ? setupTable->staleCount() : 0;
+    k.settings = Setrix_Revision();
+    const QFileInfo raw(Vor_ToQString(Setrix_YuanCaiFile()));
+    if (raw.exists()) {
+        k.rawTime = raw.lastModified().toMSecsSinceEpoch();
+        k.rawSize = raw.size();
+    }
+    return k;
+}
+
+void CVEXASetUpDoc::buildSheet(DerivedSheet which)
+{
+    // The key is taken first: a change made while building leaves the sheet out of date.
+    const SheetKey key = currentSheetKey();
+    m_sheetKeys[which] = SheetKey();
+    ++m_sheetBuilds;
+    switch (which) {
+    case SheetSummary: setupTable->SummarySTeel(summaryTable, 0); break;
+    case SheetJoint: setupTable->SummaryJT(jointTable); break;
+    case SheetJinHuo: setupTable->JinHuo(jinHuoTable); break;
+    case SheetTags: setupTable->toLiaoPaiTable(liaoPaiTable); break;
+    case SheetContents: setupTable->TableContens(contentsTable); break;
+    default: return;
+    }
+    m_sheetKeys[which] = key;
+}
+
+void CVEXASetUpDoc::clearSheet(DerivedSheet which)
+{
+    m_sheetKeys[which] = SheetKey();
+    switch (which) {
+    case SheetSummary: summaryTable->clearnAllLineOnly(); break;
+    case SheetJoint: jointTable->clearnAllLineOnly(); break;
+    case SheetJinHuo: jinHuoTable->clearnAllLineOnly(); break;
+    case SheetTags: liaoPaiTable->clearTags(); break;
+    case SheetContents: contentsTable->clearnAllLineOnly(); break;
+    default: break;
+    }
+}
+
+std::function<void()>& CVEXASetUpDoc::sheetJobStarts()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void CVEXASetUpDoc::forgetSheets()
+{
+    for (SheetKey& k : m_sheetKeys)
+        k = SheetKey();
+}
+
+bool CVEXASetUpDoc::refreshSheet(DerivedSheet which)
+{
+    if (which < 0 || which >= SheetCount || !setupTable)
+        return false;
+    if (m_sheetKeys[which] == currentSheetKey())
+        return true;
+    // What a build writes into the bar list besides the sheet: put back when it does not finish.
+    CVor_SteelYuanCaiDataLib prices = setupTable->getPriceLib();
+    const int scope = setupTable->m_huizong.m_scope;
+    CString purchaseHead[8];
+    for (int i = 0; i < 8; ++i)
+        purchaseHead[i] = setupTable->m_jinhuoHead[i];
+    CVEXAJinChengDlg dlg(progressParent());
+    const BOOL done = dlg.runQuietly(
+        [this, which, starts = sheetJobStarts()](void*) -> long {
+            if (starts)
+                starts();
+            buildSheet(which);
+            return 0;
+        },
+        static_cast<CDocument*>(this));
+    m_jobCancelled = dlg.wasCancelled();
+    if (done)
+        return true;
+    setupTable->getPriceLib() = prices;
+    setupTable->m_huizong.m_scope = scope;
+    for (int i = 0; i < 8; ++i)
+        setupTable->m_jinhuoHead[i] = purchaseHead[i];
+    clearSheet(which);
+    return false;
 }
 
 bool CVEXASetUpDoc::doDuanLiaoTable()
 {
+    m_jobCancelled = false;
     if (setupTable && duanLiaoTable) {
         int grade = 0;
         float dn = 0;
@@ -369,17 +464,20 @@ bool CVEXASetUpDoc::doDuanLiaoTable()
             return false;
         CVor_DuanLiaoJob job(*setupTable, grade, dn);
         CVEXAJinChengDlg dlg(progressParent());
-        const BOOL done = dlg.runWithProgress(
+        const BOOL done = dlg.runQuietly(
             [&job](void*) -> long {
                 job.run();
                 return 0;
             },
             static_cast<CDocument*>(this));
+        m_jobCancelled = dlg.wasCancelled();
         if (done) {
             job.finish(*setupTable, duanLiaoTable);
             setupTable->setYouhuaSteel(0);
             return true;
         }
+        if (m_jobCancelled)
+            return false;
     }
     AfxMessageBox("转换失败，请重试。", MB_OK | MB_ICONERROR);
     return false;
@@ -387,14 +485,16 @@ bool CVEXASetUpDoc::doDuanLiaoTable()
 
 bool CVEXASetUpDoc::regenerateSortList()
 {
+    m_jobCancelled = false;
     CVor_SortJob job(*setupTable);
     CVEXAJinChengDlg dlg(progressParent());
-    const BOOL done = dlg.runWithProgress(
+    const BOOL done = dlg.runQuietly(
         [&job](void*) -> long {
             job.run();
             return 0;
         },
         static_cast<CDocument*>(this));
+    m_jobCancelled = dlg.wasCancelled();
     if (!done)
         return false;
     job.finish(*setupTable, sortTable);
@@ -456,9 +556,19 @@ BridgeDocument* CVEXASetUpDoc::bridgeDocument()
     return m_bridge.get();
 }
 
+void CVEXASetUpDoc::markModifiedByList()
+{
+    m_byList = true;
+    SetModifiedFlag(TRUE);
+    m_byList = false;
+}
+
 void CVEXASetUpDoc::SetModifiedFlag(BOOL bModified)
 {
     ++m_changeStamp;
+    // Clearing the flag (a save) changes nothing in the list.
+    if (bModified && !m_byList)
+        ++m_sheetStamp;
     CDocument::SetModifiedFlag(bModified);
 }
 

@@ -66,6 +66,32 @@ public:
     void autoSave();
 
     // ---- regeneration of the derived tables ----
+    // The sheets of the further tabs that are built straight from the bar list.
+    enum DerivedSheet
+    {
+        SheetSummary,
+        SheetJoint,
+        SheetJinHuo,
+        SheetTags,
+        SheetContents,
+        SheetCount
+    };
+    // Brings the sheet up to date for its tab. It is built again only when the bar list, the
+    // settings or the raw-material file changed since it was built; otherwise it is left as it is.
+    // The build runs on the progress dialog's worker (runQuietly): one still running after the
+    // show delay shows the dialog, and "取消" there leaves the sheet empty and the bar list as it
+    // was. False when the build was cancelled or failed (the sheet is then empty).
+    bool refreshSheet(DerivedSheet which);
+    // Whether the last job of refreshSheet, regenerateSortList or doDuanLiaoTable was cancelled
+    // in the progress dialog.
+    bool jobCancelled() const { return m_jobCancelled; }
+    // How many times refreshSheet built a sheet.
+    int sheetBuilds() const { return m_sheetBuilds; }
+    // The sheets count as out of date: the next refreshSheet builds them.
+    void forgetSheets();
+    // Runs on the worker before each sheet build of refreshSheet (default: nothing).
+    static std::function<void()>& sheetJobStarts();
+    // The do... functions build their sheet at once, and it counts as current afterwards.
     void doSortSteel();
     void doSummarySTeel();
     void doSummaryJT();
@@ -90,6 +116,9 @@ public:
     void SetModifiedFlag(BOOL bModified = TRUE) override;
     // Moves whenever the bar list may have changed: edits, opening, a recovery copy taken.
     unsigned long long changeStamp() const { return m_changeStamp; }
+    // The document takes the bar list's modified flag after an edit made in a pane: the change
+    // stamp moves, the derived sheets go by the list's own count of changes.
+    void markModifiedByList();
     // The document as the agent bridge sees it; lives as long as the document.
     BridgeDocument* bridgeDocument();
 
@@ -154,6 +183,33 @@ public:
 
 private:
     unsigned long long m_changeStamp = 0;
+    // What a sheet was built from: the list, the document's stamp and the list's count of changes,
+    // the settings' revision and the raw-material file's time and size.
+    // Moves when the document is marked modified, not when it takes the list's flag over.
+    unsigned long long m_sheetStamp = 0;
+    bool m_byList = false;
+    struct SheetKey
+    {
+        bool built = false;
+        const CVor_SetupTable* list = nullptr;
+        unsigned long long stamp = 0;
+        unsigned long long listChanges = 0;
+        unsigned long long settings = 0;
+        long long rawTime = 0;
+        long long rawSize = -1;
+        bool operator==(const SheetKey& o) const
+        {
+            return built == o.built && list == o.list && stamp == o.stamp && listChanges == o.listChanges &&
+                   settings == o.settings &&
+                   rawTime == o.rawTime && rawSize == o.rawSize;
+        }
+    };
+    SheetKey currentSheetKey() const;
+    void buildSheet(DerivedSheet which);
+    void clearSheet(DerivedSheet which);
+    SheetKey m_sheetKeys[SheetCount];
+    int m_sheetBuilds = 0;
+    bool m_jobCancelled = false;
     std::unique_ptr<BridgeDocument> m_bridge;
     // Takes the new bar list in place of the old one (deleted), also in the views showing it.
     void replaceSetupTable(CVor_SetupTable* fresh);

@@ -343,7 +343,7 @@ LRESULT CVEXASetUpFrame::OnRefreshTableView()
         m_currentTableView->Invalidate();
     CVEXASetUpDoc* doc = setUpDoc();
     if (doc && doc->setupTable && doc->setupTable->isModified())
-        doc->SetModifiedFlag(TRUE);
+        doc->markModifiedByList();
     return 0;
 }
 

@@ -193,7 +193,7 @@ int CVEXA_SetUpMainView::regenerateSortList()
     if (m_frame)
         if (CView* v = m_frame->GetActiveView())
             v->Invalidate();
-    if (!ok)
+    if (!ok && !doc->jobCancelled())
         AfxMessageBox("转换失败，请重试。", MB_OK | MB_ICONERROR);
     return ok ? 1 : 0;
 }
@@ -246,26 +246,26 @@ void CVEXA_SetUpMainView::OnTabChanged()
         return;
     case TabSummary:
         if (doc)
-            doc->doSummarySTeel();
+            doc->refreshSheet(CVEXASetUpDoc::SheetSummary);
         syncTables();
         toFirstPage(v);
         activate(v, false);
         break;
     case TabJoint:
         if (doc)
-            doc->doSummaryJT();
+            doc->refreshSheet(CVEXASetUpDoc::SheetJoint);
         syncTables();
         toFirstPage(v);
         activate(v, false);
         break;
     case TabJinHuo:
         if (doc)
-            doc->doJinHuo();
+            doc->refreshSheet(CVEXASetUpDoc::SheetJinHuo);
         activate(v, false);
         break;
     case TabLiaoPai:
         if (doc)
-            doc->doLiaoPaiTable();
+            doc->refreshSheet(CVEXASetUpDoc::SheetTags);
         activate(v, false);
         break;
     case TabDuanLiao:
@@ -277,7 +277,7 @@ void CVEXA_SetUpMainView::OnTabChanged()
         break;
     case TabContents:
         if (doc)
-            doc->doTableContens();
+            doc->refreshSheet(CVEXASetUpDoc::SheetContents);
         activate(v, false);
         break;
     default:

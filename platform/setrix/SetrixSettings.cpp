@@ -7,6 +7,7 @@
 #include "codec.h"
 #include "safesave.h"
 
+#include <atomic>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -332,8 +333,18 @@ SetrixSettings& Setrix_Settings()
     return *g_settings;
 }
 
+namespace {
+std::atomic<unsigned long long> g_revision{0};
+}
+
+unsigned long long Setrix_Revision()
+{
+    return g_revision.load();
+}
+
 bool Setrix_Store()
 {
+    ++g_revision;
     const SetrixSettings& cur = Setrix_Settings();
     const QString path = Setrix_SettingsFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -358,6 +369,7 @@ bool Setrix_Store()
 
 void Setrix_Reload()
 {
+    ++g_revision;
     g_settings.reset();
 }
 

@@ -150,6 +150,9 @@ SetrixSettings Setrix_DefaultSettings();
 SetrixSettings& Setrix_Settings();
 // Writes the settings in force to the settings file; false when the file could not be written.
 bool Setrix_Store();
+// Moves whenever the settings in force may have changed: at every store and reload. What is made
+// from the settings (the derived sheets of a list) is still current while it stays the same.
+unsigned long long Setrix_Revision();
 // Forgets the settings in memory; the next use reads the settings file again.
 void Setrix_Reload();
 // Puts every value back to its default and stores it.

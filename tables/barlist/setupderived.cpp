@@ -1,6 +1,8 @@
 // Contents, purchase list and cutting plan of a bar list.
 #include "setuptable.h"
 
+#include "jobstop.h"
+
 #include "amount.h"
 #include "contents.h"
 #include "jinhuotable.h"
@@ -152,7 +154,10 @@ CVor_SteelJinHuoSumaryTable* CVor_SetupTable::JinHuo(CVor_SteelJinHuoSumaryTable
 
     std::vector<CVor_AmoutSteel> steels;
     long long n = m_defaultEleNum;
+    unsigned long long step = 0;
     for (CVor_TableBaseLine* base : m_lines) {
+        if ((++step & 255) == 0)
+            Vor_CheckJobStop();
         auto* line = static_cast<CVor_SetupTableLine*>(base);
         if (!line || line->isNull())
             continue;

@@ -1,6 +1,8 @@
 // The quantity summary and the joint summary of a bar list.
 #include "setuptable.h"
 
+#include "jobstop.h"
+
 #include "amount.h"
 #include "codec.h"
 #include "gradetable.h"
@@ -140,7 +142,10 @@ CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, uns
     const std::vector<CVor_SetupTableLine*> picked = mode == 1 ? pickedMembers() : std::vector<CVor_SetupTableLine*>();
     double stirrupWeight = 0;
     long long stirrupPieces = 0;
+    unsigned long long step = 0;
     for (CVor_TableBaseLine* base : m_lines) {
+        if ((++step & 255) == 0)
+            Vor_CheckJobStop();
         auto* line = static_cast<CVor_SetupTableLine*>(base);
         if (!line || line->isNull())
             continue;
@@ -377,7 +382,10 @@ CVor_SLSumaryJTtable* CVor_SetupTable::SummaryJT(CVor_SLSumaryJTtable* sheet)
     std::vector<CVor_AmoutConnect> all;
     CString group = english ? "Orther" : "其它";
     int n = m_defaultEleNum;
+    unsigned long long step = 0;
     for (CVor_TableBaseLine* base : m_lines) {
+        if ((++step & 255) == 0)
+            Vor_CheckJobStop();
         auto* line = static_cast<CVor_SetupTableLine*>(base);
         if (!line || line->isNull())
             continue;

@@ -2,6 +2,7 @@
 #include "setuptable.h"
 
 #include "SetrixInfo.h"
+#include "jobstop.h"
 #include "process/liaopaitable.h"
 #include "process/processline.h"
 #include "steelgrade.h"
@@ -91,7 +92,20 @@ CVor_LiaoPaiTable* CVor_SetupTable::toLiaoPaiTable(CVor_LiaoPaiTable* sheet)
     };
 
     std::vector<CVor_TableBaseLine*> lines = transformProcessList(0, 0, 1);
+    // The lines go however the walk ends (a stopped job leaves it early).
+    struct Owned
+    {
+        std::vector<CVor_TableBaseLine*>& lines;
+        ~Owned()
+        {
+            for (CVor_TableBaseLine* l : lines)
+                delete l;
+        }
+    } owned{lines};
+    unsigned long long step = 0;
     for (CVor_TableBaseLine* base : lines) {
+        if ((++step & 255) == 0)
+            Vor_CheckJobStop();
         auto* line = static_cast<CVor_ProcessTableEditLine*>(base);
         if (!line || line->isNull())
             continue;
@@ -238,8 +252,6 @@ CVor_LiaoPaiTable* CVor_SetupTable::toLiaoPaiTable(CVor_LiaoPaiTable* sheet)
         }
     }
     close();
-    for (CVor_TableBaseLine* l : lines)
-        delete l;
     sheet->sortSteel();
     return sheet;
 }

@@ -1,6 +1,8 @@
 // The bar list turned into the lines of the processing lists.
 #include "setuptable.h"
 
+#include "jobstop.h"
+
 #include "process/processline.h"
 #include "samebarindex.h"
 #include "sorttabrix.h"
@@ -75,7 +77,21 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcess(int, int)
     std::vector<CVor_ProcessTableEditLine*> memberLines; // the current member's bar lines
     CVor_SameBarIndex index;
 
+    unsigned long long step = 0;
+    // The lines made so far go when a stopped job leaves the walk.
+    struct Owned
+    {
+        std::vector<CVor_TableBaseLine*>* lines;
+        ~Owned()
+        {
+            if (lines)
+                for (CVor_TableBaseLine* l : *lines)
+                    delete l;
+        }
+    } owned{&out};
     for (CVor_TableBaseLine* base : m_lines) {
+        if ((++step & 255) == 0)
+            Vor_CheckJobStop();
         auto* line = static_cast<CVor_SetupTableLine*>(base);
         if (!line || line->isNull())
             continue;
@@ -168,6 +184,7 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcess(int, int)
             memberLines.push_back(edit);
         }
     }
+    owned.lines = nullptr;
     return out;
 }
 
@@ -177,7 +194,24 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcessList(int a, in
     std::vector<CVor_ProcessTableListLine*> merged;
     CVor_SameBarIndex index;
     const bool merging = m_rules.m_guibing != 0;
+    unsigned long long step = 0;
+    struct Owned
+    {
+        std::vector<CVor_TableBaseLine*>* perBar;
+        std::vector<CVor_ProcessTableListLine*>* merged;
+        ~Owned()
+        {
+            if (!perBar)
+                return;
+            for (CVor_TableBaseLine* l : *perBar)
+                delete l;
+            for (CVor_ProcessTableListLine* l : *merged)
+                delete l;
+        }
+    } owned{&perBar, &merged};
     for (CVor_TableBaseLine* base : perBar) {
+        if ((++step & 255) == 0)
+            Vor_CheckJobStop();
         auto* line = static_cast<CVor_ProcessTableEditLine*>(base);
         if (!line || line->isNull() || !line->isSteelLine())
             continue;
@@ -204,6 +238,7 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcessList(int a, in
             index.add(int(merged.size()), *sheetLine->getProcessSteel());
         merged.push_back(sheetLine);
     }
+    owned.perBar = nullptr;
     if (keepPerBar == 0) {
         for (CVor_TableBaseLine* l : perBar)
             delete l;

@@ -1,6 +1,7 @@
 // Dialog 214 (auto-save settings), the input prompts and the progress dialog.
 #include "autosavedlg.h"
 #include "inputdlgs.h"
+#include "jobstop.h"
 #include "promptrecorder.h"
 
 #include "afxdoc.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +23,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -225,6 +228,88 @@ TEST(Progress, EnterAndEscDoNothingWhileTheJobRuns)
         static_cast<void*>(nullptr));
     EXPECT_TRUE(ok);
     EXPECT_GE(keysSent, 6);
+}
+
+// The quiet form: a job that ends within the show delay shows nothing; one still running then
+// shows the dialog with "取消", which stops it through the stop flag and answers FALSE.
+TEST(Progress, QuietJobsShowTheDialogOnlyWhenTheyLastAndCanBeCancelled)
+{
+    const int delay = CVEXAJinChengDlg::showDelay();
+    {
+        CDocument doc;
+        CVEXAJinChengDlg dlg;
+        bool shown = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { shown = shown || dlg.isVisible(); });
+        watch.start(1);
+        CVEXAJinChengDlg::setShowDelay(60000);
+        bool busyInside = false;
+        EXPECT_TRUE(dlg.runQuietly(
+            [&](void* arg) -> long {
+                busyInside = static_cast<CDocument*>(arg)->IsBusy() != 0;
+                return 0;
+            },
+            &doc));
+        EXPECT_TRUE(busyInside);
+        EXPECT_FALSE(doc.IsBusy());
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(dlg.ticks(), 0);
+        EXPECT_FALSE(dlg.wasCancelled());
+        // A failing job answers FALSE without being a cancel.
+        EXPECT_FALSE(dlg.runQuietly([](void*) -> long { return 2; }, &doc));
+        EXPECT_FALSE(dlg.wasCancelled());
+    }
+    {
+        // A job that runs until the dialog is up, then ends by itself.
+        CVEXAJinChengDlg dlg;
+        CVEXAJinChengDlg::setShowDelay(0);
+        std::atomic<bool> visible{false};
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (dlg.isVisible() && dlg.cancelButton()->isVisible())
+                visible = true;
+        });
+        watch.start(5);
+        EXPECT_TRUE(dlg.runQuietly(
+            [&](void*) -> long {
+                for (int i = 0; i < 6000 && !visible; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return 0;
+            },
+            static_cast<CDocument*>(nullptr)));
+        EXPECT_TRUE(visible);
+        EXPECT_FALSE(dlg.wasCancelled());
+    }
+    {
+        // Cancel: the job sees the stop flag and ends; the run answers FALSE and says so.
+        CVEXAJinChengDlg dlg;
+        std::atomic<int> running{0};
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, [&] {
+            if (dlg.isVisible() && dlg.cancelButton()->isEnabled())
+                QTest::mouseClick(dlg.cancelButton(), Qt::LeftButton);
+        });
+        clicker.start(5);
+        bool stopped = false;
+        EXPECT_FALSE(dlg.runQuietly(
+            [&](void*) -> long {
+                running = Vor_JobsRunning();
+                for (int i = 0; i < 6000; ++i) {
+                    if (Vor_JobStopRequested()) {
+                        stopped = true;
+                        Vor_CheckJobStop();
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+                return 0;
+            },
+            static_cast<CDocument*>(nullptr)));
+        EXPECT_TRUE(stopped);
+        EXPECT_TRUE(dlg.wasCancelled());
+        EXPECT_EQ(running.load(), 1);
+        EXPECT_EQ(Vor_JobsRunning(), 0);
+    }
+    CVEXAJinChengDlg::setShowDelay(delay);
 }
 
 TEST(Progress, TheDocumentIsBusyWhileItsJobRuns)

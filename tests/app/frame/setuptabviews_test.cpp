@@ -14,12 +14,16 @@
 #include "shellids.h"
 #include "quantityviews.h"
 #include "tagview.h"
+#include "contents.h"
+#include "derived/jinhuotable.h"
 #include "derived/sorttabrix.h"
 #include "process/liaopaitable.h"
+#include "quantity/sltable.h"
 #include "variable.h"
 #include "searchdlg.h"
 #include "tableeditdlg.h"
 #include "SetrixInfo.h"
+#include "jobstop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,8 +32,13 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -734,3 +743,144 @@ TEST_F(BarListViews, PictureOfTheDefaultPageWithAStirrupAndAnLBar)
     view()->widget()->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/barlist-variable-editor.png"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 }
+
+namespace {
+// What a derived sheet holds, as text: its text lines, or for the tag sheet its tags.
+std::string sheetText(CVor_TableBase* sheet)
+{
+    std::string out;
+    if (auto* tags = dynamic_cast<CVor_LiaoPaiTable*>(sheet)) {
+        for (const CVor_LiaoPaiTableLine& tag : tags->m_lpList)
+            for (int i = 0; i < tag.m_texts.GetSize(); ++i)
+                out += std::string(tag.m_texts[i].GetString()) + "|";
+        return out;
+    }
+    for (CVor_TableBaseLine* base : sheet->getLines())
+        if (auto* line = dynamic_cast<CVor_TableTextLine*>(base)) {
+            for (int i = 0; i < line->m_texts.GetSize(); ++i)
+                out += std::string(line->m_texts[i].GetString()) + "|";
+            out += "\n";
+        }
+    return out;
+}
+
+} // namespace
+
+// Each sheet built straight from the bar list is built when its tab is first chosen, not again
+// while the list stays as it was, and again after an edit typed into the bar list.
+TEST_F(BarListViews, DerivedTabsBuildOnlyWhenTheListChanged)
+{
+    struct Case
+    {
+        const char* name;
+        int tab;
+        std::function<CVor_TableBase*()> sheet;
+        bool showsCounts; // the sheet changes with a bar's count
+    };
+    const Case cases[] = {
+        {"summary", CVEXA_SetUpMainView::TabSummary, [&] { return static_cast<CVor_TableBase*>(doc->summaryTable); }, true},
+        {"joint summary", CVEXA_SetUpMainView::TabJoint, [&] { return static_cast<CVor_TableBase*>(doc->jointTable); }, false},
+        {"purchase list", CVEXA_SetUpMainView::TabJinHuo, [&] { return static_cast<CVor_TableBase*>(doc->jinHuoTable); }, true},
+        {"bar tags", CVEXA_SetUpMainView::TabLiaoPai, [&] { return static_cast<CVor_TableBase*>(doc->liaoPaiTable); }, true},
+        {"contents", CVEXA_SetUpMainView::TabContents, [&] { return static_cast<CVor_TableBase*>(doc->contentsTable); }, false},
+    };
+    CVEXA_SetUpMainView* mv = frame->mainView();
+    QTabBar* bar = mv->tabCtrl()->tabBar();
+    auto choose = [&](int tab) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        QApplication::processEvents();
+        EXPECT_EQ(mv->tabCtrl()->GetCurSel(), tab);
+    };
+    int count = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choose(CVEXA_SetUpMainView::TabSetup);
+        const int before = doc->sheetBuilds();
+        choose(c.tab);
+        EXPECT_EQ(doc->sheetBuilds(), before + 1);
+        const std::string first = sheetText(c.sheet());
+        choose(CVEXA_SetUpMainView::TabSetup);
+        choose(c.tab);
+        EXPECT_EQ(doc->sheetBuilds(), before + 1);
+        EXPECT_EQ(sheetText(c.sheet()), first);
+
+        // A new count per member typed into the first bar: the sheet is built again.
+        choose(CVEXA_SetUpMainView::TabSetup);
+        CVor_SetupTable& t = table();
+        const int row = rowOf(line(1));
+        t.clearSelect();
+        t.AddSelect(row, 1);
+        t.setCurRow(row);
+        t.setCurCol(VOR_COL_PERMEMBER);
+        view()->widget()->setFocus();
+        ++count;
+        const QString typed = QString::number(count);
+        for (QChar ch : typed)
+            pressKey(view()->widget(), Qt::Key(ch.unicode()), Qt::NoModifier, QString(ch));
+        pressKey(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        ASSERT_EQ(line(1)->getSteelBar()->getNum(), count);
+        choose(c.tab);
+        EXPECT_EQ(doc->sheetBuilds(), before + 2);
+        if (c.showsCounts) {
+            EXPECT_NE(sheetText(c.sheet()), first);
+        }
+    }
+}
+
+// A sheet build still running after the show delay shows the progress dialog; "取消" there leaves
+// the tab's sheet empty, the bar list as it was, and says nothing. The next visit builds it.
+TEST_F(BarListViews, CancelledSheetBuildLeavesTheSheetEmptyAndTheListAsItWas)
+{
+    PromptRecorder prompts;
+    CVEXA_SetUpMainView* mv = frame->mainView();
+    QTabBar* bar = mv->tabCtrl()->tabBar();
+    auto choose = [&](int tab) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        QApplication::processEvents();
+    };
+    choose(CVEXA_SetUpMainView::TabSummary);
+    ASSERT_FALSE(sheetText(doc->summaryTable).empty());
+    choose(CVEXA_SetUpMainView::TabSetup);
+    doc->SetModifiedFlag(TRUE);
+
+    const std::vector<std::string> listBefore = lineBytes(table());
+    const int scopeBefore = table().m_huizong.m_scope;
+    const int pricesBefore = table().getPriceLib().GetSize();
+    const int delay = CVEXAJinChengDlg::showDelay();
+    CVEXAJinChengDlg::setShowDelay(0);
+    // The build waits on its worker until it is asked to stop (at most half a minute).
+    CVEXASetUpDoc::sheetJobStarts() = [] {
+        for (int i = 0; i < 6000 && !Vor_JobStopRequested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    bool dialogSeen = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<CVEXAJinChengDlg*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->cancelButton()->isVisible() || !dlg->cancelButton()->isEnabled())
+            return;
+        dialogSeen = true;
+        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    });
+    clicker.start(10);
+    const int builds = doc->sheetBuilds();
+    choose(CVEXA_SetUpMainView::TabSummary);
+    clicker.stop();
+    CVEXASetUpDoc::sheetJobStarts() = nullptr;
+    CVEXAJinChengDlg::setShowDelay(delay);
+
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(doc->jobCancelled());
+    EXPECT_EQ(doc->sheetBuilds(), builds + 1);
+    EXPECT_TRUE(sheetText(doc->summaryTable).empty());
+    EXPECT_TRUE(lineBytes(table()) == listBefore);
+    EXPECT_EQ(table().m_huizong.m_scope, scopeBefore);
+    EXPECT_EQ(table().getPriceLib().GetSize(), pricesBefore);
+    EXPECT_TRUE(prompts.prompts().empty());
+
+    choose(CVEXA_SetUpMainView::TabSetup);
+    choose(CVEXA_SetUpMainView::TabSummary);
+    EXPECT_EQ(doc->sheetBuilds(), builds + 2);
+    EXPECT_FALSE(sheetText(doc->summaryTable).empty());
+}
+
