@@ -680,7 +680,9 @@ void CMainFrame::onUpdatePageBox(CCmdUI* ui)
 void CMainFrame::showCurrentZoom()
 {
     CVor_ActiveTable* v = activeTable();
-    if (!v || !v->hasTable() || m_zoomBox->hasFocus() || (m_zoomBox->lineEdit() && m_zoomBox->lineEdit()->hasFocus()))
+    // Never over what the user is typing into the box.
+    QLineEdit* edit = m_zoomBox->lineEdit();
+    if (!v || !v->hasTable() || m_zoomBox->hasFocus() || (edit && (edit->hasFocus() || edit->isModified())))
         return;
     const QString text = QStringLiteral("%1%").arg(int(v->getScale() * 100));
     if (m_zoomBox->currentText() != text)
@@ -697,6 +699,9 @@ void CMainFrame::OnZoomBox()
         v->ZoomScale(percent / 100.0);
     if (!text.endsWith(QLatin1Char('%')))
         m_zoomBox->setEditText(text + QLatin1Char('%'));
+    // Taken: the box follows the table's zoom again.
+    if (QLineEdit* edit = m_zoomBox->lineEdit())
+        edit->setModified(false);
 }
 
 void CMainFrame::onRecentProject(UINT id)

@@ -77,6 +77,7 @@ struct FakeTable : CVor_ActiveTable
         log("pageTo" + std::to_string(p));
     }
     void ZoomScale(double f) override { zoom = f; }
+    double getScale() override { return zoom > 0 ? zoom : 1.0; }
     double getsellineWeight() override { return weight; }
     void showDlg(int) override {}
 };
@@ -234,10 +235,14 @@ TEST_F(Shell, WithOnlyTheStartPageTableCommandsWithARuleAreDisabled)
         SCOPED_TRACE(id);
         EXPECT_FALSE(enabled(id));
     }
+    // The page and line commands need a table: with none they are disabled too.
+    for (UINT id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_PAGE_DELETE, ID_ROW_LOCK, ID_ROW_UNLOCK, ID_ROW_HIGH2}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(enabled(id));
+    }
     // Those without a rule stay enabled and do nothing.
     PromptRecorder rec;
-    for (UINT id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_PAGE_DELETE, ID_ROW_LOCK, ID_ROW_HIGH2, ID_ZOOM_BOX, ID_FILE_NEW,
-                    ID_AUTOSAVE_SETTINGS, ID_PANE_PROJECTS}) {
+    for (UINT id : {ID_ZOOM_BOX, ID_FILE_NEW, ID_AUTOSAVE_SETTINGS, ID_PANE_PROJECTS}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(enabled(id));
     }
