@@ -252,6 +252,10 @@ void CVor_TableBase::drawTablePage(CDC* dc)
         }
     m_form->SetColumnWidth(m_stretchCol, std::max(0, gridW - others));
     const int captionText = int(m_titleTxtHigh * 10 * s);
+    // Without a sketch text height of its own the table draws the sketches' dimensions at least
+    // three quarters of its text height, so that they read wherever the page is shown, printed or
+    // exported.
+    m_form->setSketchLabelFloor(m_dayangVarHigh > 0 ? 0 : captionText * 3 / 4);
     for (int c = 0; c < cols; ++c) {
         if (m_form->GetColumnWidth(c) <= 0)
             continue;

@@ -2,6 +2,7 @@
 // the row under the pointer, chosen entries act on the list, F2 opens the summary options, the tag
 // count prompt, and the enabling of the page commands.
 #include "barlist_test_util.h"
+#include "backends.h"
 #include "tabletest_util.h"
 #include "inputdlgs.h"
 #include "mainframe.h"
@@ -32,6 +33,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace barlisttest;
 
@@ -716,6 +719,41 @@ TEST_F(BarListViews, PictureOfTheDefaultPageWithAStirrupAndAnLBar)
     view()->Invalidate();
     QDir().mkpath(QStringLiteral(KORVO_BINARY_DIR "/test-output"));
     view()->widget()->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/barlist-stirrup-lbar-100.png"));
+
+    // The sketches' dimensions read like the table's own texts, on the screen at 100 % and on a
+    // printer: at least 60 % of the height of the cut lengths beside them (1750, 2460).
+    const struct
+    {
+        const char* what;
+        bool printer;
+    } devices[] = {{"screen", false}, {"printer", true}};
+    for (const auto& d : devices) {
+        const QSize size = view()->widget()->size();
+        CRecordDC dc(96, size.width(), size.height());
+        if (d.printer)
+            dc.SetPrinterDevice();
+        CRect client(0, 0, size.width(), size.height());
+        t.Draw(&dc, client);
+        std::map<std::string, int> heights; // text -> height of the font it was written in
+        int font = 0;
+        for (const std::string& r : dc.Records()) {
+            if (r.rfind("SelectFont(", 0) == 0) {
+                font = std::abs(std::atoi(r.c_str() + 11));
+            } else if (r.rfind("TextOut(", 0) == 0) {
+                const size_t q = r.find('"'), e = r.rfind('"');
+                if (q != std::string::npos && e > q)
+                    heights[r.substr(q + 1, e - q - 1)] = font;
+            }
+        }
+        ASSERT_TRUE(heights.count("1750") && heights.count("2460")) << d.what;
+        const int table = std::min(heights["1750"], heights["2460"]);
+        for (const char* label : {"300", "500", "2000"}) {
+            ASSERT_TRUE(heights.count(label)) << d.what << " " << label;
+            EXPECT_GE(heights[label] * 10, table * 6) << d.what << " " << label << ": " << heights[label] << " vs "
+                                                      << table;
+        }
+    }
+    t.setPageTo(1, 1);
 
     // Tab onto the stirrup's first variable and type: the box sits over the variable.
     const int row = rowOf(stirrup);
