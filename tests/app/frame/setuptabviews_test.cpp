@@ -3,6 +3,8 @@
 // count prompt, and the enabling of the page commands.
 #include "barlist_test_util.h"
 #include "backends.h"
+#include "armix.h"
+#include "codec.h"
 #include "tabletest_util.h"
 #include "inputdlgs.h"
 #include "mainframe.h"
@@ -771,4 +773,52 @@ TEST_F(BarListViews, PictureOfTheDefaultPageWithAStirrupAndAnLBar)
     EXPECT_GE(box->height(), QFontMetrics(box->font()).height());
     view()->widget()->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/barlist-variable-editor.png"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+// A specification the program cannot read ("1/8") is refused with a message that names the forms
+// that work, and every example the message names, typed the same way, is taken.
+TEST_F(BarListViews, AnUnreadableSpecificationNamesTheFormsThatWork)
+{
+    CVor_SetupTable& t = table();
+    CVor_SetupTableLine* bar = line(1);
+    ASSERT_TRUE(bar->isSteelLine());
+    const int row = rowOf(bar);
+    auto typeSpec = [&](const CString& text) {
+        t.clearSelect();
+        t.AddSelect(row, 1);
+        t.setCurRow(row);
+        t.setCurCol(VOR_COL_SPEC);
+        view()->widget()->setFocus();
+        QApplication::processEvents();
+        // The first character opens the cell's editor, the rest go where the focus went.
+        for (QChar ch : Vor_ToQString(text)) {
+            QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : view()->widget();
+            QTest::keyClick(to, ch.toLatin1());
+            QApplication::processEvents();
+        }
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : view()->widget();
+        QTest::keyClick(to, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+
+    PromptRecorder rec;
+    bar->m_steel.setSteel(3, 12.0f, 0);
+    typeSpec("1/8");
+    ASSERT_EQ(rec.prompts().size(), 1u);
+    const QString said = Vor_ToQString(rec.prompts().front().text);
+    EXPECT_TRUE(said.contains(QStringLiteral("1/8"))) << said.toStdString();
+    EXPECT_EQ(bar->m_steel.getGrade(), 3);
+    EXPECT_EQ(bar->m_steel.getDN(), 12.0f);
+
+    const std::vector<CString>& examples = Steel_InputExamples();
+    ASSERT_GE(examples.size(), 5u);
+    for (const CString& e : examples) {
+        EXPECT_TRUE(said.contains(Vor_ToQString(e))) << e.GetString();
+        rec.clear();
+        // From a bar the example changes, so that taking it shows.
+        bar->m_steel.setSteel(0, 36.0f, 0);
+        typeSpec(e);
+        EXPECT_TRUE(rec.prompts().empty()) << e.GetString() << ": " << (rec.prompts().empty() ? std::string() : Vor_ToQString(rec.prompts().front().text).toStdString());
+        EXPECT_NE(bar->m_steel.getDN(), 36.0f) << e.GetString();
+    }
 }
