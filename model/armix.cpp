@@ -870,6 +870,56 @@ bool CVor_Armix::operator<(const CVor_Armix& other) const
 
 // --- Typed specification ----------------------------------------------------------------------------
 
+namespace {
+// The forms a specification may be typed in, with examples.
+struct InputForm
+{
+    const char* what;
+    std::vector<const char*> examples;
+};
+const std::vector<InputForm>& inputForms()
+{
+    static const std::vector<InputForm> forms = {
+        {"直径", {"20", "6.5"}},
+        {"级别字母加直径", {"A8", "c20", "E25"}},
+        {"级别数字加直径", {"420", "4/20", "4E25"}},
+        {"牌号加直径", {"HRB400/20", "HRB400E 25", "HPB300/8"}},
+        {"桁架型号", {"B80", "D240"}},
+    };
+    return forms;
+}
+} // namespace
+
+const std::vector<CString>& Steel_InputExamples()
+{
+    static const std::vector<CString> all = [] {
+        std::vector<CString> out;
+        for (const InputForm& f : inputForms())
+            for (const char* e : f.examples)
+                out.emplace_back(e);
+        return out;
+    }();
+    return all;
+}
+
+CString Steel_BadInputMessage(const CString& text)
+{
+    CString msg;
+    msg.Format("无法识别钢筋规格“%s”。可以这样输入：", text.GetString());
+    const std::vector<InputForm>& forms = inputForms();
+    for (size_t i = 0; i < forms.size(); ++i) {
+        msg += forms[i].what;
+        msg += "（如 ";
+        for (size_t k = 0; k < forms[i].examples.size(); ++k) {
+            if (k > 0)
+                msg += "、";
+            msg += forms[i].examples[k];
+        }
+        msg += i + 1 < forms.size() ? "）；" : "）。";
+    }
+    return msg;
+}
+
 int Steel_ApplyInput(CString text, CVor_Armix& bar, int defaultGrade)
 {
     int grade = 0;

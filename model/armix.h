@@ -178,3 +178,8 @@ protected:
 
 // Applies a typed specification to a bar: 1 when it was applied, else 0 with the bar unchanged.
 int Steel_ApplyInput(CString text, CVor_Armix& bar, int defaultGrade);
+// What is said when a typed specification cannot be read: the text, then the forms that work, each
+// with examples.
+CString Steel_BadInputMessage(const CString& text);
+// The examples the message names, every one of them a specification Steel_ApplyInput takes.
+const std::vector<CString>& Steel_InputExamples();

@@ -141,8 +141,12 @@ void CVor_Variable::draw(CDC* dc, COLORREF color, double scale, int originX, int
 
     const bool ownFace = m_fontName.GetLength() >= 4;
     const bool editing = (m_status & 2) != 0;
+    // The label height in drawing units: its own, or what the floor in force asks for.
+    double high = m_txtHigh;
+    if (const int floor = CVor_SketchLabelFloor::current(); floor > 0 && m_txtHigh / scale < floor)
+        high = floor * scale;
     CFont font;
-    font.CreateFont(vorTrunc(m_txtHigh * (editing ? 1.2 : 1.0) / scale), 0, -10 * angle, 0, editing ? 600 : 100, 0,
+    font.CreateFont(vorTrunc(high * (editing ? 1.2 : 1.0) / scale), 0, -10 * angle, 0, editing ? 600 : 100, 0,
                     0, 0, BYTE(ownFace ? GB2312_CHARSET : 0), 0, 0, 0, 18,
                     ownFace ? m_fontName.GetString() : "Times New Roman");
     CFont* oldFont = dc->SelectObject(&font);
@@ -159,7 +163,7 @@ void CVor_Variable::draw(CDC* dc, COLORREF color, double scale, int originX, int
     const UINT oldAlign = dc->SetTextAlign(align | TA_BASELINE);
 
     const CString text = labelText(showName, showValue);
-    const double v = (m_txtHigh / 2) * 0.6;
+    const double v = (high > m_txtHigh ? high / 2 : double(m_txtHigh / 2)) * 0.6;
     const double rad = m_angle * VOR_PI / 180;
     const int dx = vorTrunc(std::sin(rad) * v), dy = vorTrunc(std::cos(rad) * v);
     const int e = Vor_SameYOrientation(dc) ? 1 : -1;
@@ -281,4 +285,25 @@ void CVor_intVariable::Serialize(CArchive& ar)
         Vor_CheckVersion(version, 1, 1);
         ar >> m_value >> m_name;
     }
+}
+
+// --- Label floor ----------------------------------------------------------------------------------
+
+namespace {
+int g_labelFloor = 0;
+}
+
+CVor_SketchLabelFloor::CVor_SketchLabelFloor(int height) : m_previous(g_labelFloor)
+{
+    g_labelFloor = height > 0 ? height : 0;
+}
+
+CVor_SketchLabelFloor::~CVor_SketchLabelFloor()
+{
+    g_labelFloor = m_previous;
+}
+
+int CVor_SketchLabelFloor::current()
+{
+    return g_labelFloor;
 }

@@ -76,6 +76,22 @@ public:
     int m_drawnContent = 0; // 2 name and value, 1 value, 0 otherwise; not stored
 };
 
+// While one lives, the dimension labels of shape sketches are drawn at least `height` device units
+// high (0: no floor); the table grids use it for sketches whose own label height would not read.
+class CVor_SketchLabelFloor
+{
+public:
+    explicit CVor_SketchLabelFloor(int height);
+    ~CVor_SketchLabelFloor();
+    CVor_SketchLabelFloor(const CVor_SketchLabelFloor&) = delete;
+    CVor_SketchLabelFloor& operator=(const CVor_SketchLabelFloor&) = delete;
+    // The floor now in force, in device units.
+    static int current();
+
+private:
+    int m_previous;
+};
+
 // A small named integer.
 class CVor_intVariable
 {

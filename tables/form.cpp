@@ -3,6 +3,7 @@
 #include "afxdc.h"
 #include "drawobject.h"
 #include "referencebase.h"
+#include "variable.h"
 #include "vorstring.h"
 
 #include <cmath>
@@ -624,6 +625,7 @@ void CVor_Form::OnDraw(CDC* dc)
     if (!dc)
         return;
     const int saved = dc->SaveDC();
+    const CVor_SketchLabelFloor labels(m_sketchLabelFloor);
     for (int pass = 0; pass < 2; ++pass) {
         int top = m_rect.top;
         for (int r = 0; r < m_rows; ++r) {

@@ -160,6 +160,10 @@ public:
 
     // Backgrounds, the outer frame, then the contents; merged ranges paint once over their span.
     void OnDraw(CDC* dc);
+    // The least height, in device units, of the dimension labels of the sketches in the cells
+    // (0: each label's own height).
+    void setSketchLabelFloor(int height) { m_sketchLabelFloor = height; }
+    int getSketchLabelFloor() const { return m_sketchLabelFloor; }
 
 private:
     CVor_Cell* newCell(int row, int col);
@@ -168,6 +172,7 @@ private:
     CRect spanRect(const CVor_Cell* cell, const CRect& own) const;
 
     double m_zoom = 1.0;
+    int m_sketchLabelFloor = 0;
     CDC* m_dc = nullptr;
     CRect m_rect;
     int m_rows = 1, m_cols = 1;

@@ -578,6 +578,8 @@ protected:
     CPoint m_paperO;
     CPoint m_printOffset; // (60, 50) while printing on a printer, else (0, 0)
     bool m_printing = false;
+    // The sheet writes its page number in its own layout; the page painter writes none.
+    bool m_ownPageNumber = false;
     std::vector<int> m_select;
     std::vector<CVor_TableBaseLine*> m_lines;     // owned
     std::vector<CVor_TableBaseLine*> m_pageLines; // lines of the current page

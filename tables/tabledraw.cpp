@@ -252,6 +252,10 @@ void CVor_TableBase::drawTablePage(CDC* dc)
         }
     m_form->SetColumnWidth(m_stretchCol, std::max(0, gridW - others));
     const int captionText = int(m_titleTxtHigh * 10 * s);
+    // Without a sketch text height of its own the table draws the sketches' dimensions at least
+    // three quarters of its text height, so that they read wherever the page is shown, printed or
+    // exported.
+    m_form->setSketchLabelFloor(m_dayangVarHigh > 0 ? 0 : captionText * 3 / 4);
     for (int c = 0; c < cols; ++c) {
         if (m_form->GetColumnWidth(c) <= 0)
             continue;
@@ -270,6 +274,8 @@ void CVor_TableBase::drawTablePage(CDC* dc)
     }
     m_form->setBorderWidth(int(m_outerBorder * s));
 
+    if (m_ownPageNumber)
+        return;
     CString number;
     if (m_pageNumStyle == 1)
         number.Format("- %d -", m_curPage);
@@ -318,7 +324,12 @@ CString CVor_TableBase::coverText(const CString& source) const
         seismic = en ? enText[0] : zh[0];
     else if (S <= 4)
         seismic = en ? enText[S] : zh[S];
-    cover.Format("%d", wholeNumber(getExVarVal("保护层")));
+    // A cover not set (a missing design value reads as -1) leaves a blank to fill in by hand.
+    const int coverMm = wholeNumber(getExVarVal("保护层"));
+    if (coverMm >= 0)
+        cover.Format("%d", coverMm);
+    else
+        cover = "    ";
     int E = wholeNumber(getExVarVal("图集版本"));
     if (E < 0)
         E = 0;

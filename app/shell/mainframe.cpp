@@ -1,5 +1,7 @@
 #include "mainframe.h"
 
+#include "tabletarget.h"
+
 #include "appicons.h"
 #include "appnames.h"
 #include "autosavedlg.h"
@@ -684,7 +686,15 @@ void CMainFrame::showCurrentZoom()
     QLineEdit* edit = m_zoomBox->lineEdit();
     if (!v || !v->hasTable() || m_zoomBox->hasFocus() || (edit && (edit->hasFocus() || edit->isModified())))
         return;
-    const QString text = QStringLiteral("%1%").arg(int(v->getScale() * 100));
+    // Only a zoom that changed, or another table in front, replaces what the box shows.
+    auto* target = dynamic_cast<CVEXATableTarget*>(v);
+    const void* table = target ? static_cast<const void*>(target->view) : static_cast<const void*>(v);
+    const double scale = v->getScale();
+    if (table == m_zoomShownFor && scale == m_zoomShown)
+        return;
+    m_zoomShownFor = table;
+    m_zoomShown = scale;
+    const QString text = QStringLiteral("%1%").arg(int(scale * 100));
     if (m_zoomBox->currentText() != text)
         m_zoomBox->setEditText(text);
 }

@@ -142,6 +142,9 @@ private:
     QToolBar* m_toolBar = nullptr;
     QComboBox* m_zoomBox = nullptr;
     QComboBox* m_pageBox = nullptr;
+    // The table and zoom the zoom box last showed.
+    const void* m_zoomShownFor = nullptr;
+    double m_zoomShown = 0;
     QLabel* m_infoPane = nullptr;
     QLabel* m_weightPane = nullptr;
     QLabel* m_versionPane = nullptr;

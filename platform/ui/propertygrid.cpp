@@ -8,10 +8,15 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 constexpr int kIdRole = Qt::UserRole + 17;
+// The usual width of the caption column.
+constexpr int kCaptionWidth = 130;
 const QColor kHighlight(224, 254, 8);
 const QColor kHighlightText(0, 0, 255);
 const QColor kCategoryBack(232, 232, 232);
@@ -35,7 +40,9 @@ CVor_PropertyGrid::CVor_PropertyGrid(QWidget* parent) : QTreeWidget(parent)
     setAllColumnsShowFocus(true);
     header()->setStretchLastSection(true);
     header()->setSectionResizeMode(0, QHeaderView::Interactive);
-    setColumnWidth(0, 130);
+    header()->setMinimumSectionSize(24);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setColumnWidth(0, kCaptionWidth);
     setItemDelegate(new CVor_PropertyGridDelegate(this));
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* it) {
         if (!m_building)
@@ -54,6 +61,42 @@ CVor_PropertyGrid::CVor_PropertyGrid(QWidget* parent) : QTreeWidget(parent)
 }
 
 CVor_PropertyGrid::~CVor_PropertyGrid() = default;
+
+void CVor_PropertyGrid::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    fitColumns();
+}
+
+void CVor_PropertyGrid::updateGeometries()
+{
+    QTreeWidget::updateGeometries();
+    fitColumns();
+}
+
+void CVor_PropertyGrid::fitColumns()
+{
+    // Captions take their usual width while the values keep at least 40 % of the pane; the two
+    // together fill the pane and no more.
+    const int room = viewport()->width();
+    const int least = header()->minimumSectionSize();
+    const int caption = std::max(least, std::min(kCaptionWidth, room * 6 / 10));
+    if (columnWidth(0) != caption)
+        setColumnWidth(0, caption);
+    const int value = std::max(least, room - caption);
+    if (columnWidth(1) != value)
+        header()->resizeSection(1, value);
+    if (horizontalScrollBar()->value() != 0)
+        horizontalScrollBar()->setValue(0);
+}
+
+void CVor_PropertyGrid::scrollContentsBy(int dx, int dy)
+{
+    // Sideways scrolling (showing a value cell that does not fit) is undone at once.
+    QTreeWidget::scrollContentsBy(dx, dy);
+    if (horizontalScrollBar()->value() != 0)
+        horizontalScrollBar()->setValue(0);
+}
 
 void CVor_PropertyGrid::clearItems()
 {

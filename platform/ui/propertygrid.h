@@ -132,11 +132,17 @@ Q_SIGNALS:
     void buttonClicked(int id);
 
 protected:
+    // The two columns always share the width of the pane: nothing scrolls sideways, so a caption
+    // is never cut on the left.
+    void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    void fitColumns();
     friend class CVor_PropertyGridDelegate;
     struct Entry
     {

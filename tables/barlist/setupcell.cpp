@@ -487,8 +487,7 @@ int CVor_SetupTable::EndCellEdit(int row, int col, CString text, CVor_Variable*&
             if (text.IsEmpty())
                 return 0;
             if (!Steel_ApplyInput(text, bar, 0)) {
-                AfxMessageBox("钢筋规格输入不正确。可输入合法直径（如 20、40）、普通钢筋规格（如 420、4/20）或桁架型号（如 B80、D240）。",
-                              MB_OK | MB_ICONWARNING);
+                AfxMessageBox(Steel_BadInputMessage(text), MB_OK | MB_ICONWARNING);
                 return 0;
             }
             break;

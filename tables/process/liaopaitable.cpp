@@ -94,6 +94,7 @@ bool CVor_LiaoPaiTableLine::operator<(const CVor_LiaoPaiTableLine& b) const
 
 CVor_LiaoPaiTable::CVor_LiaoPaiTable()
 {
+    m_ownPageNumber = true;
     m_rules.m_sortDN = unsigned(-1);
     m_rules.m_sortLen = unsigned(-1);
     m_paper = 9;

@@ -15,8 +15,6 @@
 
 #include <cmath>
 
-const char* const CVor_CellEditViewBase::kBadSpec =
-    "钢筋规格输入不正确。可输入合法直径（如 20、40）、普通钢筋规格（如 420、4/20）或桁架型号（如 B80、D240）。";
 
 namespace {
 // The whole part of a value, 0 for what is no number, clamped to the int range.
@@ -139,7 +137,7 @@ bool CVor_CellEditViewBase::applySpec(CVor_Armix& bar, const CString& text)
     if (text.IsEmpty())
         return false;
     if (!Steel_ApplyInput(text, bar, 0)) {
-        AfxMessageBox(kBadSpec, MB_ICONERROR);
+        AfxMessageBox(Steel_BadInputMessage(text), MB_ICONERROR);
         return false;
     }
     return true;

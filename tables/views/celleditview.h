@@ -83,6 +83,4 @@ protected:
     {
         return m_table ? dynamic_cast<L*>(m_table->getLine(row)) : nullptr;
     }
-    // The message of an unreadable specification.
-    static const char* const kBadSpec;
 };

@@ -231,16 +231,12 @@ TEST_F(Shell, WithOnlyTheStartPageTableCommandsWithARuleAreDisabled)
     ASSERT_TRUE(app.InitInstance({}));
     for (UINT id : {ID_EDIT_CLEAR, ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO, ID_EDIT_REDO, ID_FIND, ID_REPLACE,
                     ID_TEXT_BIG, ID_TEXT_SMALL, ID_TEXT_COLOR, ID_PAGE_COVER, ID_PAGE_PREV, ID_PAGE_NEXT, ID_PAGE_FIRST,
-                    ID_PAGE_LAST, ID_PAGE_NEW, ID_ROW_UP, ID_ROW_DOWN, ID_PAGE_BOX, ID_PANE_BAR, ID_PANE_TABLE}) {
+                    ID_PAGE_LAST, ID_PAGE_NEW, ID_ROW_UP, ID_ROW_DOWN, ID_PAGE_BOX, ID_PANE_BAR, ID_PANE_TABLE,
+                    ID_ZOOM_IN, ID_ZOOM_OUT, ID_PAGE_DELETE, ID_ROW_LOCK, ID_ROW_UNLOCK, ID_ROW_HIGH2}) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(enabled(id));
     }
-    // The page and line commands need a table: with none they are disabled too.
-    for (UINT id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_PAGE_DELETE, ID_ROW_LOCK, ID_ROW_UNLOCK, ID_ROW_HIGH2}) {
-        SCOPED_TRACE(id);
-        EXPECT_FALSE(enabled(id));
-    }
-    // Those without a rule stay enabled and do nothing.
+    // Those that need no table stay enabled; a disabled command run anyway does nothing.
     PromptRecorder rec;
     for (UINT id : {ID_ZOOM_BOX, ID_FILE_NEW, ID_AUTOSAVE_SETTINGS, ID_PANE_PROJECTS}) {
         SCOPED_TRACE(id);

@@ -2,6 +2,7 @@
 // bars (specifications, spacings, counts, variable values with anchorage keywords, shape codes) and
 // the defaults of a new bar line.
 #include "SetrixInfo.h"
+#include "armix.h"
 #include "barlist_test_util.h"
 #include "promptrecorder.h"
 #include "tabletest_util.h"
@@ -110,8 +111,8 @@ TEST(BarListCells, AnUnreadableSpecificationIsRefusedWithItsMessageAndNoUndoStep
     PromptRecorder rec;
     EXPECT_EQ(f.edit(1, VOR_COL_SPEC, "abc"), 0);
     ASSERT_EQ(rec.prompts().size(), 1u);
-    EXPECT_EQ(rec.prompts()[0].text,
-              CString("钢筋规格输入不正确。可输入合法直径（如 20、40）、普通钢筋规格（如 420、4/20）或桁架型号（如 B80、D240）。"));
+    EXPECT_EQ(rec.prompts()[0].text, Steel_BadInputMessage(CString("abc")));
+    EXPECT_NE(rec.prompts()[0].text.Find("“abc”"), -1);
     EXPECT_EQ(barBytes(f.bar(1)), before);
     EXPECT_EQ(f.t.getUndoStore().undoCount(), undos);
     EXPECT_EQ(f.t.isModified(), 0);

@@ -965,3 +965,90 @@ TEST_F(Routes, QtsOwnDialogsAreInChinese)
     CMykorvoApp::printSetupRunner() = printSetup;
     Vor_SetPromptHandler(scripted);
 }
+
+// The words of a printed page with their boxes, and the page's size (points).
+struct PdfWords
+{
+    double width = 0, height = 0;
+    struct Word
+    {
+        QString text;
+        QRectF box;
+    };
+    std::vector<Word> words;
+};
+PdfWords pdfWords(const QString& path, int page)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                              QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
+    proc.waitForFinished(30000);
+    const QString html = QString::fromUtf8(proc.readAllStandardOutput());
+    PdfWords out;
+    static const QRegularExpression pageRe(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    if (const auto m = pageRe.match(html); m.hasMatch()) {
+        out.width = m.captured(1).toDouble();
+        out.height = m.captured(2).toDouble();
+    }
+    static const QRegularExpression wordRe(QStringLiteral(
+        "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
+    for (auto it = wordRe.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        out.words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
+}
+
+// What the printed pages say: the bar list's cover with an unset concrete cover leaves a blank
+// (not -1), a tag page carries one page number, and every word lies on the paper.
+TEST_F(Routes, PrintedCoverAndTagPagesSayWhatTheUserSees)
+{
+    CVor_SetupTable& t = *setup->setupTable;
+    ASSERT_LT(t.getExVarVal("保护层"), 0); // a new list has no cover set
+    const QString dir = korvo_test::freshDir("routeprintpages");
+    struct Case
+    {
+        const char* what;
+        int tab;
+    };
+    const Case cases[] = {{"bar list with its cover", 0}, {"tags", 5}};
+    for (const Case& c : cases) {
+        show(setupFrame, c.tab);
+        auto* view = dynamic_cast<CVor_TableViewBase*>(setupFrame->GetActiveView());
+        ASSERT_TRUE(view && view->getTable()) << c.what;
+        view->widget()->setFocus();
+        PrintToFile print;
+        print.file = dir + QStringLiteral("/tab%1.pdf").arg(c.tab);
+        QTest::keyClick(view->widget(), Qt::Key_P, Qt::ControlModifier);
+        ASSERT_EQ(print.asked, 1) << c.what;
+        const int pages = pdfPages(print.file);
+        ASSERT_GE(pages, 1) << c.what;
+        for (int p = 1; p <= pages; ++p) {
+            const std::string where = std::string(c.what) + ", sheet " + std::to_string(p);
+            const QString text = pdfText(print.file, p);
+            EXPECT_FALSE(text.contains(QStringLiteral("-1mm")) || text.contains(QStringLiteral("：-1")) ||
+                         text.contains(QStringLiteral(":-1")))
+                << where;
+            const PdfWords words = pdfWords(print.file, p);
+            ASSERT_GT(words.width, 0) << where;
+            for (const auto& w : words.words)
+                EXPECT_TRUE(QRectF(0, 0, words.width, words.height).contains(w.box))
+                    << where << ": " << w.text.toStdString() << " off the paper";
+            if (c.tab == 5)
+                EXPECT_EQ(text.count(QStringLiteral("共")), 1) << where << ": " << text.toStdString();
+        }
+        if (c.tab == 0) {
+            const QString cover = pdfText(print.file, 1);
+            EXPECT_TRUE(cover.contains(QStringLiteral("保护层厚度"))) << cover.toStdString();
+        }
+    }
+    // The tag tab on screen: its page number lies on the paper.
+    show(setupFrame, 5);
+    auto* tags = dynamic_cast<CVor_TableViewBase*>(setupFrame->GetActiveView());
+    QDir().mkpath(QStringLiteral(KORVO_BINARY_DIR "/test-output"));
+    tags->widget()->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/tags-page.png"));
+    show(setupFrame, 0);
+    QTest::mouseClick(main()->toolBar()->widgetForAction(main()->toolAction(ID_PAGE_COVER)), Qt::LeftButton);
+    setupFrame->GetActiveView()->widget()->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/cover-page.png"));
+}

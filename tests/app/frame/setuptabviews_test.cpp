@@ -2,6 +2,9 @@
 // the row under the pointer, chosen entries act on the list, F2 opens the summary options, the tag
 // count prompt, and the enabling of the page commands.
 #include "barlist_test_util.h"
+#include "backends.h"
+#include "armix.h"
+#include "codec.h"
 #include "tabletest_util.h"
 #include "inputdlgs.h"
 #include "mainframe.h"
@@ -41,6 +44,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace barlisttest;
 
@@ -726,6 +731,41 @@ TEST_F(BarListViews, PictureOfTheDefaultPageWithAStirrupAndAnLBar)
     QDir().mkpath(QStringLiteral(KORVO_BINARY_DIR "/test-output"));
     view()->widget()->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/barlist-stirrup-lbar-100.png"));
 
+    // The sketches' dimensions read like the table's own texts, on the screen at 100 % and on a
+    // printer: at least 60 % of the height of the cut lengths beside them (1750, 2460).
+    const struct
+    {
+        const char* what;
+        bool printer;
+    } devices[] = {{"screen", false}, {"printer", true}};
+    for (const auto& d : devices) {
+        const QSize size = view()->widget()->size();
+        CRecordDC dc(96, size.width(), size.height());
+        if (d.printer)
+            dc.SetPrinterDevice();
+        CRect client(0, 0, size.width(), size.height());
+        t.Draw(&dc, client);
+        std::map<std::string, int> heights; // text -> height of the font it was written in
+        int font = 0;
+        for (const std::string& r : dc.Records()) {
+            if (r.rfind("SelectFont(", 0) == 0) {
+                font = std::abs(std::atoi(r.c_str() + 11));
+            } else if (r.rfind("TextOut(", 0) == 0) {
+                const size_t q = r.find('"'), e = r.rfind('"');
+                if (q != std::string::npos && e > q)
+                    heights[r.substr(q + 1, e - q - 1)] = font;
+            }
+        }
+        ASSERT_TRUE(heights.count("1750") && heights.count("2460")) << d.what;
+        const int table = std::min(heights["1750"], heights["2460"]);
+        for (const char* label : {"300", "500", "2000"}) {
+            ASSERT_TRUE(heights.count(label)) << d.what << " " << label;
+            EXPECT_GE(heights[label] * 10, table * 6) << d.what << " " << label << ": " << heights[label] << " vs "
+                                                      << table;
+        }
+    }
+    t.setPageTo(1, 1);
+
     // Tab onto the stirrup's first variable and type: the box sits over the variable.
     const int row = rowOf(stirrup);
     t.clearSelect();
@@ -884,3 +924,50 @@ TEST_F(BarListViews, CancelledSheetBuildLeavesTheSheetEmptyAndTheListAsItWas)
     EXPECT_FALSE(sheetText(doc->summaryTable).empty());
 }
 
+// A specification the program cannot read ("1/8") is refused with a message that names the forms
+// that work, and every example the message names, typed the same way, is taken.
+TEST_F(BarListViews, AnUnreadableSpecificationNamesTheFormsThatWork)
+{
+    CVor_SetupTable& t = table();
+    CVor_SetupTableLine* bar = line(1);
+    ASSERT_TRUE(bar->isSteelLine());
+    const int row = rowOf(bar);
+    auto typeSpec = [&](const CString& text) {
+        t.clearSelect();
+        t.AddSelect(row, 1);
+        t.setCurRow(row);
+        t.setCurCol(VOR_COL_SPEC);
+        view()->widget()->setFocus();
+        QApplication::processEvents();
+        // The first character opens the cell's editor, the rest go where the focus went.
+        for (QChar ch : Vor_ToQString(text)) {
+            QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : view()->widget();
+            QTest::keyClick(to, ch.toLatin1());
+            QApplication::processEvents();
+        }
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : view()->widget();
+        QTest::keyClick(to, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+
+    PromptRecorder rec;
+    bar->m_steel.setSteel(3, 12.0f, 0);
+    typeSpec("1/8");
+    ASSERT_EQ(rec.prompts().size(), 1u);
+    const QString said = Vor_ToQString(rec.prompts().front().text);
+    EXPECT_TRUE(said.contains(QStringLiteral("1/8"))) << said.toStdString();
+    EXPECT_EQ(bar->m_steel.getGrade(), 3);
+    EXPECT_EQ(bar->m_steel.getDN(), 12.0f);
+
+    const std::vector<CString>& examples = Steel_InputExamples();
+    ASSERT_GE(examples.size(), 5u);
+    for (const CString& e : examples) {
+        EXPECT_TRUE(said.contains(Vor_ToQString(e))) << e.GetString();
+        rec.clear();
+        // From a bar the example changes, so that taking it shows.
+        bar->m_steel.setSteel(0, 36.0f, 0);
+        typeSpec(e);
+        EXPECT_TRUE(rec.prompts().empty()) << e.GetString() << ": " << (rec.prompts().empty() ? std::string() : Vor_ToQString(rec.prompts().front().text).toStdString());
+        EXPECT_NE(bar->m_steel.getDN(), 36.0f) << e.GetString();
+    }
+}

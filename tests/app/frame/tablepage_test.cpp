@@ -15,8 +15,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -403,5 +406,48 @@ TEST_F(InWindow, ThePropertiesPaneShowsTheTablePageAndItsEditsReachTheDocument)
     if (QWidget* w = frame->pane(CVEXASetUpFrame::PANE_PROPERTY)) {
         w->resize(320, 700);
         w->grab().save(QString::fromUtf8(KORVO_BINARY_DIR) + QStringLiteral("/tablepage_pane.png"));
+    }
+}
+
+// The pane never scrolls sideways: at its usual width and narrowed, on the bar page and the table
+// page, whatever item the keys select, every caption starts at the pane's left edge.
+TEST_F(InWindow, ThePaneShowsItsCaptionsFromTheLeftEdge)
+{
+    CMainFrame* main = app.mainFrame();
+    main->show();
+    CVor_SetupTable& t = *doc->setupTable;
+    frame->attachTable(&t);
+    CSteelPropertiesPane* pane = frame->propertiesPane();
+    ASSERT_NE(pane, nullptr);
+    QDockWidget* dock = frame->pane(CVEXASetUpFrame::PANE_PROPERTY);
+    ASSERT_NE(dock, nullptr);
+    auto* inner = qobject_cast<QMainWindow*>(dock->parentWidget());
+    ASSERT_NE(inner, nullptr);
+    dock->show();
+    CVor_PropertyGrid& g = *pane->grid();
+    const struct
+    {
+        const char* what;
+        int page;
+        int width; // 0: as the window lays it out
+    } cases[] = {{"table page", 2, 0}, {"table page, narrow", 2, 150}, {"bar page, narrow", 1, 150},
+                 {"table page, wide", 2, 420}};
+    for (const auto& c : cases) {
+        if (c.width > 0)
+            inner->resizeDocks({dock}, {c.width}, Qt::Horizontal);
+        pane->refresh(c.page);
+        QApplication::processEvents();
+        ASSERT_GT(g.topLevelItemCount(), 0) << c.what;
+        g.setFocus();
+        QTest::keyClick(&g, Qt::Key_Home);
+        for (int step = 0; step < 40; ++step) {
+            EXPECT_EQ(g.columnViewportPosition(0), 0) << c.what << ", item " << step;
+            EXPECT_EQ(g.horizontalScrollBar()->value(), 0) << c.what << ", item " << step;
+            EXPECT_LE(g.columnWidth(0) + g.columnWidth(1), g.viewport()->width()) << c.what;
+            QTest::keyClick(&g, Qt::Key_Down);
+        }
+        QDir().mkpath(QStringLiteral(KORVO_BINARY_DIR "/test-output"));
+        if (c.width == 150)
+            dock->grab().save(QStringLiteral(KORVO_BINARY_DIR "/test-output/pane-narrow-page%1.png").arg(c.page));
     }
 }

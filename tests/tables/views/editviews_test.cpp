@@ -2,6 +2,7 @@
 // driven offscreen as a user would: clicks, typing, keys, the row-kind list, the shape pick through
 // a fake picker, the check report and the imports.
 #include "liaopaiview.h"
+#include "armix.h"
 #include "processeditview.h"
 #include "slview.h"
 
@@ -271,7 +272,7 @@ TEST_F(EditViews, ProcessListCountsSpecificationAndShapePick)
         const auto changes = t.changeCount();
         h.type(QStringLiteral("xyz"));
         ASSERT_EQ(rec.prompts().size(), 1u);
-        EXPECT_NE(rec.prompts()[0].text.Find("钢筋规格输入不正确"), -1);
+        EXPECT_EQ(rec.prompts()[0].text, Steel_BadInputMessage(CString("xyz")));
         EXPECT_EQ(b->getGrade(), grade);
         EXPECT_EQ(t.changeCount(), changes);
     }
