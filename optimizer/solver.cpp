@@ -630,7 +630,7 @@ private:
             // Levels one change reaches: itself and up to `open` steps above it.
             const std::int64_t reach = open + 1;
             const bool sparse = !own && !dense &&
-                                static_cast<std::size_t>(reach * reach) * changed.size() * 8 < cells_.size * 64 / (cellsPerWord() == 1 ? 16 : cellsPerWord());
+                                static_cast<std::size_t>(reach * reach) * changed.size() * 8 < cells_.size * 64 / cellsPerPass();
             if (sparse) {
                 // The levels that travel on are mostly the same ones: fetch them for a later group.
                 if (g + 2 < groups_) {
@@ -688,7 +688,8 @@ private:
         return true;
     }
 
-    static constexpr std::int64_t cellsPerWord() { return std::is_same_v<Cells, BitCells> ? 64 : 1; }
+    // Cells a whole-state pass takes at a time: the bits of a word, or counts sixteen to a vector.
+    static constexpr std::size_t cellsPerPass() { return std::is_same_v<Cells, BitCells> ? 64 : 16; }
 
     bool invalidate()
     {

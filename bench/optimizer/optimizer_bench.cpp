@@ -6,7 +6,7 @@
 // long-stock solve. Times are processor time of the solving thread.
 //
 // Then, for every family and size, the cost of a kerf: the time with kerf 5 against the time with
-// kerf 0 (goal: at most 1.5 times). And a long mixed list (every piece its own length, uniform over
+// kerf 0 (goal: at most 1.5 times), and both against the optimiser before its states were kept. And a long mixed list (every piece its own length, uniform over
 // 300 to 11900 mm, stock 12000 mm) at 1000, 5000 and 20000 pieces with kerf 0 and 5, against the
 // optimiser as it stood before its search kept states from step to step (before/, loaded beside
 // this library in the same run; goal: at least 10 times faster, the same plans byte for byte),
@@ -418,18 +418,30 @@ int main(int argc, char** argv)
 
     bool ok = allSolved;
     if (!onlyTable) {
-        // The cost of a kerf on every family and size: kerf 5 against kerf 0, the best of runs.
-        std::printf("\nkerf cost, stock 9000 and 12000 mm\n%-13s %6s %6s | %10s %10s | %12s\n", "family", "pieces",
-                    "kinds", "kerf 0 ms", "kerf 5 ms", "kerf 5 / 0");
+        // The cost of a kerf on every family and size: kerf 5 against kerf 0, the best of runs; and
+        // the optimiser before its states were kept, on the same requests (up to --before-max pieces).
+        std::printf("\nkerf cost, stock 9000 and 12000 mm; before: the optimiser before its states were kept\n"
+                    "%-13s %6s %6s | %10s %10s | %12s | %11s %11s | %9s %9s\n",
+                    "family", "pieces", "kinds", "kerf 0 ms", "kerf 5 ms", "kerf 5 / 0", "before 0 ms", "before 5 ms",
+                    "speed-up 0", "speed-up 5");
         double worstKerf = 0;
         for (yard::Family family : families) {
             for (std::int64_t size : sizes) {
                 const std::vector<yard::Kind> kinds = yard::generate(family, size, seed);
-                const double t0 = solveTime(api, yardRequest(kinds, yardStock(), 0), allSolved);
-                const double t5 = solveTime(api, yardRequest(kinds, yardStock(), 5), allSolved);
+                const std::string text0 = yardRequest(kinds, yardStock(), 0);
+                const std::string text5 = yardRequest(kinds, yardStock(), 5);
+                const double t0 = solveTime(api, text0, allSolved);
+                const double t5 = solveTime(api, text5, allSolved);
                 worstKerf = std::max(worstKerf, t5 / t0);
-                std::printf("%-13s %6lld %6zu | %10.3f %10.3f | %12.2f\n", yard::familyName(family),
+                std::printf("%-13s %6lld %6zu | %10.3f %10.3f | %12.2f", yard::familyName(family),
                             static_cast<long long>(size), kinds.size(), t0 * 1e3, t5 * 1e3, t5 / t0);
+                if (haveBefore && size <= beforeMax) {
+                    bool solvedBefore = true;
+                    const double b0 = solveTime(before, text0, solvedBefore);
+                    const double b5 = solveTime(before, text5, solvedBefore);
+                    std::printf(" | %11.3f %11.3f | %9.1f %9.1f", b0 * 1e3, b5 * 1e3, b0 / t0, b5 / t5);
+                }
+                std::printf("\n");
                 std::fflush(stdout);
             }
         }
