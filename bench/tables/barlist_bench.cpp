@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include <malloc.h>
 #include <time.h>
 
 namespace {
@@ -36,11 +37,15 @@ double cpuMs()
 }
 
 // The best of `repeats` runs as `best` gives it, and the processor time of that run in `cpu`
-// (on a loaded machine the clock also counts the time others had the processor).
+// (on a loaded machine the clock also counts the time others had the processor). Each run
+// starts from a tidied heap: what an earlier step freed (a list's hundred thousand lines) is
+// sorted back into the allocator's bins before the clock starts, not in the next step's first
+// allocation, whichever step that is.
 double bestWithCpu(int repeats, const std::function<void()>& f, double& cpu)
 {
     double wall = 1e300;
     for (int i = 0; i < repeats; ++i) {
+        malloc_trim(0);
         const double c0 = cpuMs();
         const double w = best(1, f);
         if (w < wall) {
