@@ -154,6 +154,14 @@ int CVor_ProcessSteel::join(CVor_ProcessSteel& other)
 {
     if (&other == this || !isSame(&other))
         return 0;
+    joinSame(other);
+    return 1;
+}
+
+void CVor_ProcessSteel::joinSame(CVor_ProcessSteel& other)
+{
+    if (&other == this)
+        return;
     for (int i = 0; i < other.m_lpArray.GetSize(); ++i) {
         CVor_LiaoPai tag(other.m_lpArray[i]);
         tag.m_num = other.m_num;
@@ -165,7 +173,6 @@ int CVor_ProcessSteel::join(CVor_ProcessSteel& other)
     m_multiGroup = other.m_multiGroup;
     for (int i = 0; i < other.m_sourceBH.GetSize(); ++i)
         m_sourceBH.Add(other.m_sourceBH[i]);
-    return 1;
 }
 
 void CVor_ProcessSteel::merge()

@@ -70,6 +70,8 @@ public:
     // Takes the other bar in when it is the same bar: its tags (counted with its count), count,
     // group count and source numbers. 1 when joined, else 0 and nothing changes.
     int join(CVor_ProcessSteel& other);
+    // The same for a bar the caller has already found to be the same bar (isSame answered 1).
+    void joinSame(CVor_ProcessSteel& other);
     // Collapses the tags into the first one, counted with the bar's count.
     void merge();
 

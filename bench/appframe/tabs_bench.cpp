@@ -1,7 +1,8 @@
 // The derived tabs of a bar list window, and the tabs of a processing list and a quantity list
 // window of as many lines: from a click on each tab to its first page painted, for the first visit
 // (the sheet is built from the list) and a second visit with the list unchanged, against the
-// model's cut-length pass over the bar list (every bar's length computed once).
+// model's cut-length pass over the bar list (every bar's length computed once). Each figure is the
+// best of three rounds; the list is marked edited before each round.
 //
 //   tabs_bench [lines] [members]     (20000, 200)
 //
@@ -26,6 +27,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -146,8 +148,10 @@ void fillQuantity(CVor_SLTable& t, int lines, int members)
 }
 
 // Clicks through the tabs of a window: every tab but the first, each chosen from the first tab
-// twice; prints the times and their multiples of the pass.
-void visitTabs(const char* window, QTabBar* bar, const std::function<QWidget*(int)>& viewOf, double pass)
+// twice; prints the best times of three rounds and their multiples of the pass. Before each round
+// `changed` marks the list edited, so that the first visit of the round builds its sheet again.
+void visitTabs(const char* window, QTabBar* bar, const std::function<QWidget*(int)>& viewOf,
+               const std::function<void()>& changed, double pass)
 {
     auto choose = [&](int tab) {
         const auto start = Clock::now();
@@ -159,10 +163,14 @@ void visitTabs(const char* window, QTabBar* bar, const std::function<QWidget*(in
     };
     std::printf("%s\n", window);
     for (int tab = 1; tab < bar->count(); ++tab) {
-        choose(0);
-        const double first = choose(tab);
-        choose(0);
-        const double second = choose(tab);
+        double first = 1e300, second = 1e300;
+        for (int round = 0; round < 3; ++round) {
+            choose(0);
+            changed();
+            first = std::min(first, choose(tab));
+            choose(0);
+            second = std::min(second, choose(tab));
+        }
         std::printf("  %-18s %10.1f ms %7.2f x   second %10.1f ms %7.2f x\n", bar->tabText(tab).toUtf8().constData(),
                     first, first / pass, second, second / pass);
     }
@@ -225,8 +233,14 @@ int main(int argc, char** argv)
     CVEXA_SetUpMainView* mv = frame->mainView();
     std::printf("bar list of %d lines, %d members; length pass over its bars %.1f ms; the goal is 5 x\n",
                 doc->setupTable->getLineCount(), members, pass);
-    visitTabs("bar list window", mv->tabCtrl()->tabBar(),
-              [&](int tab) -> QWidget* { return mv->tabView(tab) ? mv->tabView(tab)->widget() : nullptr; }, pass);
+    visitTabs(
+        "bar list window", mv->tabCtrl()->tabBar(),
+        [&](int tab) -> QWidget* { return mv->tabView(tab) ? mv->tabView(tab)->widget() : nullptr; },
+        [&] {
+            doc->setupTable->setModified(1);
+            doc->SetModifiedFlag(TRUE);
+        },
+        pass);
 
     auto* process = dynamic_cast<CVEXAProcessDoc*>(app.processTemplate->OpenDocumentFile(nullptr));
     auto* quantity = dynamic_cast<CVEXASLDoc*>(app.slTemplate->OpenDocumentFile(nullptr));
@@ -240,8 +254,19 @@ int main(int argc, char** argv)
             return 1;
         CVEXAListMainView* v = f->mainView();
         QApplication::processEvents();
-        visitTabs(d == process ? "processing list window" : "quantity list window", v->tabCtrl()->tabBar(),
-                  [&](int tab) -> QWidget* { return v->tabView(tab) ? v->tabView(tab)->widget() : nullptr; }, pass);
+        visitTabs(
+            d == process ? "processing list window" : "quantity list window", v->tabCtrl()->tabBar(),
+            [&](int tab) -> QWidget* { return v->tabView(tab) ? v->tabView(tab)->widget() : nullptr; },
+            [&] {
+                if (d == process) {
+                    process->processTable->noteChange();
+                    process->processTable->setModified(1);
+                } else {
+                    quantity->slTable->setModified(1);
+                }
+                d->SetModifiedFlag(TRUE);
+            },
+            pass);
         d->SetModifiedFlag(FALSE);
     }
     doc->SetModifiedFlag(FALSE);

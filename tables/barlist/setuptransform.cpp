@@ -167,7 +167,9 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcess(int, int)
 
         const int copies = split ? std::max(0, n) : 1;
         for (int k = 0; k < copies; ++k) {
-            CVor_ProcessSteel ps;
+            // The bar is made in its line, not copied in.
+            auto* edit = new CVor_ProcessTableEditLine(VOR_PEDIT_STEEL);
+            CVor_ProcessSteel& ps = *edit->getProcessSteel();
             ps.set(static_cast<const CVor_Armix*>(bar));
             if (split) {
                 ps.addOriginalBH(source, perMember);
@@ -176,8 +178,7 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcess(int, int)
                 ps.addOriginalBH(source, ps.getNum());
             }
             ps.setPID(++pid);
-            auto* edit = new CVor_ProcessTableEditLine(VOR_PEDIT_STEEL);
-            edit->setSteel(&ps);
+            edit->settleSteel();
             edit->setNull(0);
             out.push_back(edit);
             index.add(int(memberLines.size()), *edit->getProcessSteel());
@@ -220,7 +221,9 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcessList(int a, in
             const int pos = index.findFirst(*bar, [&](int p) {
                 return merged[size_t(p)]->getProcessSteel()->isSame(bar) != 0;
             });
-            if (pos >= 0 && merged[size_t(pos)]->getProcessSteel()->join(*bar)) {
+            // The index answered a bar that is the same: it is joined without asking again.
+            if (pos >= 0) {
+                merged[size_t(pos)]->getProcessSteel()->joinSame(*bar);
                 CVor_ProcessTableListLine* target = merged[size_t(pos)];
                 target->setRows(target->getProcessSteel()->resetRows());
                 bar->setPID(target->getProcessSteel()->getPID());

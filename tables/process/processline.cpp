@@ -115,6 +115,11 @@ void CVor_ProcessTableListLine::setSteel(CVor_ProcessSteel* bar)
     if (!bar)
         return;
     m_steel.set(bar);
+    settleSteel();
+}
+
+void CVor_ProcessTableListLine::settleSteel()
+{
     m_steel.setNull(0);
     if (m_steel.getLPNum() == 0) {
         // A bar whose length varies over a group gets sub number 0, like every other bar, so that

@@ -60,6 +60,8 @@ public:
     // The bar is copied in and made not empty; a bar without tags gets one (see the .cpp).
     void setSteel(CVor_ProcessSteel* bar);
     void setSteel(CVor_ProcessSteel& bar) { setSteel(&bar); }
+    // The same for a bar filled in place through getProcessSteel(), without the copy.
+    void settleSteel();
     // With flag nonzero every tag gets the number (and a bar without tags one tag).
     void setID(int number, int flag);
 
