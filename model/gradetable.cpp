@@ -11,13 +11,11 @@ namespace {
 
 using R = VorBendRefusal;
 
-// Painted signs: a ring with one bar; one bar and a foot; two bars and a foot; two bars, foot and
-// top; three bars, foot and top.
-constexpr CVor_GradeSign kOne{1, false, false};
-constexpr CVor_GradeSign kOneFoot{1, true, false};
-constexpr CVor_GradeSign kTwo{2, true, false};
-constexpr CVor_GradeSign kTwoTop{2, true, true};
-constexpr CVor_GradeSign kThree{3, true, true};
+constexpr CVor_GradeSign kOne = kGradeSignOne;
+constexpr CVor_GradeSign kOneFoot = kGradeSignOneFoot;
+constexpr CVor_GradeSign kTwo = kGradeSignTwo;
+constexpr CVor_GradeSign kTwoTop = kGradeSignTwoTop;
+constexpr CVor_GradeSign kThree = kGradeSignThree;
 
 // clang-format off
 const CVor_Grade kGrades[] = {

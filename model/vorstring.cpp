@@ -313,7 +313,7 @@ void drawGradeText(CDC* dc, CPoint c, int z, int L, double a, int code, COLORREF
     dc->Arc(c.x - rx, c.y - ry, c.x + rx, c.y + ry, c.x + rx, c.y, c.x + rx, c.y);
 
     const CVor_Grade* grade = Vor_Grade(code);
-    const CVor_GradeSign sign = grade ? grade->sign : CVor_GradeSign{2, true, false};
+    const CVor_GradeSign sign = grade ? grade->sign : kGradeSignTwo;
     auto move = [&](CPoint p, const CVor_SignMove& m) {
         const double unit = m.unit == VorSignUnit::Size ? z : (m.unit == VorSignUnit::SignedHeight ? L : o);
         const double dir = m.up ? (m.amount < 0 ? down : up) : (m.amount < 0 ? back : along);

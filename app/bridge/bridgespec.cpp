@@ -1,25 +1,11 @@
 #include "bridgespec.h"
 
+#include "gradetable.h"
+
 #include <charconv>
 #include <string>
 
 namespace {
-
-struct Alias
-{
-    int grade;
-    const char16_t* first;
-    const char16_t* second;
-};
-
-const Alias kAliases[] = {
-    {1, u"HPB300", u"3"},          {2, u"HRB335", u"HRB335"},     {3, u"HRB400", u"4"},
-    {4, u"HRB500", u"5"},          {53, u"HRB600", u"6"},         {55, u"HRB630", u"HRB630"},
-    {11, u"HPB300E", u"3E"},       {23, u"HRB335E", u"HRB335E"},  {33, u"HRB400E", u"4E"},
-    {42, u"HRB500E", u"5E"},       {54, u"HRB600E", u"6E"},       {56, u"HRB630E", u"HRB630E"},
-    {21, u"HRBF335", u"HRBF335"},  {31, u"HRBF400", u"C4"},       {41, u"HRBF500", u"C5"},
-    {34, u"HRBF400E", u"C4E"},     {43, u"HRBF500E", u"C5E"},     {32, u"RRB400", u"RRB400"},
-};
 
 QString trimUpper(const QString& text)
 {
@@ -75,9 +61,12 @@ bool allDigits(const QString& text)
 int gradeFromText(const QString& text)
 {
     const QString t = trimUpper(text);
-    for (const Alias& a : kAliases)
-        if (t == QStringView(a.first) || t == QStringView(a.second))
-            return a.grade;
+    // The names and typing tokens of the grades a user picks from.
+    for (int i = 0; i < Vor_GradeCount(); ++i) {
+        const CVor_Grade& g = Vor_GradeAt(i);
+        if (*g.name && (t == QStringView(g.name) || t == QStringView(g.token)))
+            return g.code;
+    }
     int digit = 0;
     bool family = false;
     bool e = false;
@@ -99,20 +88,16 @@ int gradeFromText(const QString& text)
             return 0;
         }
     }
-    if (family) {
-        if (digit == 4)
-            return e ? 34 : 31;
-        if (digit == 5)
-            return e ? 43 : 41;
+    if (!digit)
         return 0;
-    }
-    switch (digit) {
-    case 3: return e ? 11 : 1;
-    case 4: return e ? 33 : 3;
-    case 5: return e ? 42 : 4;
-    case 6: return e ? 54 : 53;
-    default: return 0;
-    }
+    // The class digit names the strength: 3 the plain HPB300, 4 to 6 the ribbed HRB bars, "C" or
+    // "F" their fine-grained HRBF kind; "E" the seismic grade.
+    const QString name = QLatin1String(family ? "HRBF" : digit == 3 ? "HPB" : "HRB") + QString::number(digit * 100) +
+                         QLatin1String(e ? "E" : "");
+    for (int i = 0; i < Vor_GradeCount(); ++i)
+        if (name == QStringView(Vor_GradeAt(i).name))
+            return Vor_GradeAt(i).code;
+    return 0;
 }
 
 BridgeSpecification parseSpecification(const QString& text)
@@ -176,8 +161,6 @@ BridgeSpecification parseSpecification(const QString& text)
 
 QString gradeName(int grade)
 {
-    for (const Alias& a : kAliases)
-        if (a.grade == grade)
-            return QString::fromUtf16(a.first);
-    return QString();
+    const CVor_Grade* g = Vor_Grade(grade);
+    return g ? QString::fromUtf16(g->name) : QString();
 }

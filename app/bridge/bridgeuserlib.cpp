@@ -9,6 +9,7 @@
 #include "codec.h"
 #include "librarylock.h"
 #include "modellib.h"
+#include "safesave.h"
 
 #include <QFile>
 #include <QUuid>
@@ -34,17 +35,6 @@ struct Fd
     }
 };
 
-// The staging file's name is removed at the end unless the rename took it.
-struct Staging
-{
-    QByteArray path;
-    ~Staging()
-    {
-        if (!path.isEmpty())
-            ::unlink(path.constData());
-    }
-};
-
 bool readAll(int fd, std::string& out)
 {
     char buffer[65536];
@@ -59,20 +49,6 @@ bool readAll(int fd, std::string& out)
         }
         out.append(buffer, size_t(n));
     }
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 std::string userPartBytes(CVor_ModelRecordMainLib& lib)
@@ -146,28 +122,23 @@ json saveUserShape(const json& params)
     CVor_ModelRecord* added = record.release();
     records.Add(added);
 
-    // Staging file in the library's own folder, so that the rename stays within one file system.
-    const int slash = library.lastIndexOf('/');
-    const QByteArray folder = slash >= 0 ? library.left(slash + 1) : QByteArray("./");
-    Staging staging;
-    QByteArray pattern = folder + "vlbXXXXXX";
-    Fd out;
-    out.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (out.fd < 0)
+    // The new library goes through the safe save: a temporary file beside the library (a save killed
+    // halfway leaves one, which the next save removes), flushed to the disk and read back before it
+    // takes the library's name.
+    CVor_SaveFile out;
+    if (!out.Open(libraryPath))
         writeFailed("Cannot create staging file.");
-    staging.path = pattern;
     const std::string bytes = userPartBytes(lib);
-    if (!writeAll(out.fd, bytes) || ::fsync(out.fd) != 0 || ::close(out.fd) != 0) {
-        out.fd = -1;
+    try {
+        out.Write(bytes.data(), UINT(bytes.size()));
+        out.Flush();
+    } catch (const CException&) {
         writeFailed("Cannot create staging file.");
     }
-    out.fd = -1;
-    ::chmod(staging.path.constData(), st.st_mode & 07777);
 
     // Read back what is on disk now, not what was meant to be written.
     CVor_ModelRecordMainLib staged;
-    const std::string newRevision =
-        readUserLibrary(CString(Vor_FromQString(QFile::decodeName(staging.path))), staged);
+    const std::string newRevision = readUserLibrary(out.GetTempPath(), staged);
     CVor_ModelRecord* readBack = nullptr;
     CVor_ModelRecordSubLibArray& stagedPart = *staged.partArray(CVor_ModelRecordMainLib::USER_PART);
     for (int i = 0; i < stagedPart.GetSize() && !readBack; ++i)
@@ -184,14 +155,9 @@ json saveUserShape(const json& params)
     // The old file keeps a second name as the backup; then the staged file takes the library's name.
     if (::link(library.constData(), backup.constData()) != 0)
         writeFailed("Cannot replace user library; check permissions and file locks.");
-    if (::rename(staging.path.constData(), library.constData()) != 0) {
+    if (!out.Commit()) {
         ::unlink(backup.constData());
         writeFailed("Cannot replace user library; check permissions and file locks.");
     }
-    staging.path.clear();
-    Fd dir;
-    dir.fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
     return result;
 }

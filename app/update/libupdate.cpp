@@ -69,14 +69,11 @@ int iniInt(const QByteArray& content, const char* section, const char* key, int 
     return def;
 }
 
+// Through the safe save: the library is later renamed from this file over the installed one, so
+// its bytes must be on the disk first.
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool ok = f.write(bytes) == bytes.size() && f.flush();
-    f.close();
-    return ok && f.error() == QFileDevice::NoError;
+    return Vor_SafeSave(Vor_FromQString(path), [&](CFile& f) { f.Write(bytes.constData(), UINT(bytes.size())); });
 }
 
 bool step(int n)

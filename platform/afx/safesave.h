@@ -44,6 +44,9 @@ public:
     void Abort() override;
 
     CString GetTargetPath() const { return m_target; }
+    // The temporary file while the save is open, empty after Commit or Abort: a caller may read back
+    // what it wrote (after Flush) before it commits.
+    CString GetTempPath() const { return m_temp; }
 
 private:
     void Discard();

@@ -32,10 +32,10 @@ bool gdiGradeSignOfChar(QChar c, CVor_GradeSign* sign)
 {
     CVor_GradeSign s;
     switch (c.unicode()) {
-    case 0xE001: s = {1, true, false}; break;  // HRB335
-    case 0xE002: s = {2, true, false}; break;  // HRB400
-    case 0xE003: s = {2, true, true}; break;   // HRB500
-    case 0xE00E: s = {1, false, false}; break; // single bar
+    case 0xE001: s = kGradeSignOneFoot; break; // HRB335
+    case 0xE002: s = kGradeSignTwo; break;     // HRB400
+    case 0xE003: s = kGradeSignTwoTop; break;  // HRB500
+    case 0xE00E: s = kGradeSignOne; break;     // single bar
     default: return false;
     }
     if (sign)

@@ -26,6 +26,14 @@ struct CVor_GradeSign
     bool top = false;
 };
 
+// The signs there are: a ring with one bar; one bar and a foot; two bars and a foot; two bars, foot
+// and top; three bars, foot and top. The grade table of the bar model gives each grade one of them.
+constexpr CVor_GradeSign kGradeSignOne{1, false, false};
+constexpr CVor_GradeSign kGradeSignOneFoot{1, true, false};
+constexpr CVor_GradeSign kGradeSignTwo{2, true, false};
+constexpr CVor_GradeSign kGradeSignTwoTop{2, true, true};
+constexpr CVor_GradeSign kGradeSignThree{3, true, true};
+
 constexpr double kGradeRingRx = 0.23;
 constexpr double kGradeRingRy = 0.16;
 // Advance of one sign, as a fraction of the em height (= the sign's size z).

@@ -1,6 +1,7 @@
 #include "yuancaidlg.h"
 
 #include "codec.h"
+#include "gradetable.h"
 #include "numtext.h"
 #include "prompts.h"
 #include "steelgrade.h"
@@ -30,20 +31,6 @@ enum
     COL_COUNT
 };
 
-struct GradeName
-{
-    int code;
-    const char* name;
-    const char* shortForm;
-};
-
-const GradeName kGrades[] = {{1, "HPB300", "3"},    {2, "HRB335", ""},     {3, "HRB400", "4"},
-                             {4, "HRB500", "5"},    {53, "HRB600", "6"},   {55, "HRB630", ""},
-                             {11, "HPB300E", "3E"}, {23, "HRB335E", ""},   {33, "HRB400E", "4E"},
-                             {42, "HRB500E", "5E"}, {54, "HRB600E", "6E"}, {56, "HRB630E", ""},
-                             {21, "HRBF335", ""},   {31, "HRBF400", "C4"}, {41, "HRBF500", "C5"},
-                             {34, "HRBF400E", "C4E"}, {43, "HRBF500E", "C5E"}, {32, "RRB400", ""}};
-
 QColor colour(COLORREF c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -53,13 +40,12 @@ QColor colour(COLORREF c)
 
 CString CVor_TableYuanCaiDlg::gradeText(int grade)
 {
-    for (const GradeName& g : kGrades) {
-        if (g.code != grade)
-            continue;
-        CString s(g.name);
-        if (*g.shortForm && CString(g.shortForm) != s)
-            s += CString(" (") + g.shortForm + ")";
-        return s;
+    // A grade of the pick list: its name, and what a user types for it when that differs.
+    if (const CVor_Grade* g = Vor_Grade(grade); g && *g->name) {
+        const QString name = QString::fromUtf16(g->name);
+        const QString token = QString::fromUtf16(g->token);
+        return Vor_FromQString(token.isEmpty() || token == name ? name
+                                                                : name + QStringLiteral(" (") + token + QLatin1Char(')'));
     }
     if (grade == 12)
         return "L 冷轧带肋钢筋";

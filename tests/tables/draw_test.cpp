@@ -1,6 +1,7 @@
 #include "anchorage.h"
 #include "contents.h"
 #include "faketable.h"
+#include "picturecheck.h"
 
 #include <QDir>
 #include <QImage>
@@ -298,7 +299,7 @@ TEST(TableDraw, ContentsPageOf25Rows)
     EXPECT_FALSE(f->GetCell(3, 1)->m_drawBorder);
 }
 
-TEST(TableDraw, RenderedPagesForReview)
+TEST(TableDraw, RenderedPagesMatchTheReviewedReferences)
 {
     FixedSource source;
     const CString dir = outputDir();
@@ -320,6 +321,7 @@ TEST(TableDraw, RenderedPagesForReview)
         t.Draw(&dc, client);
         checkGridRendered(dc.GetImage(), t.getForm(), 40);
         EXPECT_TRUE(dc.GetImage().save(QString::fromUtf8((dir + "/table_page.png").GetString())));
+        EXPECT_TRUE(korvo_test::matchesReference(dc.GetImage(), QStringLiteral("tables/table_page.png")));
     }
     {
         CFakeTable t;
@@ -329,6 +331,7 @@ TEST(TableDraw, RenderedPagesForReview)
         t.Draw(&dc, client);
         checkGridRendered(dc.GetImage(), t.m_cover.getForm(), 1);
         EXPECT_TRUE(dc.GetImage().save(QString::fromUtf8((dir + "/cover_page.png").GetString())));
+        EXPECT_TRUE(korvo_test::matchesReference(dc.GetImage(), QStringLiteral("tables/cover_page.png")));
     }
     {
         CVor_TableContents t;
@@ -345,6 +348,7 @@ TEST(TableDraw, RenderedPagesForReview)
         t.Draw(&dc, client);
         // The contents page frames no cells; its rows are checked on the recording context above.
         EXPECT_TRUE(dc.GetImage().save(QString::fromUtf8((dir + "/contents_page.png").GetString())));
+        EXPECT_TRUE(korvo_test::matchesReference(dc.GetImage(), QStringLiteral("tables/contents_page.png")));
     }
 }
 

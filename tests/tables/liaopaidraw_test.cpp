@@ -1,11 +1,12 @@
 // Bar tag cards and the page layouts of the tag sheet, read back through the recording context,
-// and one rendered page of every layout for review.
+// and one rendered page of every layout against its reviewed reference image.
 #include "process/liaopaiform.h"
 #include "process/liaopaitable.h"
 #include "process/processtable.h"
 
 #include "../model/armix_util.h"
 #include "backends.h"
+#include "picturecheck.h"
 
 #include <QDir>
 #include <QImage>
@@ -470,7 +471,7 @@ TEST_F(LiaoPaiPage, HighlightNoteWeightAndShortTags)
     EXPECT_TRUE(named(all, u8"——    钢筋料牌    ——").empty());
 }
 
-TEST_F(LiaoPaiPage, RenderedPagesForReview)
+TEST_F(LiaoPaiPage, RenderedPagesMatchTheReviewedReferences)
 {
     const QString dir = QStringLiteral(KORVO_BINARY_DIR "/tables-png");
     QDir().mkpath(dir);
@@ -511,12 +512,8 @@ TEST_F(LiaoPaiPage, RenderedPagesForReview)
         CRect client(0, 0, W, H);
         sheet.Draw(&dc, client);
         const QImage img = dc.GetImage();
-        int ink = 0;
-        for (int y = 0; y < H; y += 3)
-            for (int x = 0; x < W; x += 3)
-                ink += qGray(img.pixel(x, y)) < 100;
-        EXPECT_GT(ink, 1000) << layout;
         EXPECT_TRUE(img.save(dir + QStringLiteral("/liaopai_layout%1.png").arg(layout)));
+        EXPECT_TRUE(korvo_test::matchesReference(img, QStringLiteral("tables/liaopai/layout%1.png").arg(layout)));
     }
 }
 

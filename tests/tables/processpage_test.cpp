@@ -10,6 +10,7 @@
 #include "steelgrade.h"
 #include "steelspec.h"
 #include "codec.h"
+#include "picturecheck.h"
 #include "testsupport.h"
 #include "worksheet.h"
 #include "xlsxread.h"
@@ -509,7 +510,7 @@ TEST_F(ProcessPage, SheetWorksheet)
     EXPECT_TRUE(blank.Values().empty());
 }
 
-TEST_F(ProcessPage, RenderedPagesForReview)
+TEST_F(ProcessPage, RenderedPagesMatchTheReviewedReferences)
 {
     const QString dir = QStringLiteral(KORVO_BINARY_DIR "/tables-png");
     QDir().mkpath(dir);
@@ -530,23 +531,22 @@ TEST_F(ProcessPage, RenderedPagesForReview)
     t.regenData();
     t.setPageTo(1, 1);
 
-    // Dark pixels inside a cell, its frame left out.
+    // The ink inside a cell, its frame left out.
     auto inkInside = [](const QImage& img, CRect rc) {
         rc.DeflateRect(6, 6);
-        int n = 0;
-        for (int y = rc.top; y < rc.bottom; ++y)
-            for (int x = rc.left; x < rc.right; ++x)
-                n += qGray(img.pixel(x, y)) < 128;
-        return n;
+        return korvo_test::inkBox(img, QRect(QPoint(rc.left, rc.top), QPoint(rc.right - 1, rc.bottom - 1)));
     };
+    auto width = [](CRect rc) { return rc.Width() - 12; };
     {
         CImageDC dc(W, H);
         t.Draw(&dc, client);
         const QImage img = dc.GetImage();
-        // The bar shapes are drawn in their cells.
-        EXPECT_GT(inkInside(img, t.getForm()->GetCell(4, 3)->m_rect), 100);
-        EXPECT_EQ(inkInside(img, t.getForm()->GetCell(9, 3)->m_rect), 0);
         EXPECT_TRUE(img.save(dir + QStringLiteral("/process_detail_page.png")));
+        // The hooked bar's shape is drawn across its cell; the cell of the empty row holds nothing.
+        const CRect shape = t.getForm()->GetCell(4, 3)->m_rect;
+        EXPECT_GT(inkInside(img, shape).width(), width(shape) / 2);
+        EXPECT_TRUE(inkInside(img, t.getForm()->GetCell(9, 3)->m_rect).isEmpty());
+        EXPECT_TRUE(korvo_test::matchesReference(img, QStringLiteral("tables/process/detail_page.png")));
     }
     {
         std::unique_ptr<CVor_ProcessListTable> sheet(t.toListSheet(nullptr));
@@ -554,8 +554,10 @@ TEST_F(ProcessPage, RenderedPagesForReview)
         CImageDC dc(W, H);
         sheet->Draw(&dc, client);
         const QImage img = dc.GetImage();
-        EXPECT_GT(inkInside(img, sheet->getForm()->GetCell(1, 2)->m_rect), 100);
         EXPECT_TRUE(img.save(dir + QStringLiteral("/process_sheet_page.png")));
+        const CRect shape = sheet->getForm()->GetCell(1, 2)->m_rect;
+        EXPECT_GT(inkInside(img, shape).width(), width(shape) / 2);
+        EXPECT_TRUE(korvo_test::matchesReference(img, QStringLiteral("tables/process/sheet_page.png")));
     }
 }
 

@@ -1,4 +1,5 @@
 // Shape previews: picture size, frame, label and drawing, the PNG and base64 form, the faults.
+#include "picturecheck.h"
 #include "bridgecatalog.h"
 #include "bridgepreview.h"
 #include "shapefixture.h"
@@ -20,16 +21,6 @@ QImage decode(const json& result)
     const QByteArray png = QByteArray::fromBase64(QByteArray::fromStdString(b64));
     EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
     return QImage::fromData(png, "PNG");
-}
-
-// Dark pixels inside a rectangle.
-int inked(const QImage& image, int left, int top, int right, int bottom)
-{
-    int n = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            n += qGray(image.pixel(x, y)) < 128;
-    return n;
 }
 
 TEST_F(Preview, BandsFrameLabelAndDrawing)
@@ -55,8 +46,16 @@ TEST_F(Preview, BandsFrameLabelAndDrawing)
         EXPECT_EQ(b.pixel(2, top + 2), qRgb(0, 0, 0)) << i;
         EXPECT_EQ(b.pixel(1, top + 1), qRgb(255, 255, 255)) << i;
         EXPECT_EQ(b.pixel(717, top + 207), qRgb(0, 0, 0)) << i;
-        EXPECT_GT(inked(b, 12, top + 8, 100, top + 26), 10) << "label " << i;
-        EXPECT_GT(inked(b, 15, top + 28, 705, top + 200), 100) << "drawing " << i;
+        // The label at the band's top left; the drawing below it, centred across the band.
+        const QRect label = korvo_test::inkBox(b, QRect(5, top + 5, 710, 22));
+        ASSERT_FALSE(label.isEmpty()) << "label " << i;
+        EXPECT_LE(label.left(), 14) << "label " << i;
+        EXPECT_LT(label.width(), 100) << "label " << i;
+        const QRect drawing = korvo_test::inkBox(b, QRect(5, top + 28, 710, 175));
+        ASSERT_FALSE(drawing.isEmpty()) << "drawing " << i;
+        EXPECT_GT(drawing.width(), 500) << "drawing " << i;
+        EXPECT_NEAR(drawing.center().x(), 360, 20) << "drawing " << i;
+        EXPECT_NEAR(drawing.center().y(), top + 105, 40) << "drawing " << i;
     }
     // The fourth band shows the same shape as the first picture's band.
     EXPECT_EQ(b.copy(0, 630, 720, 210).convertToFormat(QImage::Format_RGB32), a.convertToFormat(QImage::Format_RGB32));

@@ -1,6 +1,7 @@
 // Errors, texts, numbers and specification texts of the agent bridge.
 #include "bridgespec.h"
 #include "steel.h"
+#include "steelgrade.h"
 #include "bridgetext.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,8 @@ TEST(BridgeSpecification, GradeTokensInAnyOrder)
     } cases[] = {
         {u"e3", 11}, {u"5e", 42}, {u"6", 53}, {u"E6", 54}, {u"4f", 31}, {u"EF5", 43}, {u"HRBF335", 21},
         {u"HRB630E", 56}, {u"C3", 0}, {u"44", 0}, {u"EE4", 0}, {u"CF4", 0}, {u"7", 0}, {u"HRB", 0},
+        {u"3", 1}, {u"4", 3}, {u"5", 4}, {u"4E", 33}, {u"E5C", 43}, {u"c4", 31}, {u"C6", 0}, {u"3CE", 0},
+        {u"E", 0}, {u"C", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(gradeFromText(QString::fromUtf16(c.text)), c.grade) << QString::fromUtf16(c.text).toStdString();
@@ -137,4 +140,20 @@ TEST(BridgeText, OnlyPlainBarsAreOrdinary)
     CVor_Steel stirrup;
     stirrup.m_kind = 1;
     EXPECT_TRUE(isOrdinaryBar(&stirrup));
+}
+
+// Every grade a user picks from is read by its name and by its typing token, and named back.
+TEST(BridgeSpecification, EveryGradeOfThePickListIsRead)
+{
+    ASSERT_GT(Steel_GradeTableCount(), 10);
+    for (int i = 0; i < Steel_GradeTableCount(); ++i) {
+        const CVor_GradeEntry& g = Steel_GradeTableAt(i);
+        const QString name = QString::fromUtf16(g.name);
+        EXPECT_EQ(gradeFromText(name), g.code) << name.toStdString();
+        EXPECT_EQ(gradeFromText(name.toLower()), g.code) << name.toStdString();
+        EXPECT_EQ(gradeFromText(QString::fromUtf16(g.token)), g.code) << name.toStdString();
+        EXPECT_EQ(gradeName(g.code), name);
+    }
+    EXPECT_EQ(gradeName(12), QString());
+    EXPECT_EQ(gradeName(999), QString());
 }

@@ -200,8 +200,17 @@ TEST_F(UserLibrary, KilledDuringASaveTheLibraryIsTheOldOrTheNewOne)
     EXPECT_LE(added, kept);
     EXPECT_GE(added, kept - kills);
     // The lock died with its holder.
-    CVor_LibraryLock lock;
-    EXPECT_EQ(lock.acquire(userLibraryFile()), CVor_LibraryLock::LOCKED);
+    {
+        CVor_LibraryLock lock;
+        EXPECT_EQ(lock.acquire(userLibraryFile()), CVor_LibraryLock::LOCKED);
+    }
+    // A save killed before its rename left its temporary file beside the library; the next save
+    // removes it, so the folder holds the libraries and the backups only.
+    dispatchShapeTool("save_user_shape", saveParams(201));
+    QStringList expected = backups();
+    expected << QStringLiteral("RIdodAdoziZav.vlb") << QStringLiteral("ZAvudUrereDad.vlb");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries(), expected);
 }
 
 } // namespace

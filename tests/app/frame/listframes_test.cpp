@@ -4,6 +4,7 @@
 
 #include "derived/sorttabrix.h"
 #include "process/liaopaitable.h"
+#include "picturecheck.h"
 #include "testsupport.h"
 #include "mainframe.h"
 #include "mykorvoapp.h"
@@ -385,9 +386,8 @@ TEST_F(ListWindows, ThePaneRepaintRequestCarriesTheModifiedFlag)
     }
 }
 
-TEST_F(ListWindows, PicturesOfBothWindows)
+TEST_F(ListWindows, PicturesOfBothWindowsShowBarPanePageAndTabs)
 {
-    // For review by eye: the bar, the pane, a filled page and the tabs of each kind.
     const QString outDir = QStringLiteral(KORVO_BINARY_DIR "/test-output");
     QDir().mkpath(outDir);
     fillProcess(*process->processTable, 4, 6);
@@ -404,13 +404,37 @@ TEST_F(ListWindows, PicturesOfBothWindows)
         choose(s.frame, s.tab);
         s.frame->mainView()->tabView(s.tab)->SendMessage(WM_USER + 3);
         QApplication::processEvents();
-        const QImage image = app.mainFrame()->grab().toImage();
+        QWidget* top = app.mainFrame();
+        const QImage image = top->grab().toImage();
         EXPECT_TRUE(image.save(outDir + QLatin1Char('/') + QLatin1String(s.name)));
+        SCOPED_TRACE(s.name);
+        // The chosen tab's page, the tabs with their captions under it, the grade bar's pictures
+        // and the pane beside it.
+        QWidget* page = s.frame->mainView()->tabView(s.tab)->widget();
+        korvo_test::expectPageShown(image, page, top);
+        const QRect pageAt = korvo_test::placeIn(page, top), tabsAt = korvo_test::placeIn(tabs(s.frame), top);
+        ASSERT_FALSE(tabsAt.isEmpty());
+        EXPECT_GE(tabsAt.top(), pageAt.bottom() - 2);
+        for (int i = 0; i < tabs(s.frame)->count(); ++i)
+            EXPECT_GT(korvo_test::markedIn(image, tabs(s.frame)->tabRect(i).translated(tabsAt.topLeft())), 20) << "tab " << i;
+        const QRect barAt = korvo_test::placeIn(s.frame->gradeBar(), top);
+        ASSERT_FALSE(barAt.isEmpty());
+        EXPECT_FALSE(barAt.intersects(pageAt));
+        EXPECT_GT(korvo_test::markedIn(image, barAt), 30) << "the grade bar's pictures";
+        // The properties pane shows beside the list's own tab only.
+        const QRect paneAt = korvo_test::placeIn(s.frame->pane(), top);
+        EXPECT_EQ(paneAt.isEmpty(), s.tab != 0);
+        if (!paneAt.isEmpty()) {
+            EXPECT_FALSE(paneAt.intersects(pageAt));
+            EXPECT_GT(korvo_test::inkIn(image, paneAt), 200) << "the pane's rows";
+        }
     }
     CVEXASTeelGuigeSortDlg dlg;
     dlg.grade1 = dlg.grade3 = dlg.stateZhi = 1;
     dlg.diameterOrder = 0;
     dlg.show();
     QApplication::processEvents();
-    EXPECT_TRUE(dlg.grab().toImage().save(outDir + QStringLiteral("/sortsetdlg.png")));
+    const QImage dialog = dlg.grab().toImage();
+    EXPECT_TRUE(dialog.save(outDir + QStringLiteral("/sortsetdlg.png")));
+    korvo_test::expectControlsLaidOut(dialog, &dlg);
 }

@@ -5,6 +5,7 @@
 #include "quantity/sltable.h"
 #include "mainframe.h"
 #include "mykorvoapp.h"
+#include "picturecheck.h"
 #include "optiondlgs.h"
 #include "promptrecorder.h"
 #include "setupdoc.h"
@@ -348,16 +349,47 @@ TEST_F(Window, ExportButtonOnAnotherTabWritesTheBarListToExcel)
     QFile::remove(out);
 }
 
-TEST_F(Window, PictureOfTheWindow)
+TEST_F(Window, PictureOfTheWindowShowsBarsPanesPageAndTabs)
 {
-    // For review by eye: bars, panes, a filled page and the tabs.
     fillList(*doc->setupTable, 10, 8);
     frame->pane(CVEXASetUpFrame::PANE_TABLENODE)->raise();
     frame->attachTable(doc->setupTable);
     view()->tabView(0)->SendMessage(WM_USER + 3);
     QApplication::processEvents();
-    const QImage image = app.mainFrame()->grab().toImage();
+    QWidget* top = app.mainFrame();
+    const QImage image = top->grab().toImage();
     const QString out = QStringLiteral(KORVO_BINARY_DIR "/test-output/setupframe.png");
     QDir().mkpath(QFileInfo(out).absolutePath());
     EXPECT_TRUE(image.save(out));
+
+    // A filled page in the bar list's view, the eight tabs with their captions under it.
+    QWidget* page = view()->tabView(0)->widget();
+    korvo_test::expectPageShown(image, page, top);
+    const QRect pageAt = korvo_test::placeIn(page, top), tabsAt = korvo_test::placeIn(bar(), top);
+    ASSERT_FALSE(tabsAt.isEmpty());
+    EXPECT_GE(tabsAt.top(), pageAt.bottom() - 2);
+    for (int i = 0; i < bar()->count(); ++i)
+        EXPECT_GT(korvo_test::markedIn(image, bar()->tabRect(i).translated(tabsAt.topLeft())), 20) << "caption of tab " << i;
+    // The command bars show their pictures beside the page.
+    int bars = 0;
+    for (QToolBar* b : frame->inner()->findChildren<QToolBar*>()) {
+        if (!b->isVisible())
+            continue;
+        const QRect at = korvo_test::placeIn(b, top);
+        ASSERT_FALSE(at.isEmpty()) << b->windowTitle().toStdString();
+        EXPECT_FALSE(at.intersects(pageAt)) << b->windowTitle().toStdString();
+        EXPECT_GT(korvo_test::markedIn(image, at), 30) << b->windowTitle().toStdString();
+        ++bars;
+    }
+    EXPECT_GE(bars, 7);
+    // The structure pane, raised over the properties, lists the members beside the page.
+    auto* tree = frame->pane(CVEXASetUpFrame::PANE_TABLENODE)->findChild<CVEXATableNodeTreeCtrl*>();
+    ASSERT_NE(tree, nullptr);
+    const QRect treeAt = korvo_test::placeIn(tree, top);
+    ASSERT_FALSE(treeAt.isEmpty());
+    EXPECT_FALSE(treeAt.intersects(pageAt));
+    for (int row : {0, 1})
+        EXPECT_GT(korvo_test::inkIn(image, korvo_test::viewportPlaceIn(tree, tree->visualItemRect(tree->topLevelItem(0)->child(row)), top)),
+                  20)
+            << "member " << row;
 }

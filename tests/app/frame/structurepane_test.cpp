@@ -4,6 +4,7 @@
 #include "barlist_test_util.h"
 #include "afxwin.h"
 #include "codec.h"
+#include "picturecheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,10 +104,23 @@ TEST_F(Pane, ShowsMembersWithCountsAndTheTotal)
     ASSERT_TRUE(tree->currentItem());
     EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("3、KL2(1件)"));
 
-    // For review by eye.
+    // The picture shows every item's text on its own line, the current member highlighted.
     const QString out = QStringLiteral(KORVO_BINARY_DIR "/test-output/structurepane.png");
     QDir().mkpath(QFileInfo(out).absolutePath());
-    EXPECT_TRUE(pane.grab().toImage().save(out));
+    const QImage img = pane.grab().toImage();
+    EXPECT_TRUE(img.save(out));
+    const QColor highlight = tree->palette().color(QPalette::Active, QPalette::Highlight);
+    int lastBottom = -1;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem* item = *it;
+        const QRect at = korvo_test::viewportPlaceIn(tree, tree->visualItemRect(item), &pane);
+        ASSERT_FALSE(at.isEmpty()) << item->text(0).toStdString();
+        EXPECT_GT(korvo_test::inkIn(img, at), 20) << item->text(0).toStdString();
+        EXPECT_EQ(korvo_test::pixelsNear(img, at, highlight, 10) > at.height(), item == tree->currentItem())
+            << item->text(0).toStdString();
+        EXPECT_GT(at.top(), lastBottom - 1);
+        lastBottom = at.bottom();
+    }
 }
 
 TEST_F(Pane, LeavesOutTheTotalWhenNothingIsCounted)

@@ -83,25 +83,6 @@ QImage renderPage()
     return dc.GetImage();
 }
 
-// Ink of a that lies farther than r pixels from any ink of b, as a share of a's ink.
-double strayInk(const QImage& a, const QImage& b, int r)
-{
-    int ink = 0, stray = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            if (!gdiIsInk(a.pixel(x, y)))
-                continue;
-            ++ink;
-            bool near = false;
-            for (int dy = -r; dy <= r && !near; ++dy)
-                for (int dx = -r; dx <= r && !near; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    near = xx >= 0 && yy >= 0 && xx < b.width() && yy < b.height() && gdiIsInk(b.pixel(xx, yy));
-                }
-            stray += near ? 0 : 1;
-        }
-    return ink ? double(stray) / ink : 1.0;
-}
 }
 
 TEST(GdiPage, TestPageMatchesTheReviewedReference)
@@ -115,8 +96,8 @@ TEST(GdiPage, TestPageMatchesTheReviewedReference)
     ASSERT_FALSE(reference.isNull()) << "missing reference " << ref.toStdString();
     ASSERT_EQ(page.size(), reference.size());
     // Loose: fonts may render a little differently, but every stroke must be where it was.
-    EXPECT_LT(strayInk(page, reference, 2), 0.02);
-    EXPECT_LT(strayInk(reference, page, 2), 0.02);
+    EXPECT_LT(korvo_test::strayInk(page, reference, 2, 160), 0.02);
+    EXPECT_LT(korvo_test::strayInk(reference, page, 2, 160), 0.02);
 }
 
 TEST(GdiPage, TestPageRecordsTheSameCallsAtAnyResolution)

@@ -9,6 +9,10 @@
 #include "steelmodellibdlg.h"
 #include "ui_util.h"
 
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolBox>
+
 #include "childlock.h"
 
 #include <QAction>
@@ -215,14 +219,28 @@ TEST_F(ManagerDialog, TheQuickPickersLibraryTabOpensTheManager)
 
 TEST_F(ManagerDialog, PictureOfTheManager)
 {
+    int pictures = 0;
     const QString dir = QString::fromUtf8(KORVO_BINARY_DIR) + QStringLiteral("/test-pictures");
     QDir().mkpath(dir);
     whenModal([&](QWidget* w) {
         CVor_SteelModelLibDlg* dlg = manager(w);
         clickItem(dlg->m_list, 3);
-        EXPECT_TRUE(dlg->grab().save(dir + QStringLiteral("/libmanager.png")));
+        const QImage img = dlg->grab().toImage();
+        EXPECT_TRUE(img.save(dir + QStringLiteral("/libmanager.png")));
+        // Menu and toolbar at the top, the category pane left of the thumbnails.
+        const QRect menu = korvo_test::placeIn(dlg->m_menuBar, dlg), tools = korvo_test::placeIn(dlg->m_toolBar, dlg);
+        const QRect pane = korvo_test::placeIn(dlg->m_pane, dlg), list = korvo_test::placeIn(dlg->m_list, dlg);
+        ASSERT_FALSE(menu.isEmpty() || tools.isEmpty() || pane.isEmpty() || list.isEmpty());
+        EXPECT_LE(menu.bottom(), tools.top() + 2);
+        EXPECT_LE(tools.bottom(), list.top() + 2);
+        EXPECT_LE(pane.right(), list.left() + 2);
+        EXPECT_GT(korvo_test::inkIn(img, tools), 50) << "the toolbar's pictures";
+        // The categories are listed; the chosen shape alone is highlighted among the drawn ones.
+        EXPECT_GT(korvo_test::inkIn(img, korvo_test::itemPlaceIn(dlg->m_sysList, dlg->m_sysList->model()->index(0, 0), dlg)), 10);
+        expectThumbnails(img, dlg, dlg->m_list, 3);
+        ++pictures;
         click(w, "IDCANCEL");
     });
     manageLib(0);
-    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/libmanager.png")));
+    EXPECT_EQ(pictures, 1);
 }

@@ -321,16 +321,33 @@ TEST_F(Pickers, PicturesOfBothPickers)
     const QString dir = QString::fromUtf8(KORVO_BINARY_DIR) + QStringLiteral("/test-pictures");
     QDir().mkpath(dir);
     CSteelRecordId id;
+    int shown = 0;
+    // Each picker shows its tabs beside the thumbnails (above or on the left), every thumbnail drawn.
+    auto check = [&](const QImage& img, QWidget* dlg, QTabBar* tabs, QListWidget* list, int chosen) {
+        const QRect tabsAt = korvo_test::placeIn(tabs, dlg), listAt = korvo_test::placeIn(list, dlg);
+        ASSERT_FALSE(tabsAt.isEmpty());
+        ASSERT_FALSE(listAt.isEmpty());
+        EXPECT_FALSE(tabsAt.intersects(listAt));
+        EXPECT_GT(korvo_test::inkIn(img, tabs->tabRect(0).translated(tabsAt.topLeft())), 10) << "first tab's caption";
+        expectThumbnails(img, dlg, list, chosen);
+        ++shown;
+    };
     quick(0, &id, [&](CVor_SelectSeelNewDlg* dlg) {
         clickItem(dlg->m_list, 1);
-        EXPECT_TRUE(dlg->grab().save(dir + QStringLiteral("/quickpicker.png")));
+        const QImage img = dlg->grab().toImage();
+        EXPECT_TRUE(img.save(dir + QStringLiteral("/quickpicker.png")));
+        check(img, dlg, dlg->m_tabs, dlg->m_list, 1);
         dlg->reject();
     });
     writeUserFile("recentSteel.dat", "101-001\r\n106-026\r\n201-005\r\n101-002\r\n");
     whenModal([&](QWidget* w) {
-        EXPECT_TRUE(w->grab().save(dir + QStringLiteral("/categorypicker.png")));
+        auto* dlg = qobject_cast<CVor_SelectSteelDlg*>(w);
+        ASSERT_NE(dlg, nullptr);
+        const QImage img = w->grab().toImage();
+        EXPECT_TRUE(img.save(dir + QStringLiteral("/categorypicker.png")));
+        check(img, dlg, dlg->m_tabs, dlg->m_list, -1); // nothing chosen yet
         static_cast<QDialog*>(w)->reject();
     });
     quickSelectSteel(&id);
-    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/quickpicker.png")));
+    EXPECT_EQ(shown, 2);
 }

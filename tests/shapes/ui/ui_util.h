@@ -2,6 +2,7 @@
 // Driving the modal dialogs of the shape library as a user does: what to do once the dialog is
 // up is queued before the dialog runs.
 #include "libmanager.h"
+#include "picturecheck.h"
 #include "shapetest_util.h"
 
 #include <QApplication>
@@ -104,5 +105,23 @@ public:
     std::vector<std::pair<int, int>> managed;
     CVor_LibraryManager* m_previous = nullptr;
 };
+
+// A thumbnail list as a picture of its dialog shows it: every thumbnail in sight shows its drawing,
+// and the chosen one (-1: none) alone carries the selection colour.
+inline void expectThumbnails(const QImage& img, const QWidget* top, const QListWidget* list, int chosen)
+{
+    const QColor highlight = list->palette().color(QPalette::Active, QPalette::Highlight);
+    int seen = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        const QModelIndex index = list->model()->index(i, 0);
+        const QRect at = korvo_test::itemPlaceIn(list, index, top);
+        if (at.size() != list->visualRect(index).size())
+            continue; // partly or wholly out of sight
+        ++seen;
+        EXPECT_GT(korvo_test::inkIn(img, at), 30) << "thumbnail " << i;
+        EXPECT_EQ(korvo_test::pixelsNear(img, at, highlight, 10) > at.width(), i == chosen) << "thumbnail " << i;
+    }
+    EXPECT_GT(seen, 1);
+}
 
 } // namespace shapetest

@@ -2,6 +2,7 @@
 // scroll bars, clicks with Ctrl and Shift, keys, and what it paints.
 #include "SetrixInfo.h"
 #include "backends.h"
+#include "picturecheck.h"
 #include "testsupport.h"
 #include "view_util.h"
 
@@ -310,7 +311,7 @@ TEST(TableView, PaintsWhatTheTableDraws)
         EXPECT_EQ(it->rfind("Set", 0), 0u) << *it;
 }
 
-TEST(TableView, PictureOfTheViewZoomedWithASelectionAndAnEditor)
+TEST(TableView, PictureOfTheViewZoomedShowsTheSelectionAndTheEditor)
 {
     WheelSettings keep;
     Info_SetUserCustomTableEditMode(1);
@@ -333,9 +334,32 @@ TEST(TableView, PictureOfTheViewZoomedWithASelectionAndAnEditor)
     const QString dir = QString::fromUtf8(KORVO_BINARY_DIR) + QStringLiteral("/pictures");
     QDir().mkpath(dir);
     ASSERT_TRUE(img.save(dir + QStringLiteral("/tableview.png")));
-    // The editor lies over the title, inside the view.
-    const QRect editor = f.view.getInPlaceEdit()->widget()->geometry();
+    // The editor lies over the title, inside the view, with the title's text selected in it.
+    QWidget* edit = f.view.getInPlaceEdit()->widget();
+    const QRect editor = edit->geometry();
     EXPECT_TRUE(QRect(0, 0, img.width(), img.height()).contains(editor));
+    EXPECT_GT(korvo_test::pixelsNear(img, editor, edit->palette().color(QPalette::Active, QPalette::Highlight), 16),
+              editor.height() * 4);
+    EXPECT_GT(korvo_test::markedIn(img, editor), 100) << "the title's text";
+    // The three selected rows are one band of the selection colour under it, the rows around it
+    // plain paper.
+    auto selected = [](QRgb c) { return qBlue(c) > qRed(c) + 40 && qBlue(c) > 200; };
+    const int x = editor.center().x();
+    std::vector<std::pair<int, int>> bands; // first and last row of pixels
+    for (int y = editor.bottom() + 1; y < img.height(); ++y) {
+        if (!selected(img.pixel(x, y)))
+            continue;
+        if (bands.empty() || bands.back().second < y - 3) // the grid lines between rows join
+            bands.emplace_back(y, y);
+        else
+            bands.back().second = y;
+    }
+    ASSERT_EQ(bands.size(), 1u);
+    const int band = bands[0].second - bands[0].first + 1;
+    EXPECT_GT(band, 100);
+    const int row = band / 3;
+    for (const QRect& plain : {QRect(x, bands[0].first - row + 4, 1, row - 8), QRect(x, bands[0].second + 4, 1, row - 8)})
+        EXPECT_EQ(korvo_test::pixelsNear(img, plain, Qt::white, 4), row - 8) << "the rows above and below";
     f.view.endEdit();
     f.settle();
 }
