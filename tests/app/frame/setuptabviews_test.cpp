@@ -951,13 +951,13 @@ TEST_F(BarListViews, AnUnreadableSpecificationNamesTheFormsThatWork)
     };
 
     PromptRecorder rec;
-    bar->m_steel.setSteel(3, 12.0f, 0);
+    bar->steel().setSteel(3, 12.0f, 0);
     typeSpec("1/8");
     ASSERT_EQ(rec.prompts().size(), 1u);
     const QString said = Vor_ToQString(rec.prompts().front().text);
     EXPECT_TRUE(said.contains(QStringLiteral("1/8"))) << said.toStdString();
-    EXPECT_EQ(bar->m_steel.getGrade(), 3);
-    EXPECT_EQ(bar->m_steel.getDN(), 12.0f);
+    EXPECT_EQ(bar->steel().getGrade(), 3);
+    EXPECT_EQ(bar->steel().getDN(), 12.0f);
 
     const std::vector<CString>& examples = Steel_InputExamples();
     ASSERT_GE(examples.size(), 5u);
@@ -965,9 +965,9 @@ TEST_F(BarListViews, AnUnreadableSpecificationNamesTheFormsThatWork)
         EXPECT_TRUE(said.contains(Vor_ToQString(e))) << e.GetString();
         rec.clear();
         // From a bar the example changes, so that taking it shows.
-        bar->m_steel.setSteel(0, 36.0f, 0);
+        bar->steel().setSteel(0, 36.0f, 0);
         typeSpec(e);
         EXPECT_TRUE(rec.prompts().empty()) << e.GetString() << ": " << (rec.prompts().empty() ? std::string() : Vor_ToQString(rec.prompts().front().text).toStdString());
-        EXPECT_NE(bar->m_steel.getDN(), 36.0f) << e.GetString();
+        EXPECT_NE(bar->steel().getDN(), 36.0f) << e.GetString();
     }
 }
