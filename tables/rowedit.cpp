@@ -71,8 +71,7 @@ void CVor_TableBase::cutRows(int clipKind)
     m_pageLines.clear();
     setPageTo(m_curPage, 1);
     clearSelect();
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 int CVor_TableBase::canPasteRows(int clipKind)
@@ -102,8 +101,7 @@ void CVor_TableBase::insertClipRows(int clipKind)
         insertLine(at++, l);
     clearSelect();
     setPageTo(m_curPage, 1);
-    setModified(1);
     // A step of its own: without it, Undo would go back past the operation before and the
     // inserted lines would stay.
-    AddUndo();
+    commitEdit();
 }

@@ -9,7 +9,13 @@
 #include "prompts.h"
 #include "steelgrade.h"
 
+#include "afxarchive.h"
+#include "afxfile.h"
+
+#include <QByteArray>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 
@@ -155,8 +161,28 @@ void walkSelected(const CVor_TableBase& t, const std::function<bool(CVor_TableBa
     }
 }
 
+// What a line stores with its bar: a write that leaves it is no change. The line's own fields and
+// the bar are taken as well, whatever the line's kind writes of them.
+QByteArray storedLine(CVor_TableBaseLine& line, CVor_Armix& bar)
+{
+    CMemFile mem(1024);
+    {
+        CArchive ar(&mem, CArchive::store, 4096);
+        line.Serialize(ar);
+        bar.Serialize(ar);
+        ar << line.isNull() << line.getLock() << line.getRows() << line.getShow() << DWORD(line.getTextColor());
+        ar << bar.getNum() << bar.getSteelType() << bar.isAutoLength() << bar.m_length << bar.getRemark();
+        ar.Close();
+    }
+    const qsizetype n = qsizetype(mem.GetLength());
+    BYTE* p = mem.Detach();
+    QByteArray bytes(reinterpret_cast<const char*>(p), n);
+    std::free(p);
+    return bytes;
+}
+
 // Every selected, unlocked bar line with a bar (truss bars skipped when asked); answers how many
-// `write` changed.
+// `write` changed (a line whose stored form stayed the same does not count).
 int writeSelected(const CVor_TableBase& t, int skipTruss, const std::function<bool(CVor_TableBaseLine&, CVor_Armix&)>& write)
 {
     int changed = 0;
@@ -165,7 +191,8 @@ int writeSelected(const CVor_TableBase& t, int skipTruss, const std::function<bo
             return true;
         if (skipTruss && Steel_IsTrussSeries(bar->getGrade()))
             return true;
-        if (write(line, *bar))
+        const QByteArray before = storedLine(line, *bar);
+        if (write(line, *bar) && storedLine(line, *bar) != before)
             ++changed;
         return true;
     });
@@ -197,10 +224,7 @@ T sameOverSelection(const CVor_TableBase& t, const T& marker, const std::functio
 
 void CVor_TableBase::selectionChanged()
 {
-    setModified(1);
-    setSortSteel(1);
-    setYouhuaSteel(1);
-    AddUndo();
+    commitEdit();
 }
 
 double CVor_TableBase::querySelField(VorSelField field)
@@ -500,11 +524,8 @@ void CVor_TableBase::setSelLineHighNum(int rows)
     if (first < 0)
         return;
     linesChanged(first);
-    setModified(1);
-    setSortSteel(1);
-    setYouhuaSteel(1);
     setPageTo(m_curPage, 1);
-    AddUndo();
+    commitEdit();
 }
 
 void CVor_TableBase::setSelLineModelMirrorHor()
@@ -573,34 +594,50 @@ void CVor_TableBase::lockRow()
 {
     if (getSelectRow() < 1)
         return;
+    bool changed = false;
     for (int r : m_select)
-        if (CVor_TableBaseLine* line = getLine(r))
+        if (CVor_TableBaseLine* line = getLine(r); line && !line->getLock()) {
             line->setLock(1);
-    selectionChanged();
+            changed = true;
+        }
+    if (changed)
+        selectionChanged();
 }
 
 void CVor_TableBase::unlockRow()
 {
     if (getSelectRow() < 1)
         return;
+    bool changed = false;
     for (int r : m_select)
-        if (CVor_TableBaseLine* line = getLine(r))
+        if (CVor_TableBaseLine* line = getLine(r); line && line->getLock()) {
             line->setLock(0);
-    selectionChanged();
+            changed = true;
+        }
+    if (changed)
+        selectionChanged();
 }
 
 void CVor_TableBase::lockAllRow()
 {
-    for (CVor_TableBaseLine* line : m_lines)
+    bool changed = false;
+    for (CVor_TableBaseLine* line : m_lines) {
+        changed = changed || (!line->isNull() && !line->getLock());
         line->setLock(1);
-    selectionChanged();
+    }
+    if (changed)
+        selectionChanged();
 }
 
 void CVor_TableBase::unlockAllRow()
 {
-    for (CVor_TableBaseLine* line : m_lines)
+    bool changed = false;
+    for (CVor_TableBaseLine* line : m_lines) {
+        changed = changed || (!line->isNull() && line->getLock());
         line->setLock(0);
-    selectionChanged();
+    }
+    if (changed)
+        selectionChanged();
 }
 
 // ---------------------------------------------------------------------------------------------

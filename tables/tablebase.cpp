@@ -33,10 +33,14 @@ CVor_TableBase::~CVor_TableBase()
 
 void CVor_TableBase::Serialize(CArchive& ar)
 {
-    m_modified = 0;
+    // Writing a table (a save, a copy in memory) leaves its modified state to the caller; a table
+    // just read is not modified.
     CVor_Template::Serialize(ar);
-    if (ar.IsLoading())
+    if (ar.IsLoading()) {
+        m_modified = 0;
+        ++m_revision;
         linesChanged(0);
+    }
 }
 
 CVor_TableBase* CVor_TableBase::newEmptyTable() const
@@ -110,20 +114,25 @@ int CVor_TableBase::SaveFile(const CString& path)
         --stored;
     if (stored > limits.maxLines)
         return 0;
-    return Vor_SafeSave(path, [&](CFile& f) {
+    const bool saved = Vor_SafeSave(path, [&](CFile& f) {
         CArchive ar(&f, CArchive::store);
         ar.m_strFileName = path;
         Serialize(ar);
         ar.Close();
         if ((unsigned long long)f.GetLength() > limits.maxBytes)
             AfxThrowFileException(CFileException::diskFull, -1, path);
-    }) ? 1 : 0;
+    });
+    // The file holds the table as it stands: no longer modified.
+    if (saved)
+        m_modified = 0;
+    return saved ? 1 : 0;
 }
 
 void CVor_TableBase::setModified(int on)
 {
     m_modified = on;
     if (on) {
+        ++m_revision;
         m_needSort = 1;
         m_needYouhua = 1;
         ++m_staleCount;
@@ -134,6 +143,10 @@ int CVor_TableBase::setScale(double zoom)
 {
     if (!(zoom > 0) || !std::isfinite(zoom))
         return 0;
+    // The zoom is kept with the table: its stored form changes, though the table is no more
+    // modified than by turning a page.
+    if (zoom != m_scale)
+        ++m_revision;
     m_scale = zoom;
     return 1;
 }
@@ -185,7 +198,42 @@ void CVor_TableBase::swapLines(std::vector<CVor_TableBaseLine*>& lines)
     m_pageLines.clear();
     clearSelect();
     m_lines.swap(lines);
+    ++m_revision;
     linesChanged(0);
+}
+
+void CVor_TableBase::commitEdit(bool undoStep)
+{
+    if (m_batchDepth > 0) {
+        ++m_batchCommits;
+        m_batchUndo = m_batchUndo || undoStep;
+        setModified(1);
+        return;
+    }
+    settleStoredValues();
+    if (undoStep)
+        AddUndo();
+    setModified(1);
+}
+
+void CVor_TableBase::markStoredChange()
+{
+    const int sort = m_needSort;
+    const int youhua = m_needYouhua;
+    settleStoredValues();
+    setModified(1);
+    m_needSort = sort;
+    m_needYouhua = youhua;
+}
+
+CVor_TableBase::EditBatch::~EditBatch()
+{
+    if (--m_table.m_batchDepth > 0 || m_table.m_batchCommits == 0)
+        return;
+    const bool undo = m_table.m_batchUndo;
+    m_table.m_batchCommits = 0;
+    m_table.m_batchUndo = false;
+    m_table.commitEdit(undo);
 }
 
 int CVor_TableBase::setRowNum(int rows)
@@ -423,8 +471,7 @@ void CVor_TableBase::delPage()
     linesChanged(first == INT_MAX ? 0 : first);
     clearSelect();
     setPageTo(m_curPage, 1);
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 void CVor_TableBase::initTableCover()
@@ -736,6 +783,7 @@ void CVor_TableBase::copy(const CVor_TableBase* other)
 {
     if (!other || other == this)
         return;
+    ++m_revision;
     m_varTitle.set(&other->m_varTitle);
     m_varHead1.set(&other->m_varHead1);
     m_varHead2.set(&other->m_varHead2);
@@ -785,8 +833,7 @@ void CVor_TableBase::DeleteRow()
         m_curCol = col;
         m_curRow = r;
     }
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 void CVor_TableBase::clearnAllLineOnly()
@@ -887,18 +934,20 @@ int CVor_TableBase::moveSelectedRunDown()
     if (getSelectRow() < 1 || !isContinueSelect())
         return 0;
     const std::vector<CVor_TableBaseLine*> run = selectedLines();
+    int moved = 0;
     if (!run.empty()) {
         const auto [firstIndex, lastIndex] = runBounds(*this, run);
         if (firstIndex >= 0 && lastIndex + 1 < int(m_lines.size())) {
             std::rotate(m_lines.begin() + firstIndex, m_lines.begin() + lastIndex + 1,
                         m_lines.begin() + lastIndex + 2);
             linesChanged(firstIndex);
+            moved = 1;
         }
     }
     selectAddOne(1);
     setCurCol(-1);
     setPageTo(m_curPage, 1);
-    return 1;
+    return moved;
 }
 
 void CVor_TableBase::replaceLines(const std::vector<CVor_TableBaseLine*>& gone, CVor_TableBaseLine* anchor,

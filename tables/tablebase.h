@@ -201,7 +201,7 @@ public:
     CVor_TableBase();
     ~CVor_TableBase() override;
 
-    // The template part (the table kinds append their own part); clears the modified flag.
+    // The template part (the table kinds append their own part); a table read is not modified.
     void Serialize(CArchive& ar) override;
 
     // ---- virtual operations of every table ----
@@ -257,6 +257,10 @@ public:
     virtual void Undo() {}
     virtual void Redo() {}
     virtual void AddUndo() {}
+    // Brings what the table keeps computed from its own content (values its pages show) up to
+    // date. Every commit does it before its undo step, and a table read from bytes does it, so
+    // showing the table afterwards writes nothing; doing it twice gives the same bytes.
+    virtual void settleStoredValues() {}
     virtual int CanUndo() { return 0; }
     virtual int CanRedo() { return 0; }
     virtual void clearnAllLine();
@@ -420,7 +424,7 @@ public:
     // current column becomes -1 and the page is laid again. 0 when nothing moved.
     int moveSelectedRunUp();
     // Moves the selected run (first row above 0) down one line; a run that ends the table stays.
-    // The selection follows in any case. 0 without a selected run.
+    // The selection follows in any case. 0 when no line moved.
     int moveSelectedRunDown();
     // Deletes the given lines of the table (the caller gathered them) and inserts the new lines
     // (the table takes them) before the anchor line, else at the end; with trimEnd the null lines
@@ -478,7 +482,32 @@ public:
     CPoint getPaperptO() const { return m_paperO; }
     double getUnitsPer01mm() const { return m_unitsPer01; }
     int isModified() const { return m_modified; }
+    // Marking the table modified also moves its revision; clearing it (after a save) does not.
     void setModified(int on);
+    // The one way an edit of the table lands: what the pages show is settled, then the undo step
+    // (unless the edit records none), the modified state and the revision move together.
+    void commitEdit(bool undoStep = true);
+    // A change the table stores that no derived sheet depends on (price records taken on, header
+    // texts): settled, modified and a new revision, no undo step, the derived tables keep their
+    // state.
+    void markStoredChange();
+    // Moves with every change of the table's content: an edit, an undo or redo, a load. Whoever
+    // keeps something computed from the table (a fingerprint, a derived sheet) compares it.
+    unsigned long long revision() const { return m_revision; }
+    void moveRevision() { ++m_revision; }
+    // While one lives, the table's edits gather into one commit made when the outermost ends: a
+    // command that sets several fields of the selected bars is one undo step.
+    class EditBatch
+    {
+    public:
+        explicit EditBatch(CVor_TableBase& table) : m_table(table) { ++m_table.m_batchDepth; }
+        ~EditBatch();
+        EditBatch(const EditBatch&) = delete;
+        EditBatch& operator=(const EditBatch&) = delete;
+
+    private:
+        CVor_TableBase& m_table;
+    };
     int haveFengmian() const { return m_hasCover; }
     void setFengmian(int on) { m_hasCover = on; }
     int isCanSortSteel() const { return m_needSort; }
@@ -565,6 +594,10 @@ protected:
     double m_scale = 1.0;
     int m_spareFlag = 1;
     int m_modified = 0;
+    unsigned long long m_revision = 0;
+    int m_batchDepth = 0;
+    int m_batchCommits = 0;  // commits gathered by the open batch
+    bool m_batchUndo = false; // one of them takes an undo step
     int m_readOnly = 1;
     int m_needSort = 1;
     int m_needYouhua = 1;

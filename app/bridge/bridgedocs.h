@@ -69,8 +69,10 @@ private:
     unsigned long long m_hashCount = 0;
 };
 
-// The stored form of a table and its SHA-256 in 64 lower-case hexadecimal digits.
+// The stored form of the bar list. Reading it changes nothing: what its pages show is settled in
+// the table whenever it changes, so showing the table afterwards keeps the same bytes.
 std::string Vor_BridgeTableBytes(CVor_SetupTable& table);
+// Its SHA-256 in 64 lower-case hexadecimal digits.
 std::string fingerprintTable(CVor_SetupTable& table);
 // A fresh document id: 36 lower-case characters, no braces.
 std::string newDocumentId();

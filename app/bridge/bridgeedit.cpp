@@ -60,10 +60,9 @@ void commit(CVor_SetupTable& live, CVor_SetupTable& scratch)
     scratch.swapLines(lines);
     live.swapLines(lines);
     scratch.swapLines(lines);
-    live.setModified(1);
     const int page = live.getCurPage();
     live.setPageTo(page >= 1 ? page : 1, 1);
-    live.AddUndo();
+    live.commitEdit();
 }
 
 int columnIndex(const std::string& column)

@@ -801,8 +801,7 @@ void CSteelPropertiesPane::onItemChanged(int id)
         if (bar && !line->getLock() && (bar->getSteelId() != ctext || line->isNull())) {
             bar->setSteelId(ctext);
             line->setNull(0);
-            t.setModified(1);
-            t.AddUndo();
+            t.commitEdit();
         }
         break;
     }

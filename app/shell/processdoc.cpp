@@ -321,3 +321,14 @@ void CVEXAProcessDoc::UpdateAllViews()
         if (v)
             v->Invalidate();
 }
+
+BOOL CVEXAProcessDoc::IsModified()
+{
+    return processTable && processTable->isModified() ? TRUE : FALSE;
+}
+
+void CVEXAProcessDoc::SetModifiedFlag(BOOL bModified)
+{
+    Vor_MarkTableModified(processTable, bModified);
+    CDocument::SetModifiedFlag(bModified);
+}

@@ -25,6 +25,9 @@ public:
     // The archive goes to the detailed list; a thrown integer becomes a bad-schema archive error.
     void Serialize(CArchive& ar) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Modified exactly when the list is (see CVEXASetUpDoc).
+    BOOL IsModified() override;
+    void SetModifiedFlag(BOOL bModified = TRUE) override;
 
     // Reads the file whole or refuses it: a newer version shows the version message, any other
     // fault the general one; the list is then unchanged and no window opens. A readable recovery

@@ -57,7 +57,7 @@ void CVEXAProcessView::OnToggleAutoLength()
     // The cut length shown and stored changes with the flag: the list is modified and the sheet
     // made from it is out of date.
     t->noteChange();
-    t->setModified(1);
+    t->commitEdit();
     edited();
 }
 

@@ -340,3 +340,14 @@ void CVEXASLDoc::UpdateAllViews()
         if (v)
             v->Invalidate();
 }
+
+BOOL CVEXASLDoc::IsModified()
+{
+    return slTable && slTable->isModified() ? TRUE : FALSE;
+}
+
+void CVEXASLDoc::SetModifiedFlag(BOOL bModified)
+{
+    Vor_MarkTableModified(slTable, bModified);
+    CDocument::SetModifiedFlag(bModified);
+}

@@ -28,6 +28,9 @@ public:
 
     void Serialize(CArchive& ar) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Modified exactly when the list is (see CVEXASetUpDoc).
+    BOOL IsModified() override;
+    void SetModifiedFlag(BOOL bModified = TRUE) override;
 
     // As the processing list: a file is read whole or refused (version message for a newer one),
     // and a readable recovery copy is offered.

@@ -118,7 +118,7 @@ void CVEXASLView::OnToggleAutoLength()
         return;
     CVor_Armix* bar = line->getSteel();
     bar->setAutoLength(bar->isAutoLength() ? 0 : 1);
-    t->setModified(1);
+    t->commitEdit();
     edited();
 }
 

@@ -150,7 +150,7 @@ void CVEXASetUpDoc::OnHookStyle(UINT id)
     } else if (id == 32907) {
         setupTable->setSelLineHookDirectFan(left && right ? 0 : left ? 1 : 2);
     }
-    UpdateAllViews();
+    afterTableEdit();
 }
 
 void CVEXASetUpDoc::OnConnectStyle(UINT id)
@@ -172,7 +172,7 @@ void CVEXASetUpDoc::OnConnectStyle(UINT id)
         if (right)
             setupTable->setSelLineConnect_SiKou_Right(r == 0 ? 1 : 0);
     }
-    UpdateAllViews();
+    afterTableEdit();
 }
 
 void CVEXASetUpDoc::OnSteelStart(UINT id)
@@ -191,7 +191,8 @@ void CVEXASetUpDoc::OnSteelStart(UINT id)
 
 void CVEXASetUpDoc::mirrored()
 {
-    setupTable->setModified(1);
+    // The mirror commands record no undo step.
+    setupTable->commitEdit(false);
     setupTable->setCurCol(4);
     SetModifiedFlag(TRUE);
     UpdateAllViews();

@@ -190,6 +190,11 @@ BOOL CVEXASetUpDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
             OnFileSave();
         return TRUE;
     }
+    if (nCode == CN_COMMAND && !pHandlerInfo && setupTable) {
+        // A command is one edit of the list, however many fields it sets.
+        CVor_TableBase::EditBatch batch(*setupTable);
+        return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
     return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -211,9 +216,9 @@ void CVEXASetUpDoc::replaceSetupTable(CVor_SetupTable* fresh)
                 tv->setTable(fresh);
                 fresh->setPageTo(1, 1);
             }
+    m_stampBase += setupTable->revision() + 1;
     delete setupTable;
     setupTable = fresh;
-    ++m_changeStamp;
     ++m_sheetStamp;
 }
 
@@ -556,20 +561,23 @@ BridgeDocument* CVEXASetUpDoc::bridgeDocument()
     return m_bridge.get();
 }
 
-void CVEXASetUpDoc::markModifiedByList()
+BOOL CVEXASetUpDoc::IsModified()
 {
-    m_byList = true;
-    SetModifiedFlag(TRUE);
-    m_byList = false;
+    return setupTable && setupTable->isModified() ? TRUE : FALSE;
 }
 
 void CVEXASetUpDoc::SetModifiedFlag(BOOL bModified)
 {
-    ++m_changeStamp;
-    // Clearing the flag (a save) changes nothing in the list.
-    if (bModified && !m_byList)
+    Vor_MarkTableModified(setupTable, bModified);
+    // Marking (not clearing: a save) makes the derived sheets out of date.
+    if (bModified)
         ++m_sheetStamp;
     CDocument::SetModifiedFlag(bModified);
+}
+
+unsigned long long CVEXASetUpDoc::changeStamp() const
+{
+    return m_stampBase + (setupTable ? setupTable->revision() : 0);
 }
 
 void CVEXASetUpDoc::UpdateAllViews()

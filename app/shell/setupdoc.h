@@ -112,13 +112,13 @@ public:
     void editTiHuoHeader();
     // Repaints every view of the document.
     void UpdateAllViews();
-    // Every setting of the modified flag moves the change stamp (views set it after each edit).
+    // The document is modified exactly when its bar list is: the flag lives in the table, where
+    // every edit's commit sets it. Setting it here marks (or clears) the table's.
+    BOOL IsModified() override;
     void SetModifiedFlag(BOOL bModified = TRUE) override;
-    // Moves whenever the bar list may have changed: edits, opening, a recovery copy taken.
-    unsigned long long changeStamp() const { return m_changeStamp; }
-    // The document takes the bar list's modified flag after an edit made in a pane: the change
-    // stamp moves, the derived sheets go by the list's own count of changes.
-    void markModifiedByList();
+    // Moves whenever the bar list may have changed: the table's revision, and a table replaced by
+    // another (opening, a recovery copy taken).
+    unsigned long long changeStamp() const;
     // The document as the agent bridge sees it; lives as long as the document.
     BridgeDocument* bridgeDocument();
 
@@ -182,12 +182,11 @@ public:
     static CString graphicsBackupName(const CString& path);
 
 private:
-    unsigned long long m_changeStamp = 0;
+    unsigned long long m_stampBase = 0; // revisions of the bar lists this document replaced
     // What a sheet was built from: the list, the document's stamp and the list's count of changes,
     // the settings' revision and the raw-material file's time and size.
     // Moves when the document is marked modified, not when it takes the list's flag over.
     unsigned long long m_sheetStamp = 0;
-    bool m_byList = false;
     struct SheetKey
     {
         bool built = false;

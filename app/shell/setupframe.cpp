@@ -156,6 +156,7 @@ void CVEXASetUpFrame::createPanes()
             if (!visible)
                 return;
             onPaneShown(id);
+            followDocumentTable();
             if (id == PANE_PROPERTY && m_propPane)
                 m_propPane->refresh(m_propPane->m_nPage);
             if (id == PANE_TABLENODE && m_nodeDirty && m_nodePane) {
@@ -271,8 +272,20 @@ bool CVEXASetUpFrame::isPropertyPaneOn(int page) const
     return m_propPane && isPaneOpen(PANE_PROPERTY) && m_propPane->m_nPage == page;
 }
 
+void CVEXASetUpFrame::followDocumentTable()
+{
+    CVEXASetUpDoc* doc = setUpDoc();
+    if (!doc)
+        return;
+    if (m_propPane)
+        m_propPane->m_pTable = doc->setupTable;
+    if (m_nodePane)
+        m_nodePane->setTable(doc->setupTable);
+}
+
 void CVEXASetUpFrame::togglePropertyPane(int page)
 {
+    followDocumentTable();
     if (!m_propPane || !m_propPane->m_pTable)
         return;
     if (!isPropertyPaneOn(page)) {
@@ -341,9 +354,8 @@ LRESULT CVEXASetUpFrame::OnRefreshTableView()
 {
     if (m_currentTableView)
         m_currentTableView->Invalidate();
-    CVEXASetUpDoc* doc = setUpDoc();
-    if (doc && doc->setupTable && doc->setupTable->isModified())
-        doc->markModifiedByList();
+    // The document's modified state is the bar list's; the title shows it.
+    OnUpdateFrameTitle();
     return 0;
 }
 
@@ -360,9 +372,9 @@ void CVEXASetUpFrame::OnTimer(int id)
         return;
     if (profileInt("autoSave", 1) == 0)
         return;
-    // Whatever tab is showing, the bar list is saved.
+    // Whatever tab is showing, the bar list is saved; never while a job works on it.
     if (activeTableView())
-        if (CVEXASetUpDoc* doc = setUpDoc())
+        if (CVEXASetUpDoc* doc = setUpDoc(); doc && !doc->IsBusy())
             doc->autoSave();
 }
 
@@ -519,13 +531,15 @@ void CVEXASetUpFrame::bindCommands()
             doc->doJinHuo();
         else if (is(CVEXA_SetUpMainView::TabJoint))
             doc->doSummaryJT();
-        doc->SetModifiedFlag(TRUE);
+        // OK changed the rules (the list committed it); a cancel changed nothing.
+        OnUpdateFrameTitle();
         repaintActive();
     });
     ON_COMMAND(ID_TABLE_YUANCAI, [this] {
         if (CVEXASetUpDoc* doc = setUpDoc()) {
+            // OK marks the list modified; a cancel changes nothing.
             doc->setupTable->setYuanCai();
-            doc->SetModifiedFlag(TRUE);
+            OnUpdateFrameTitle();
             repaintActive();
         }
     });

@@ -150,6 +150,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The panes show the document's bar list, which a file opened into the document replaces.
+    void followDocumentTable();
     CVEXASetUpDoc* setUpDoc() const;
     bool isDocumentTable(CVor_TableBase* table) const;
     void regenerateSortThroughView();

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 // --- shared --------------------------------------------------------------------------------------
 
@@ -107,7 +109,7 @@ void CVEXASetUpView::autoSave()
 void CVEXASetUpView::contentChanged()
 {
     if (CVor_SetupTable* t = setupTable())
-        t->setModified(1);
+        t->commitEdit();
     if (CDocument* doc = GetDocument())
         doc->SetModifiedFlag(TRUE);
     repaint();
@@ -118,7 +120,14 @@ void CVEXASetUpView::registerCommands()
     auto onTable = [this](std::function<void(CVor_SetupTable*)> f, bool paint = true) {
         return [this, f, paint] {
             if (CVor_SetupTable* t = setupTable()) {
-                f(t);
+                {
+                    // One command, one edit of the list: the step's commits gather into one.
+                    CVor_TableBase::EditBatch batch(*t);
+                    f(t);
+                }
+                if (t->isModified())
+                    if (CDocument* doc = GetDocument())
+                        doc->SetModifiedFlag(TRUE);
                 if (paint)
                     repaint();
             }
@@ -151,7 +160,18 @@ void CVEXASetUpView::registerCommands()
     ON_COMMAND(33786, onTable([](CVor_SetupTable* t) { t->calSelectLineSteelZhuGujin(); }));
     ON_COMMAND(33788, onTable([](CVor_SetupTable* t) { t->calSelectLineSteelWallZhuGujin(); }));
     ON_COMMAND(33784, onTable([](CVor_SetupTable* t) { t->calSellineSteelJieTouMaogu(); }));
-    ON_COMMAND(33785, onTable([](CVor_SetupTable* t) { t->editExVar(); }, false));
+    // OK changes the design parameters, which the lengths of the bars follow: a change of the list.
+    ON_COMMAND(33785, onTable([](CVor_SetupTable* t) {
+                   const auto values = [t] {
+                       std::vector<std::tuple<CString, CString, double>> out;
+                       for (const CVor_Variable* v : t->getExVars())
+                           out.emplace_back(v->m_text, v->m_formula, v->m_value);
+                       return out;
+                   };
+                   const auto before = values();
+                   if (t->editExVar() == IDOK && values() != before)
+                       t->commitEdit();
+               }));
     ON_COMMAND(33777, onTable([](CVor_SetupTable* t) { t->CopyEleRow(); }));
     ON_COMMAND(33778, onTable([](CVor_SetupTable* t) { t->CutEleRow(); }));
     ON_COMMAND(33779, onTable([](CVor_SetupTable* t) { t->DeleteEleRow(); }));
@@ -282,7 +302,6 @@ void CVEXASetUpView::OnUnitFlag(UINT id)
         return;
     int& flag = id == 32901 ? line->mergeUnitNames : line->sameBarsInUnits;
     flag = flag ? 0 : 1;
-    m_table->AddUndo();
     contentChanged();
 }
 
@@ -297,7 +316,6 @@ void CVEXASetUpView::OnTagCount()
     if (numberDialogRunner()(dlg) != IDOK)
         return;
     line->steel().setLiaopaiNum(unsigned(dlg.m_nValue));
-    m_table->AddUndo();
     contentChanged();
 }
 
@@ -333,9 +351,9 @@ void CVEXASetUpView::OnImportCover()
         return;
     const CString path = Vor_OpenFileDialog(kCoverFilter, "fmt", getCoverTemplateFolder() + "/");
     if (hasExtension(path) && m_table->loadTableCoverfromFile(path)) {
+        m_table->setModified(1);
         if (CDocument* doc = GetDocument())
             doc->SetModifiedFlag(TRUE);
-        m_table->setModified(1);
     }
 }
 

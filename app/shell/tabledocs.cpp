@@ -221,3 +221,15 @@ bool Vor_SaveUnnamedDocument(CDocument& doc, const char* filter, const char* ext
             app->mainFrame()->OnFileSaved();
     return true;
 }
+
+void Vor_MarkTableModified(CVor_TableBase* table, int on)
+{
+    if (!table)
+        return;
+    if (!on) {
+        table->setModified(0);
+        return;
+    }
+    if (!table->isModified())
+        table->markStoredChange();
+}

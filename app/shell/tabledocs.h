@@ -76,3 +76,7 @@ void Vor_WriteProfileString(const char* section, const char* entry, const CStrin
 // and tells the main frame (the project tree is read again). False when cancelled or failed.
 bool Vor_SaveUnnamedDocument(CDocument& doc, const char* filter, const char* ext, const CString& proposal,
                              const CString& title, const std::function<bool(const CString&)>& save);
+
+// A document's modified state is its table's: marking it marks the table (its revision moves, the
+// derived sheets keep their own state), clearing it clears the table's.
+void Vor_MarkTableModified(CVor_TableBase* table, int on);

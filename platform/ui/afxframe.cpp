@@ -102,6 +102,12 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent)
     m_mdi->setDocumentMode(true);
     setCentralWidget(m_mdi);
     m_binder = new CCmdBinder(this, this);
+    // A document's modified state may live in its data, which changes without telling the frame:
+    // every update pass brings the windows' titles (with their '*') up to date.
+    m_binder->bindUpdate(0, [this](CCmdUI&) {
+        for (CMDIChildWnd* f : childFrames())
+            f->OnUpdateFrameTitle();
+    });
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::onSubWindowActivated);
     // The focus widget is asked before a shortcut of the frame takes a key.
     qApp->installEventFilter(this);

@@ -548,8 +548,7 @@ int CVor_SetupTable::EndCellEdit(int row, int col, CString text, CVor_Variable*&
     }
     if (!keepNull)
         l->setNull(0);
-    AddUndo();
-    setModified(1);
+    commitEdit();
     return 1;
 }
 

@@ -453,8 +453,10 @@ void takeAddedPrices(CVor_SetupTable& list, CVor_SetupTable& copy, int before)
 {
     for (int i = before; i < copy.getPriceLib().GetSize(); ++i) {
         const CVor_SteelYuanCaiData* rec = copy.getPriceLib().GetAt(i);
-        if (rec && !list.getPriceLib().getYuanCai(rec->m_dn, rec->m_grade, rec->m_type))
+        if (rec && !list.getPriceLib().getYuanCai(rec->m_dn, rec->m_grade, rec->m_type)) {
             list.getPriceLib().AddData(*rec);
+            list.markStoredChange();
+        }
     }
 }
 }

@@ -422,8 +422,9 @@ void CVor_SetupTable::fillTable(CDC* dc)
             M = memberCountBefore(line);
         refreshDesignValues(*bar, k4);
 
-        // Shared remark.
+        // Shared remark: the group's first bar shows it for all.
         const int mark = line->getRemarkMerge();
+        CString remarkShown = bar->getRemark();
         if (mark == VOR_REMARK_FIRST || (mark == VOR_REMARK_NEXT && groupFirst < 0)) {
             closeGroup();
             groupFirst = groupLast = row;
@@ -431,6 +432,7 @@ void CVor_SetupTable::fillTable(CDC* dc)
         } else if (mark == VOR_REMARK_NEXT) {
             groupLast = row;
             bar->setRemark(groupRemark);
+            remarkShown = groupRemark;
         } else {
             closeGroup();
         }
@@ -551,7 +553,7 @@ void CVor_SetupTable::fillTable(CDC* dc)
             m_selWeight += W;
         if (shown(VOR_COL_REMARK)) {
             int h = U;
-            const CString remark = remarkText(bar->getRemark(), h);
+            const CString remark = remarkText(remarkShown, h);
             text(row, VOR_COL_REMARK, remark, kLeft, h);
         }
     }
@@ -580,6 +582,105 @@ void CVor_SetupTable::fillTable(CDC* dc)
     if (isTitleColorBk()) {
         m_form->setRowBkColor(first, kSummaryRow);
         m_form->setRowDrawBk(first, 1);
+    }
+}
+
+namespace {
+// The splice texts and counts a bar keeps, to see when settling them is done.
+CString spliceCounts(const CVor_Armix& bar)
+{
+    CString out;
+    for (int i = 0; i < bar.m_midConnects.GetSize(); ++i)
+        if (const CVor_MidConnect* m = bar.m_midConnects[i]) {
+            CString one;
+            one.Format("%d:%s:%d:%d;", m->m_num, m->m_numString.GetString(), m->m_siKou, m->m_state);
+            out += one;
+        }
+    return out;
+}
+} // namespace
+
+void CVor_SetupTable::settleStoredValues()
+{
+    repairTableTexts();
+    if (m_units.GetSize() < VOR_SETUP_COLUMNS)
+        return;
+    const double k4 = transUnit(VOR_TUNIT_MM, m_units[VOR_COL_SHAPE]);
+    // The open shared-remark group: a run of bars after its first one, which an empty line or a
+    // line of another kind ends (a truss line keeps it).
+    bool groupOpen = false;
+    CString groupRemark;
+    for (CVor_TableBaseLine* base : m_lines) {
+        auto* line = static_cast<CVor_SetupTableLine*>(base);
+        if (line->isNull() || !line->isSteelLine()) {
+            if (line->isNull() || !line->isHengjiaLine())
+                groupOpen = false;
+            continue;
+        }
+        CVor_Steel* bar = line->getSteelBar();
+        refreshDesignValues(*bar, k4);
+
+        const int mark = line->getRemarkMerge();
+        if (mark == VOR_REMARK_FIRST || (mark == VOR_REMARK_NEXT && !groupOpen)) {
+            groupOpen = true;
+            groupRemark = bar->getRemark();
+        } else if (mark == VOR_REMARK_NEXT) {
+            bar->setRemark(groupRemark);
+        } else {
+            groupOpen = false;
+        }
+
+        // Over the stock length: marked, and counted splices count their pieces, then the
+        // summaries' coupler rule sets the counts they keep. A splice count may lengthen the bar,
+        // so the counts are taken again until they stay.
+        CString counts = spliceCounts(*bar);
+        for (int pass = 0; pass < 4; ++pass) {
+            settleOverStock(*bar, k4);
+            double length = 0;
+            int ends = 0, mids = 0;
+            singleSteelAmount(bar, 1, length, ends, mids);
+            bar->calMidConnectNum();
+            const CString now = spliceCounts(*bar);
+            if (now == counts)
+                break;
+            counts = now;
+        }
+        // The shape's record gives the bar's variables their kinds, as drawing the shape does.
+        if (!bar->m_record)
+            bar->m_record = bar->getRecord();
+        if (bar->m_record)
+            bar->refreshVarArrayFromRecord(bar->m_record);
+    }
+}
+
+void CVor_SetupTable::settleOverStock(CVor_Steel& bar, double k4)
+{
+    const double toMm = k4 > 0 ? 1.0 / k4 : 1.0;
+    const bool G = bar.getRecordId().mainId == 109 || bar.isSteelGroup();
+    CVor_MidConnect* splice = bar.getFirstMidConnect();
+    const long long Ls = splice ? splice->m_dingChi : LLONG_MAX;
+    CArray<float, float> starts;
+    CArray<int, int> counts;
+    const double L = bar.calculateGroupLength(starts, counts, 0, k4);
+    if (bar.isMultiVal()) {
+        CArray<float, float> ends;
+        CArray<int, int> counts2;
+        const double L2 = bar.calculateGroupLength(ends, counts2, 1, k4);
+        const long long A = truncInt(L * toMm), Z = truncInt(L2 * toMm);
+        if (Ls < A || Ls < Z)
+            bar.m_chaochang = 1;
+    } else {
+        const double length = bar.isAutoLength() ? L : double(bar.typedLength()) * k4;
+        const long long A = truncInt(length * toMm);
+        if (Ls < A && !G) {
+            bar.m_chaochang = 1;
+            if (splice && splice->m_autoCal)
+                splice->m_numString.Format("%d", splice->autoCalNum(int(A)));
+        } else {
+            bar.m_chaochang = 0;
+            if (!G && splice)
+                splice->m_numString = "0";
+        }
     }
 }
 

@@ -33,8 +33,7 @@ int CVor_SetupTableLine::isAvailable(int& code)
 
 void CVor_SetupTable::editDone()
 {
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 // ---- the table clipboard ----
@@ -160,13 +159,13 @@ void CVor_SetupTable::InsertClip()
 void CVor_SetupTable::UpRow()
 {
     if (moveSelectedRunUp())
-        AddUndo();
+        commitEdit();
 }
 
 void CVor_SetupTable::DownRow()
 {
     if (moveSelectedRunDown())
-        AddUndo();
+        commitEdit();
 }
 
 // ---- whole elements ----

@@ -7,6 +7,11 @@
 #include "modellib.h"
 #include "prompts.h"
 #include "steelgrade.h"
+#include "afxarchive.h"
+#include "afxfile.h"
+
+#include <QByteArray>
+#include <cstdlib>
 
 #include <QDir>
 #include <QFileInfo>
@@ -204,19 +209,38 @@ CString CVor_SetupTable::getUnitEndLoc(const CString& name) const
 void CVor_SetupTable::repairMidConnect()
 {
     CVor_ModelRecordMainLib lib;
+    // What a bar stores: only a repair that changes it is an edit.
+    const auto storedBytes = [](CVor_Steel& bar) {
+        CMemFile mem(1024);
+        {
+            CArchive ar(&mem, CArchive::store, 4096);
+            bar.Serialize(ar);
+            ar.Close();
+        }
+        const qsizetype n = qsizetype(mem.GetLength());
+        BYTE* p = mem.Detach();
+        QByteArray bytes(reinterpret_cast<const char*>(p), n);
+        std::free(p);
+        return bytes;
+    };
+    bool changed = false;
     for (CVor_TableBaseLine* base : m_lines) {
         auto* l = static_cast<CVor_SetupTableLine*>(base);
         if (l->isNull() || !l->isSteelLine() || !l->steel().isProcess())
             continue;
         CVor_Steel& bar = l->steel();
         CVor_ModelRecord* record = lib.getModel(bar.getRecordId(), 1);
-        if (bar.getRecordId().mainId == 109 || bar.isSteelGroup()) {
-            bar.resetMidConnectArray(record);
-        } else if (record && record->m_steelGroup) {
+        const bool group = bar.getRecordId().mainId == 109 || bar.isSteelGroup();
+        if (!group && !(record && record->m_steelGroup))
+            continue;
+        const QByteArray before = storedBytes(bar);
+        if (!group)
             bar.m_steelGroup = 1;
-            bar.resetMidConnectArray(record);
-        }
+        bar.resetMidConnectArray(record);
+        changed = changed || storedBytes(bar) != before;
     }
+    if (changed)
+        commitEdit();
 }
 
 int CVor_SetupTable::importFromFile(const CString& folder)

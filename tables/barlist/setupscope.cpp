@@ -40,6 +40,9 @@ int CVor_SetupTable::setSumray()
 
 int CVor_SetupTable::setYuanCai()
 {
-    // The dialog edits the records in place and marks the table modified on OK.
-    return Vor_RunTableDialog(VOR_DLG_TABLE_YUANCAI, this);
+    // The dialog edits the records in place; OK is a change the list keeps.
+    const int answer = Vor_RunTableDialog(VOR_DLG_TABLE_YUANCAI, this);
+    if (answer == IDOK)
+        setModified(1);
+    return answer;
 }

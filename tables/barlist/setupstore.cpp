@@ -302,6 +302,7 @@ void CVor_SetupTable::loadBody(CArchive& ar)
         }
     }
     initTableCover();
+    settleStoredValues();
     m_undo.clear();
     if (m_snapshotOnLoad)
         AddUndo();

@@ -354,6 +354,8 @@ CVor_SteelYuanCaiData* CVor_SetupTable::priceRecord(float dn, int grade, int typ
         m_priceLib.AddData(*known);
     else
         m_priceLib.AddData(CVor_SteelYuanCaiData(dn, grade, type, 0, 12));
+    // The list keeps the record: it has changed and must be saved.
+    markStoredChange();
     return m_priceLib.getYuanCai(dn, grade, type);
 }
 

@@ -422,8 +422,7 @@ void CVor_SetupTable::append(const CVor_SetupTable* other)
     }
     setPageTo(m_curPage, 1);
     clearSelect();
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 void CVor_SetupTable::copy(const CVor_SetupTable* other)
@@ -581,8 +580,7 @@ CVor_SetupTableLine* CVor_SetupTable::InsertSteelRow(int nullFlag)
         if (!Info_UserCustomContentIsClude(128))
             bar.setRemark(CString());
     }
-    AddUndo();
-    setModified(1);
+    commitEdit();
     return placed;
 }
 
@@ -592,8 +590,7 @@ CVor_SetupTableLine* CVor_SetupTable::InsertTextRow()
     line->setNull(0);
     CVor_SetupTableLine* placed = insertNew(line);
     if (placed) {
-        AddUndo();
-        setModified(1);
+        commitEdit();
     }
     return placed;
 }
@@ -604,8 +601,7 @@ CVor_SetupTableLine* CVor_SetupTable::InsertUnitRow()
     line->setNull(0);
     CVor_SetupTableLine* placed = insertNew(line);
     if (placed) {
-        AddUndo();
-        setModified(1);
+        commitEdit();
     }
     return placed;
 }
@@ -616,8 +612,7 @@ CVor_SetupTableLine* CVor_SetupTable::InsertImageRow()
     line->setNull(0);
     CVor_SetupTableLine* placed = insertNew(line);
     if (placed) {
-        AddUndo();
-        setModified(1);
+        commitEdit();
     }
     return placed;
 }
@@ -629,8 +624,7 @@ CVor_SetupTableLine* CVor_SetupTable::InsertElementRow(const CString& name)
     line->setNull(0);
     CVor_SetupTableLine* placed = insertNew(line);
     if (placed) {
-        AddUndo();
-        setModified(1);
+        commitEdit();
     }
     return placed;
 }
@@ -653,17 +647,28 @@ void CVor_SetupTable::MergeRemark()
         }
         lines.push_back(l);
     }
-    for (size_t i = 0; i < lines.size(); ++i)
-        lines[i]->setRemarkMerge(i == 0 ? VOR_REMARK_FIRST : VOR_REMARK_NEXT);
+    bool changed = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int mark = i == 0 ? VOR_REMARK_FIRST : VOR_REMARK_NEXT;
+        changed = changed || lines[i]->getRemarkMerge() != mark;
+        lines[i]->setRemarkMerge(mark);
+    }
+    if (changed)
+        commitEdit();
 }
 
 void CVor_SetupTable::unMergeRemark()
 {
+    bool changed = false;
     for (int row : m_select) {
         CVor_SetupTableLine* l = getSetupLine(row);
-        if (l && l->isSteelLine())
+        if (l && l->isSteelLine() && l->getRemarkMerge() != VOR_REMARK_NONE) {
             l->setRemarkMerge(VOR_REMARK_NONE);
+            changed = true;
+        }
     }
+    if (changed)
+        commitEdit();
 }
 
 // ---- undo ----
@@ -763,9 +768,8 @@ int CVor_SetupTable::ReplaceGraphic(const std::shared_ptr<CVor_PastedGraphicRefe
     CVor_SetupTableLine* l = getSetupLine(m_select.front());
     l->setPastedGraphic(graphic);
     l->setNull(0);
-    setModified(1);
     setPageTo(m_curPage, 1);
-    AddUndo();
+    commitEdit();
     return 1;
 }
 

@@ -492,8 +492,15 @@ public:
     // Repairs damaged texts, lays out the page and, on a table page, fills and paints its cells.
     void Draw(CDC* dc, CRect& client) override;
     // The cells of the current page; refreshes the bars' design values, over-stock marks, splice
-    // count texts and shared remarks on the way, and the selected-weight total.
+    // count texts and shared remarks on the way, and the selected-weight total. On a table that
+    // changed through its commits these are settled already (settleStoredValues), so showing it
+    // keeps the same stored bytes.
     void fillTable(CDC* dc);
+    // Repairs damaged texts and brings every bar's design values, over-stock mark, counted splice
+    // texts and shared remark up to date (what the pages show of it).
+    void settleStoredValues() override;
+    // The bar's over-stock mark and the count of its counted splices.
+    void settleOverStock(CVor_Steel& bar, double k4);
     // One worksheet row per line of the table from row 6 on, a shape picture per bar; answers one
     // more than the number of lines.
     int fillExcel(CVor_Worksheet* sheet) override;

@@ -121,6 +121,7 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcess(int, int)
                 m_priceLib.AddData(*known);
             else
                 m_priceLib.AddData(CVor_SteelYuanCaiData(bar->getDN(), bar->getGrade(), bar->getSteelType(), 0, 12));
+            markStoredChange();
         }
         if (m_liaopaiType == 3 && bar->isGuJin())
             continue;

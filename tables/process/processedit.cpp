@@ -20,8 +20,7 @@ void CVor_ProcessTable::InsertRow()
         return;
     }
     getDefualtValueFromPrvLine(line);
-    AddUndo();
-    setModified(1);
+    commitEdit();
 }
 
 void CVor_ProcessTable::InsertRow(int kind)
@@ -68,8 +67,7 @@ void CVor_ProcessTable::insertHeading(unsigned kind, const CString& name)
         delete line;
         return;
     }
-    AddUndo();
-    setModified(1);
+    commitEdit();
 }
 
 void CVor_ProcessTable::InsertEleRow(const CString& name)
@@ -128,8 +126,7 @@ void CVor_ProcessTable::PasteRow()
     if (!pasteRows(VOR_CLIP_PROCESS))
         return;
     regenData();
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 void CVor_ProcessTable::InsertClip()
@@ -143,16 +140,14 @@ void CVor_ProcessTable::UpRow()
 {
     if (!moveSelectedRunUp())
         return;
-    AddUndo();
-    setModified(1);
+    commitEdit();
 }
 
 void CVor_ProcessTable::DownRow()
 {
     if (getSelectRow() < 0 || !moveSelectedRunDown())
         return;
-    AddUndo();
-    setModified(1);
+    commitEdit();
 }
 
 // ---- undo ----

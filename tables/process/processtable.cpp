@@ -229,8 +229,7 @@ void CVor_ProcessTable::append(const CVor_ProcessTable* other)
     }
     setPageTo(m_curPage, 1);
     clearSelect();
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 void CVor_ProcessTable::import(std::vector<CVor_TableBaseLine*> lines)
@@ -250,8 +249,7 @@ void CVor_ProcessTable::import(std::vector<CVor_TableBaseLine*> lines)
     clearNullLineOfEnd();
     setPageTo(m_curPage, 1);
     clearSelect();
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 void CVor_ProcessTable::regenData()

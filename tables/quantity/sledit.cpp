@@ -26,8 +26,7 @@ void CVor_SLTable::InsertRow()
         return;
     }
     getDefualtValueFromPrvLine(line);
-    AddUndo();
-    setModified(1);
+    commitEdit();
 }
 
 void CVor_SLTable::InsertRow(int kind)
@@ -52,8 +51,7 @@ void CVor_SLTable::insertHeading(int kind, const CString& name)
         delete line;
         return;
     }
-    AddUndo();
-    setModified(1);
+    commitEdit();
 }
 
 void CVor_SLTable::InsertEleRow(const CString& name)
@@ -117,8 +115,7 @@ void CVor_SLTable::PasteRow()
 {
     if (!pasteRows(VOR_CLIP_SL))
         return;
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 void CVor_SLTable::InsertClip()
@@ -130,16 +127,14 @@ void CVor_SLTable::UpRow()
 {
     if (!moveSelectedRunUp())
         return;
-    AddUndo();
-    setModified(1);
+    commitEdit();
 }
 
 void CVor_SLTable::DownRow()
 {
     if (getSelectRow() < 0 || !moveSelectedRunDown())
         return;
-    AddUndo();
-    setModified(1);
+    commitEdit();
 }
 
 // ---- whole lists ----
@@ -170,8 +165,7 @@ void CVor_SLTable::append(const CVor_SLTable* other)
     }
     setPageTo(m_curPage, 1);
     clearSelect();
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 void CVor_SLTable::import(std::vector<CVor_TableBaseLine*> lines)
@@ -186,8 +180,7 @@ void CVor_SLTable::import(std::vector<CVor_TableBaseLine*> lines)
     clearNullLineOfEnd();
     setPageTo(m_curPage, 1);
     clearSelect();
-    setModified(1);
-    AddUndo();
+    commitEdit();
 }
 
 // ---- undo ----
@@ -328,8 +321,7 @@ void CVor_SLTable::numSteel(int wholeTable, int merge)
         numbered.add(line);
     }
     setPageTo(m_curPage, 1);
-    AddUndo();
-    setModified(1);
+    commitEdit();
 }
 
 void CVor_SLTable::clearNum()
@@ -340,8 +332,7 @@ void CVor_SLTable::clearNum()
             line->getBar()->setSteelId(CString());
     }
     setPageTo(m_curPage, 1);
-    AddUndo();
-    setModified(1);
+    commitEdit();
 }
 
 int CVor_SLTable::setSumray()

@@ -400,6 +400,8 @@ CVor_SLSumaryTable* CVor_SLTable::SummarySTeel(CVor_SLSumaryTable* target)
                 m_priceLib.AddData(*known);
             else
                 m_priceLib.AddData(CVor_SteelYuanCaiData(a.m_dn, a.m_grade, a.m_steelType, 0, 12));
+            // The list keeps the record: it has changed and must be saved.
+            markStoredChange();
             entry = m_priceLib.getYuanCai(a.m_dn, a.m_grade, a.m_steelType);
         }
         const double p = entry ? entry->m_price : 0;

@@ -219,8 +219,7 @@ void CVor_CellEditViewBase::changeSteel(int row, int)
 
 void CVor_CellEditViewBase::editApplied()
 {
-    m_table->AddUndo();
-    m_table->setModified(1);
+    m_table->commitEdit();
     repaint();
     m_inPlaceEdit = nullptr;
     notice();

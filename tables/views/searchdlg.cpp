@@ -312,8 +312,7 @@ void CVor_SearchDlg::OnFindAll()
 
 void CVor_SearchDlg::recordChange()
 {
-    m_table->setModified(1);
-    m_table->AddUndo();
+    m_table->commitEdit();
     if (m_view) {
         m_view->setModify(1);
         m_view->Invalidate(TRUE);

@@ -93,8 +93,7 @@ void CVor_SetupView2::changed(bool withNotice)
 void CVor_SetupView2::editDone()
 {
     if (CVor_SetupTable* t = setupTable()) {
-        t->setModified(1);
-        t->AddUndo();
+        t->commitEdit();
     }
 }
 
@@ -326,8 +325,7 @@ void CVor_SetupView2::insertClipBoard()
     if (!t)
         return;
     t->InsertClip();
-    t->AddUndo();
-    t->setModified(1);
+    t->commitEdit();
     changed();
 }
 
@@ -446,8 +444,7 @@ void CVor_SetupView2::NumSteelAll()
     if (!t || !confirmNumbering(kRenumber))
         return;
     t->NumberSteel(1, 1, 1);
-    t->AddUndo();
-    t->setModified(1);
+    t->commitEdit();
     changed();
 }
 
@@ -457,9 +454,8 @@ void CVor_SetupView2::NumSteelAllNoSame()
     if (!t || !confirmNumbering(kRenumber))
         return;
     t->NumberSteel(0, 1, 1);
-    t->AddUndo();
-    t->setModified(1);
-    repaint();
+    t->commitEdit();
+    changed();
 }
 
 void CVor_SetupView2::NumSteelOfNoNum()
@@ -468,7 +464,8 @@ void CVor_SetupView2::NumSteelOfNoNum()
     if (!t || !confirmNumbering(kRenumber))
         return;
     t->NumberSteel(1, 0, 1);
-    repaint();
+    t->commitEdit();
+    changed();
 }
 
 void CVor_SetupView2::OnAmount()

@@ -369,7 +369,6 @@ int Vor_EditUnitLine(CVor_SetupTable& table, CVor_SetupTableLine& line)
     line.mergeUnitNames = dlg.mergeUnitNames;
     line.sameBarsInUnits = dlg.sameBarsInUnits;
     line.unitLabelStyle = dlg.unitLabelStyle;
-    table.AddUndo();
-    table.setModified(1);
+    table.commitEdit();
     return IDOK;
 }

@@ -315,6 +315,8 @@ TEST(BarListCells, StartTextsReadBackUnchanged)
     bar.m_jianju2 = "200";
     bar.setRemark(CString("a|b"));
     bar.setAutoLength(0);
+    // Settled as every edit leaves the list (design values): what is compared is the edit's own.
+    f.t.settleStoredValues();
     for (int col : {VOR_COL_NUMBER, VOR_COL_SPEC, VOR_COL_SPACING, VOR_COL_LENGTH, VOR_COL_PERMEMBER,
                     VOR_COL_REMARK}) {
         SCOPED_TRACE(col);

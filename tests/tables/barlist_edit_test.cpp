@@ -129,7 +129,9 @@ TEST(BarListRows, UpAndDownMoveTheRun)
             f.t.DownRow();
         EXPECT_EQ(content(f.t), c.after);
         EXPECT_EQ(f.t.getSelection(), c.selectedAfter);
-        EXPECT_EQ(f.t.isModified(), 0); // moving rows alters no content
+        // Moving rows changes the stored order: modified exactly when something moved.
+        const Ids unmoved{"E:E", "1", "2", "3"};
+        EXPECT_EQ(f.t.isModified(), c.after != unmoved ? 1 : 0);
     }
 }
 

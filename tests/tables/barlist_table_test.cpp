@@ -246,8 +246,10 @@ TEST(BarListTable, MergeRemarkCases)
         }
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(t.getSetupLine(3 + i)->getRemarkMerge(), c.marks[size_t(i)]);
-        EXPECT_EQ(t.isModified(), 0);
-        EXPECT_EQ(t.getUndoStore().undoCount(), 0);
+        // The marks are stored: a merge is an edit of the list (modified, one undo step), a
+        // refused one changes nothing.
+        EXPECT_EQ(t.isModified(), c.message ? 0 : 1);
+        EXPECT_EQ(t.getUndoStore().undoCount(), c.message ? 0 : 1);
     }
     // Unmerging needs no contiguous run.
     CVor_SetupTable t;

@@ -2,10 +2,13 @@
 // legacy page (a read-only text browser) holding the focus, and a client works over the socket.
 #include "agentbridge.h"
 #include "bridgeclient.h"
+#include "bridgedocs.h"
 #include "bridgeserver.h"
 #include "homehost.h"
 #include "mainframe.h"
 #include "mykorvoapp.h"
+#include "setupdoc.h"
+#include "setupframe.h"
 #include "startview.h"
 #include "testsupport.h"
 #include "xlsxread.h"
@@ -181,13 +184,66 @@ TEST_F(BridgeFreshStart, MakesEditsSavesAndExportsWithTheStartPageFocused)
     EXPECT_EQ(QDir(ws).entryList(QDir::Files), (QStringList{QStringLiteral("fresh.pld"), QStringLiteral("fresh.xlsx")}));
 }
 
+// With the bar list's window active and painted after each answer, the revision an edit answered
+// is the one the next edit sends: showing the rows keeps nothing new in the table.
+TEST_F(BridgeFreshStart, AnAnsweredRevisionHoldsWhileTheWindowShowsTheRows)
+{
+    startProgram();
+    const json created = result("new_table");
+    const std::string id = created.value("document_id", "");
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(app->setUpTemplate->GetDocuments().size(), 1u);
+    auto* doc = dynamic_cast<CVEXASetUpDoc*>(app->setUpTemplate->GetDocuments().front());
+    ASSERT_NE(doc, nullptr);
+    auto* frame = dynamic_cast<CVEXASetUpFrame*>(doc->GetFrames().front());
+    ASSERT_NE(frame, nullptr);
+    CMainFrame* main = app->mainFrame();
+    main->MDIActivate(frame);
+    ASSERT_TRUE(pumpUntil([&] { return main->MDIGetActive() == frame; }));
+    // The window paints the whole table as it stands.
+    const auto paint = [&] {
+        QApplication::processEvents();
+        EXPECT_FALSE(frame->grab().isNull());
+        QApplication::processEvents();
+    };
+    // Bars whose shown values the page works out: design values, and a bar over the stock length
+    // with counted splices.
+    const json rows = json::array({
+        {{"type", "element"}, {"name", "KL1"}, {"count", 2}},
+        {{"type", "steel"},
+         {"cells", {{"steel_no", "1"}, {"specification", "HRB400/20"}, {"per_piece", "3"}, {"length", "6000"}}}},
+        {{"type", "steel"},
+         {"cells", {{"steel_no", "2"}, {"specification", "HRB400/25"}, {"per_piece", "2"}, {"length", "27500"}}}},
+        {{"type", "text"}, {"text", u8"说明"}},
+    });
+    json answer =
+        result("append_rows", {{"document_id", id}, {"expected_revision", created.at("revision")}, {"rows", rows}});
+    ASSERT_TRUE(answer.contains("revision"));
+    const std::string shownBefore = Vor_BridgeTableBytes(*doc->setupTable);
+    paint();
+    EXPECT_TRUE(Vor_BridgeTableBytes(*doc->setupTable) == shownBefore) << "painting changed the stored form";
+    EXPECT_EQ(result("get_table", {{"document_id", id}}).at("revision"), answer.at("revision"));
+    const struct
+    {
+        int row;
+        const char* column;
+        const char* value;
+    } edits[] = {{1, "remark", u8"梁底"}, {2, "per_piece", "4"}, {1, "steel_no", "7"}};
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.column);
+        answer = result("update_cells", {{"document_id", id},
+                                         {"expected_revision", answer.at("revision")},
+                                         {"changes", {{{"row", e.row}, {"column", e.column}, {"value", e.value}}}}});
+        ASSERT_TRUE(answer.contains("revision"));
+        paint();
+        EXPECT_EQ(result("get_table", {{"document_id", id}}).at("revision"), answer.at("revision"));
+    }
+    EXPECT_TRUE(doc->IsModified());
+}
+
 // A client appends and edits rows, saves, and after the program was restarted opens the file
 // again: the table's stored form, and so its fingerprint, is the one the save answered.
-// Disabled until the table's revision moves on one commit path: the bar list's open window
-// changes the table's stored form after the bridge answered, so the answered revision goes stale
-// (REVISION_CONFLICT on the edit after append_rows) and the reopened table is saved with other
-// bytes than it was opened with.
-TEST_F(BridgeFreshStart, DISABLED_SavedTableReopensAfterARestartWithTheSameBytesAndFingerprint)
+TEST_F(BridgeFreshStart, SavedTableReopensAfterARestartWithTheSameBytesAndFingerprint)
 {
     const QString pld = ws + QStringLiteral("/round.pld");
     std::string savedFingerprint;

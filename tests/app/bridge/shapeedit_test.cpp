@@ -252,8 +252,10 @@ TEST_F(ShapeEdit, ALibraryEditBetweenReadingAndApplying)
     m_shape = getShape("230-001");
     edit("apply_shape", applyParams());
     EXPECT_EQ(barAt(0)->getRecordId(), CSteelRecordId(230, 1));
-    // The copy is the record read again, with the client's values.
-    EXPECT_DOUBLE_EQ(barAt(0)->m_ownRecord->getVar(CString("A"))->m_value, 2100);
+    // The copy is the record read again, with the client's values: the commit settles the bar as
+    // showing its shape does, so the copy carries them too.
+    ASSERT_NE(barAt(0)->m_ownRecord, nullptr);
+    EXPECT_DOUBLE_EQ(barAt(0)->m_ownRecord->getVar(CString("A"))->m_value, 120);
     EXPECT_DOUBLE_EQ(var(barAt(0), "A")->m_value, 120);
 }
 

@@ -290,7 +290,8 @@ TEST_F(Window, SummarySettingsRegenerateTheActiveSheetEvenWhenCancelled)
     doc->SetModifiedFlag(FALSE);
     EXPECT_TRUE(app.mainFrame()->ExecuteCommand(32939));
     EXPECT_GT(doc->summaryTable->getLineCount(), 0);
-    EXPECT_TRUE(doc->IsModified());
+    // A cancelled dialog changed nothing the list stores.
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(Window, PurchaseHeaderDialogOkTakesTheTextsCancelChangesNothing)

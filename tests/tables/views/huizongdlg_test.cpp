@@ -130,6 +130,9 @@ TEST_F(ScopeDialogs, ChosenMembersReachTheSummary)
     EXPECT_EQ(t.pickedMembers(), std::vector<CVor_SetupTableLine*>{kl2});
     EXPECT_EQ(t.isModified(), 0);
     EXPECT_EQ(groupRows(t, 1), (std::vector<std::string>{"KL2 (1件)"}));
+    // The summary took on price records for specifications without one: the list keeps them.
+    EXPECT_EQ(t.isModified(), 1);
+    t.setModified(0);
 
     // Cancel keeps the list and sets nothing.
     onModal([](QDialog* d) {
@@ -176,6 +179,9 @@ TEST_F(ScopeDialogs, KeywordDialogOpensOnTheModeAndFiltersTheSummary)
     EXPECT_EQ(t.m_huizong.m_wholeWord, 1);
     EXPECT_EQ(t.isModified(), 0);
     EXPECT_EQ(groupRows(t, 6), (std::vector<std::string>{"KL2 (1件)"}));
+    // The summary took on price records for specifications without one: the list keeps them.
+    EXPECT_EQ(t.isModified(), 1);
+    t.setModified(0);
 
     // Cancel: nothing changes.
     onModal([](QDialog* d) {
