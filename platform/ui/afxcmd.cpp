@@ -201,7 +201,14 @@ bool CCmdBinder::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel: requestUpdate(); break;
+    case QEvent::Wheel: {
+        // Input in the window this binder serves (a frame left without its window hears none).
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* owner = qobject_cast<QWidget*>(parent());
+        if (w && owner && w->window() == owner->window())
+            requestUpdate();
+        break;
+    }
     default: break;
     }
     return QObject::eventFilter(watched, event);
