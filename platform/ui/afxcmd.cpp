@@ -184,8 +184,9 @@ void Vor_RequestCommandUpdate()
 
 // --- CCmdBinder ----------------------------------------------------------------------------------
 
-CCmdBinder::CCmdBinder(CCmdTarget* root, QObject* parent) : QObject(parent), m_root(root)
+CCmdBinder::CCmdBinder(CCmdTarget* root, QObject* parent) : QObject(parent)
 {
+    setRoot(root);
     binders().push_back(this);
     // A change of focus may change the current view and with it what the commands act on.
     if (qApp) {
@@ -195,13 +196,36 @@ CCmdBinder::CCmdBinder(CCmdTarget* root, QObject* parent) : QObject(parent), m_r
     }
 }
 
+void CCmdBinder::setRoot(CCmdTarget* root)
+{
+    m_root = root;
+    m_rootLife = root ? root->lifetime() : std::weak_ptr<const void>();
+}
+
+bool CCmdBinder::servesWindowOf(QWidget* widget) const
+{
+    // The window of the bars and the windows it owns (its floating panes, its dialogs); a frame
+    // left without a window serves only itself.
+    auto* owner = qobject_cast<QWidget*>(parent());
+    if (!widget || !owner)
+        return false;
+    const QWidget* own = owner->window();
+    for (QWidget* w = widget->window(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == own)
+            return true;
+    return false;
+}
+
 bool CCmdBinder::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel: requestUpdate(); break;
+    case QEvent::Wheel:
+        if (servesWindowOf(qobject_cast<QWidget*>(watched)))
+            requestUpdate();
+        break;
     default: break;
     }
     return QObject::eventFilter(watched, event);
@@ -227,13 +251,14 @@ void CCmdBinder::onTriggered()
 {
     auto* action = qobject_cast<QAction*>(sender());
     const UINT id = Vor_CommandId(action);
-    if (!id || !m_root)
+    CCmdTarget* target = root();
+    if (!id || !target)
         return;
     // A command run from a menu or button is refused when its item shows disabled.
     updateAction(action);
     if (!action->isEnabled())
         return;
-    m_root->ExecuteCommand(id);
+    target->ExecuteCommand(id);
     requestUpdate();
 }
 
@@ -269,19 +294,20 @@ void CCmdBinder::bindUpdate(UINT nID, std::function<void(CCmdUI&)> apply)
 void CCmdBinder::updateAction(QAction* action)
 {
     const UINT id = Vor_CommandId(action);
-    if (!id || !m_root)
+    CCmdTarget* target = root();
+    if (!id || !target)
         return;
     CCmdUI ui;
     ui.m_nID = id;
     ui.m_pAction = action;
-    ui.DoUpdate(m_root, TRUE);
+    ui.DoUpdate(target, TRUE);
 }
 
 void CCmdBinder::updateAll()
 {
     m_pending = false;
     ++m_passes;
-    if (!m_root)
+    if (!root())
         return;
     for (const QPointer<QWidget>& w : m_widgets) {
         if (!w)
@@ -297,7 +323,10 @@ void CCmdBinder::updateAll()
     for (auto& item : m_items) {
         CCmdUI ui;
         ui.m_nID = item.first;
-        ui.DoUpdate(m_root, TRUE);
+        CCmdTarget* target = root();
+        if (!target)
+            return;
+        ui.DoUpdate(target, TRUE);
         item.second(ui);
     }
 }

@@ -24,6 +24,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -91,6 +92,10 @@ public:
     // Routes a command from its root; TRUE when some target handled it.
     BOOL ExecuteCommand(UINT nID) { return OnCmdMsg(nID, CN_COMMAND, nullptr, nullptr); }
 
+    // Expires when this target is destroyed: whoever keeps a pointer to the target beyond its own
+    // say over it checks this first.
+    std::weak_ptr<const void> lifetime() const { return m_life.token; }
+
 protected:
     // This target's own handlers (the framework's message map).
     void ON_COMMAND(UINT nID, std::function<void()> handler);
@@ -109,6 +114,14 @@ private:
         std::function<void(CCmdUI*)> update;
     };
     std::vector<Entry> m_map;
+    // A copy of a target is another target: it never shares the original's lifetime.
+    struct Life
+    {
+        std::shared_ptr<const int> token = std::make_shared<const int>(0);
+        Life() = default;
+        Life(const Life&) {}
+        Life& operator=(const Life&) { return *this; }
+    } m_life;
 };
 
 // The command id an action carries (0: none).
@@ -130,8 +143,10 @@ public:
     explicit CCmdBinder(CCmdTarget* root, QObject* parent = nullptr);
     ~CCmdBinder() override;
 
-    CCmdTarget* root() const { return m_root; }
-    void setRoot(CCmdTarget* root) { m_root = root; }
+    // The root of the route; null once the root is gone (a document window's bars route through
+    // the main window, which may close first).
+    CCmdTarget* root() const { return m_rootLife.expired() ? nullptr : m_root; }
+    void setRoot(CCmdTarget* root);
 
     // A menu (and its sub-menus, now and later): items run through the root and update on show.
     void bindMenu(QMenu* menu);
@@ -154,9 +169,12 @@ protected:
 
 private:
     void connectAction(QAction* action);
+    // Whether input in the widget's window concerns these bars.
+    bool servesWindowOf(QWidget* widget) const;
     void onTriggered();
 
-    CCmdTarget* m_root;
+    CCmdTarget* m_root = nullptr;
+    std::weak_ptr<const void> m_rootLife;
     std::vector<QPointer<QWidget>> m_widgets;
     std::vector<std::pair<UINT, std::function<void(CCmdUI&)>>> m_items;
     bool m_pending = false;

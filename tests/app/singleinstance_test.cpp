@@ -33,12 +33,22 @@ struct Instance : ::testing::Test
 {
     QString runtime;
     QString work;
+    // The process's own runtime folder, back in place for the tests that come after.
+    bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
     void SetUp() override
     {
         runtime = korvo_test::freshDir("runtime");
         ::chmod(QFile::encodeName(runtime).constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         work = korvo_test::freshDir("work");
+    }
+    void TearDown() override
+    {
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
     }
     QProcessEnvironment childEnv() const
     {

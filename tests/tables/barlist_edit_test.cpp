@@ -1,6 +1,7 @@
 // Bar list row and element editing over the table clipboard, numbering and the data check.
 #include "barlist_test_util.h"
 #include "clipboard.h"
+#include "clipboard_util.h"
 #include "clipseq.h"
 #include "promptrecorder.h"
 
@@ -14,10 +15,10 @@ namespace {
 // Element "E" and the bars "1".."n" on page 1 (row 1 the element line, row k+1 bar k).
 struct Rows
 {
+    EmptyTableClipboard clipboard;
     CVor_SetupTable t;
     explicit Rows(int n = 5)
     {
-        g_tableClipboard.clear();
         emptyTable(t);
         addElement(t, "E");
         for (int i = 1; i <= n; ++i)
@@ -189,8 +190,9 @@ TEST(BarListRows, InsertClipPutsCopiesBeforeTheFirstSelectedRow)
 
 TEST(BarListRows, WholeElements)
 {
+    EmptyTableClipboard clipboard;
     auto build = [](CVor_SetupTable& t) {
-        g_tableClipboard.clear();
+        EmptyTableClipboard::empty();
         emptyTable(t);
         addElement(t, "A");
         addBar(t, {"1"});

@@ -3,6 +3,7 @@
 #include "process/processtable.h"
 
 #include "clipboard.h"
+#include "clipboard_util.h"
 #include "modelrecord.h"
 #include "modeluse.h"
 #include "bartext.h"
@@ -500,7 +501,6 @@ class ProcessRows : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_tableClipboard.clear();
         for (const char* n : {"A1", "B1", "C1", "D1"}) {
             CVor_ProcessSteel b = makeBar(n, 3000 + 100 * int(n[0] - 'A'));
             t.Add(&b);
@@ -514,6 +514,7 @@ protected:
         for (int r = first + 1; r <= last; ++r)
             t.AddSelect(r, 0);
     }
+    EmptyTableClipboard clipboard;
     CVor_ProcessTable t;
 };
 

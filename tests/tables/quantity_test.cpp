@@ -3,6 +3,7 @@
 #include "quantity/sltable.h"
 
 #include "clipboard.h"
+#include "clipboard_util.h"
 #include "modelrecord.h"
 #include "modeluse.h"
 #include "prompts.h"
@@ -377,7 +378,6 @@ class QuantityRows : public ::testing::Test
 protected:
     void SetUp() override
     {
-        g_tableClipboard.clear();
         t.setSortRules(CVor_SortRules());
         for (const char* n : {"A", "B", "C", "D"})
             t.addLine(barLine(n, 3000 + 100 * int(n[0] - 'A')));
@@ -391,6 +391,7 @@ protected:
         for (int r = first + 1; r <= last; ++r)
             t.AddSelect(r, 0);
     }
+    EmptyTableClipboard clipboard;
     CVor_SLTable t;
 };
 

@@ -1,13 +1,16 @@
 #pragma once
 // A client of the bridge's socket for the tests: it runs on its own thread while the test's
 // thread keeps the event loop (and so the bridge's timer) going.
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <poll.h>
@@ -18,6 +21,41 @@
 #include <unistd.h>
 
 namespace bridge_test {
+
+// A runtime folder of the test's own, as a login session gives one: private to the user, made
+// fresh, and removed at the end, when the folder the process had before is back in place. Tests
+// that share one process never see each other's sockets or folder permissions.
+class PrivateRuntimeFolder
+{
+public:
+    PrivateRuntimeFolder()
+        : m_had(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")), m_before(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        char dir[] = "/tmp/korvo-bridge-XXXXXX";
+        if (mkdtemp(dir))
+            m_dir = dir;
+        qputenv("XDG_RUNTIME_DIR", m_dir);
+    }
+    ~PrivateRuntimeFolder()
+    {
+        if (m_had)
+            qputenv("XDG_RUNTIME_DIR", m_before);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        if (!m_dir.isEmpty())
+            QDir(QString::fromUtf8(m_dir)).removeRecursively();
+    }
+    PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+    PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+    // Empty when no folder could be made.
+    const QByteArray& path() const { return m_dir; }
+
+private:
+    bool m_had;
+    QByteArray m_before;
+    QByteArray m_dir;
+};
 
 // Runs the event loop until `done` or the time is up.
 inline bool pumpUntil(const std::function<bool()>& done, int ms = 10000)

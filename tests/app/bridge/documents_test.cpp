@@ -432,9 +432,8 @@ TEST(BridgeDocuments, TheQtEditGateClosesOnlyForTextTheUserTypes)
 
 TEST(BridgeDocuments, StatusAnswersOverTheSocketWhileAModalDialogIsOpen)
 {
-    char dir[] = "/tmp/korvo-bridge-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    qputenv("XDG_RUNTIME_DIR", dir);
+    PrivateRuntimeFolder runtime;
+    ASSERT_FALSE(runtime.path().isEmpty());
     const QString ws = korvo_test::freshDir("modal");
     qputenv("PEMSARAL_MFC_MCP", "1");
     qputenv("PEMSARAL_MFC_WORKSPACE", ws.toUtf8());
@@ -463,7 +462,6 @@ TEST(BridgeDocuments, StatusAnswersOverTheSocketWhileAModalDialogIsOpen)
               "EDIT_IN_PROGRESS: Finish the current UI edit/dialog first.");
     stopAgentBridge();
     setAgentBridgeHost(nullptr);
-    QDir(QString::fromUtf8(dir)).removeRecursively();
     for (const char* v : {"PEMSARAL_MFC_MCP", "PEMSARAL_MFC_WORKSPACE"})
         qunsetenv(v);
 }

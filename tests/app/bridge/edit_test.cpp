@@ -474,9 +474,8 @@ TEST(BridgeEditRunner, ResetNewTableStartsTheHistoryEmpty)
 // The exchanges an agent makes over the socket: a new table, rows appended, read back and edited.
 TEST(BridgeEditSocket, NewTableAppendReadAndEdit)
 {
-    char dir[] = "/tmp/korvo-bridge-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    qputenv("XDG_RUNTIME_DIR", dir);
+    PrivateRuntimeFolder runtime;
+    ASSERT_FALSE(runtime.path().isEmpty());
     qputenv("PEMSARAL_MFC_MCP", "1");
     qputenv("PEMSARAL_MFC_WORKSPACE", korvo_test::freshDir("edit-socket").toUtf8());
     PlainHost host;
@@ -540,7 +539,6 @@ TEST(BridgeEditSocket, NewTableAppendReadAndEdit)
 
     stopAgentBridge();
     setAgentBridgeHost(nullptr);
-    QDir(QString::fromUtf8(dir)).removeRecursively();
     for (const char* v : {"PEMSARAL_MFC_MCP", "PEMSARAL_MFC_WORKSPACE"})
         qunsetenv(v);
 }

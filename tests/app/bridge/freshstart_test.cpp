@@ -61,10 +61,7 @@ class BridgeFreshStart : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/korvo-bridge-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_runtime = dir;
-        qputenv("XDG_RUNTIME_DIR", m_runtime);
+        ASSERT_FALSE(m_runtime.path().isEmpty());
         ws = korvo_test::freshDir("fresh-start");
         qputenv("PEMSARAL_MFC_MCP", "1");
         qputenv("PEMSARAL_MFC_WORKSPACE", ws.toUtf8());
@@ -78,7 +75,6 @@ protected:
         Vor_ResetStartHooks();
         for (const char* v : {"PEMSARAL_MFC_MCP", "PEMSARAL_MFC_WORKSPACE"})
             qunsetenv(v);
-        QDir(QString::fromUtf8(m_runtime)).removeRecursively();
     }
 
     // Starts the program as without a file, then gives the legacy start page the focus.
@@ -130,7 +126,7 @@ protected:
     std::unique_ptr<CMykorvoApp> app;
 
 private:
-    QByteArray m_runtime;
+    PrivateRuntimeFolder m_runtime;
 };
 
 const json kRows = json::array({

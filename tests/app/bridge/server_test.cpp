@@ -28,24 +28,6 @@ namespace {
 
 const qint64 kNow = 1765000000000;
 
-// Each test process gets a runtime folder of its own, as a login session would.
-class RuntimeFolder : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        char dir[] = "/tmp/korvo-bridge-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
-        qputenv("XDG_RUNTIME_DIR", m_dir);
-    }
-    void TearDown() override { QDir(QString::fromUtf8(m_dir)).removeRecursively(); }
-
-private:
-    QByteArray m_dir;
-};
-::testing::Environment* const g_runtime = ::testing::AddGlobalTestEnvironment(new RuntimeFolder);
-
 std::string pipeName(const char* test)
 {
     return std::string("t-") + test + "-" + std::to_string(getpid());
@@ -88,11 +70,15 @@ struct EchoServer
 class BridgeServerTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { ASSERT_FALSE(m_runtime.path().isEmpty()); }
     void TearDown() override
     {
         BridgeServer::setClocks(nullptr, nullptr);
         BridgeServer::setRelaxFolderForTests(false);
     }
+
+private:
+    PrivateRuntimeFolder m_runtime;
 };
 
 } // namespace
@@ -359,12 +345,16 @@ TEST_F(BridgeServerTest, PipeNames)
 class AgentBridgeStart : public ::testing::Test
 {
 protected:
+    void SetUp() override { ASSERT_FALSE(m_runtime.path().isEmpty()); }
     void TearDown() override
     {
         stopAgentBridge();
         for (const char* v : {"PEMSARAL_MFC_MCP", "PEMSARAL_MFC_PIPE", "PEMSARAL_MFC_WORKSPACE"})
             qunsetenv(v);
     }
+
+private:
+    PrivateRuntimeFolder m_runtime;
 };
 
 TEST_F(AgentBridgeStart, OnlyExactlyOneSwitchesItOn)

@@ -4,11 +4,13 @@
 #include "afxdoc.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QCoreApplication>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -240,4 +242,56 @@ TEST_F(Route, TheActiveTabDecidesTheRoute)
     other->SetDocument(nullptr);
     otherDoc->RemoveFrame(other);
     delete otherDoc;
+}
+
+TEST_F(Route, BarsHearInputOnlyInTheirOwnWindowAndTheWindowsItOwns)
+{
+    auto* bar = new QToolBar(frame);
+    bar->addAction(Vor_NewCommandAction(bar, QStringLiteral("四"), 4));
+    frame->addToolBar(bar);
+    frame->binder()->bindWidget(bar);
+    QDialog owned(frame);
+    owned.show();
+    QWidget stranger;
+    stranger.show();
+    const struct
+    {
+        const char* where;
+        QWidget* widget;
+        bool heard;
+    } cases[] = {{"its own bar", bar, true}, {"a dialog it owns", &owned, true}, {"another window", &stranger, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        QCoreApplication::processEvents();
+        const int before = frame->binder()->passCount();
+        QTest::keyClick(c.widget, Qt::Key_F13);
+        QTest::mouseClick(c.widget, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->binder()->passCount(), before + (c.heard ? 1 : 0));
+    }
+}
+
+TEST_F(Route, BarsOfADocumentWindowOutlivingTheMainWindowDoNothing)
+{
+    // A document window never put into the main window (its file did not open) routes its bars
+    // through the main window, which closes before the document window is gone.
+    auto* left = new Child;
+    auto* bar = new QToolBar(left);
+    QAction* four = Vor_NewCommandAction(bar, QStringLiteral("四"), 4);
+    bar->addAction(four);
+    auto* binder = new CCmdBinder(frame, left);
+    binder->bindWidget(bar);
+    binder->updateAll();
+    EXPECT_TRUE(four->isEnabled());
+    EXPECT_EQ(binder->root(), frame);
+
+    delete frame;
+    frame = nullptr;
+    EXPECT_EQ(binder->root(), nullptr);
+    const int before = binder->passCount();
+    Vor_RequestCommandUpdate();
+    QTRY_COMPARE_WITH_TIMEOUT(binder->passCount(), before + 1, 60000);
+    four->trigger();
+    EXPECT_TRUE(log.empty());
+    delete left;
 }

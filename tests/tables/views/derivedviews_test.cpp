@@ -9,6 +9,7 @@
 #include "SetrixInfo.h"
 #include "SetrixWidgets.h"
 #include "afxdoc.h"
+#include "tabledialogs_scope.h"
 #include "view_util.h"
 
 #include <QComboBox>
@@ -129,6 +130,7 @@ TEST(PurchaseView, DoubleClickOnAFieldEditsItInPlace)
 
 TEST(CuttingSpecDialog, HandsBackTheChosenGradeAndDiameter)
 {
+    TableDialogsScope dialogs;
     Vor_InstallTableDialogs();
     int grade = 3;
     float dn = 20.0f;

@@ -2,6 +2,7 @@
 
 #include "SetrixWidgets.h"
 #include "promptrecorder.h"
+#include "tabledialogs_scope.h"
 #include "tablebase.h"
 #include "testsupport.h"
 
@@ -166,6 +167,7 @@ TEST(ExVarDialog, CustomMultiplesStayWhenCustomIsOff)
 
 TEST(ExVarDialog, EditExVarRunsTheDialogThroughTheSeam)
 {
+    TableDialogsScope dialogs;
     CVor_TableBase table;
     EXPECT_EQ(table.editExVar(), 0) << "no dialogs installed";
     Vor_InstallTableDialogs();
@@ -185,7 +187,6 @@ TEST(ExVarDialog, EditExVarRunsTheDialogThroughTheSeam)
     EXPECT_EQ(table.editExVar(), IDOK);
     EXPECT_EQ(table.getExVarVal("保护层"), 40);
     EXPECT_EQ(table.getExVarVal("图集版本"), 1);
-    Vor_SetTableDialogHandler(nullptr);
 }
 
 TEST(ExVarDialog, NoTableNoValues)

@@ -6,6 +6,7 @@
 #include "SetrixInfo.h"
 #include "SetrixWidgets.h"
 #include "promptrecorder.h"
+#include "tabledialogs_scope.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -124,6 +125,7 @@ TEST(MidConnectDialog, FirstValuesAndTheCountMode)
 
 TEST(MidConnectDialog, OkWithAStockLengthBuildsTheSplice)
 {
+    TableDialogsScope dialogs;
     Vor_InstallTableDialogs();
     BarList f;
     onModal([](QDialog* d) {
@@ -143,11 +145,11 @@ TEST(MidConnectDialog, OkWithAStockLengthBuildsTheSplice)
         EXPECT_EQ(f.splice(i).m_style, 7);
         EXPECT_EQ(f.splice(i).m_state, Info_UserCustomMidConnectStat());
     }
-    Vor_SetTableDialogHandler(nullptr);
 }
 
 TEST(MidConnectDialog, TypedCountsAndCancel)
 {
+    TableDialogsScope dialogs;
     Vor_InstallTableDialogs();
     {
         BarList f;
@@ -187,5 +189,4 @@ TEST(MidConnectDialog, TypedCountsAndCancel)
         ASSERT_EQ(rec.prompts().size(), 1u);
         EXPECT_EQ(rec.prompts()[0].text, CString("请输入一个整数。"));
     }
-    Vor_SetTableDialogHandler(nullptr);
 }
