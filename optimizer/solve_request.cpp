@@ -24,9 +24,9 @@ SolveOutcome solve_request(const std::string& requestText, const SolveControl& c
     try {
         const Instance inst = read_request(requestText, requestId);
         const std::vector<Pattern> patterns = run_phase_one(inst, control);
-        const json response = make_plan_response(inst, patterns);
+        std::string response = write_plan_response(inst, patterns);
         control.progress(1000, "phase-one heuristic completed");
-        return {0, response.dump()};
+        return {0, std::move(response)};
     } catch (const Cancelled&) {
         return {4, make_cancelled_response(requestId).dump()};
     } catch (const InfeasibleError& e) {

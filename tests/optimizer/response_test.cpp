@@ -192,3 +192,30 @@ TEST(OdlHeuristic, LimitedStockWithNothingLeftIsInfeasible)
     EXPECT_EQ(r["status"], "INFEASIBLE");
     EXPECT_EQ(r["errors"][0]["message"], "available stock is insufficient for the remaining demand");
 }
+
+TEST(OdlResponse, PlanTextIsTheCanonicalPrintOfItself)
+{
+    // Names that need escaping or sort in byte order, several stock types, every residual class,
+    // a fallback engine: the plan text is written directly, and must read back and print the same.
+    const std::string names[] = {"quote\"d", "back\\slash", "tab\there", "line\nfeed", "bell\x07", "slash/",
+                                 u8"\u7b8d\u7b4b", "Z", "a", "~"};
+    json demands = json::array();
+    int n = 0;
+    for (const std::string& name : names)
+        demands.push_back({{"itemId", name}, {"lengthMm", 700 + 450 * n}, {"quantity", 1 + n % 3}}), ++n;
+    const json stock = {{{"typeId", "b\"9"}, {"lengthMm", 9000}, {"maxQuantity", 1}},
+                        {{"typeId", "B12"}, {"lengthMm", 12000}, {"maxQuantity", 2}},
+                        {{"typeId", u8"\u77ed"}, {"lengthMm", 3000}},
+                        {{"typeId", "a\\6"}, {"lengthMm", 6000}}};
+    for (const json& settings : {json{{"kerfMm", 3}, {"reusableThresholdMm", 1000}},
+                                 json{{"algorithmEngine", "MIP\t2"}, {"headTrimMm", 20}, {"tailTrimMm", 5}}}) {
+        json req = request(demands, stock, settings);
+        req["requestId"] = "id \"1\"\x1f";
+        const odl_test::Reply r = solve(req.dump());
+        ASSERT_EQ(r.rc, 0) << r.text;
+        const json j = json::parse(r.text);
+        EXPECT_EQ(j.dump(), r.text);
+        EXPECT_EQ(j["requestId"], req["requestId"]);
+        EXPECT_GE(j["summary"]["newStockCountByType"].size(), 2u) << r.text;
+    }
+}
