@@ -12,29 +12,6 @@
 namespace {
 CVEXASetUpDoc::Modifiers g_modifiers;
 
-struct Code
-{
-    UINT command;
-    int value;
-};
-
-// Grades of the two grade bars.
-constexpr Code kGrades[] = {
-    {32829, 1},  {32830, 2},  {32831, 3},  {32828, 4},  {32832, 32}, {32853, 53}, {33035, 55},
-    {33036, 56}, {32995, 11}, {32992, 23}, {32993, 33}, {32994, 42}, {33027, 54}, {32996, 21},
-    {32997, 31}, {32999, 41}, {32991, 12}, {32990, 14}, {32989, 10}, {33007, 51}, {33006, 13},
-    {33005, 15}, {33004, 16}, {33003, 17}, {33002, 18}, {33000, 19}, {33001, 20},
-};
-// Diameters in mm.
-constexpr Code kDiameters[] = {
-    {32848, 6},  {32849, 8},  {32847, 10}, {32833, 12}, {32834, 14}, {32835, 16},
-    {32836, 18}, {32837, 20}, {32838, 22}, {32839, 25}, {32840, 28}, {32841, 30},
-    {32842, 32}, {32843, 36}, {32844, 38}, {32845, 40}, {32846, 50},
-};
-// End connection styles.
-constexpr Code kConnections[] = {
-    {32936, 0}, {32928, 1}, {32929, 2}, {32930, 3}, {32932, 4}, {32931, 5}, {32933, 6}, {32935, 7}, {32934, 8},
-};
 // Preset start sketches: main id, sub id.
 constexpr struct
 {
@@ -44,17 +21,6 @@ constexpr struct
     {32856, 101, 1}, {32857, 101, 2}, {32858, 101, 3}, {32859, 101, 4},
     {32860, 101, 5}, {32861, 101, 6}, {32862, 102, 1}, {32863, 102, 2},
 };
-
-template <size_t N>
-bool lookUp(const Code (&table)[N], UINT command, int& value)
-{
-    for (const Code& c : table)
-        if (c.command == command) {
-            value = c.value;
-            return true;
-        }
-    return false;
-}
 }
 
 CVEXASetUpDoc::Modifiers CVEXASetUpDoc::setModifiers(Modifiers modifiers)
@@ -80,13 +46,12 @@ void CVEXASetUpDoc::chosenEnds(bool& left, bool& right) const
 
 void CVEXASetUpDoc::registerLineCommands()
 {
-    ON_COMMAND_RANGE(32828, 32853, [this](UINT id) { OnLineAttribute(id); });
-    ON_COMMAND_RANGE(33035, 33036, [this](UINT id) { OnLineAttribute(id); });
     // The grades of the second grade bar, each by its id: their span also holds ids of other
     // menus (32998, the shape library update of the help menu).
-    for (const Code& c : kGrades)
-        if ((c.command >= 32989 && c.command <= 33007) || c.command == 33027)
-            ON_COMMAND(c.command, [this, id = c.command] { OnMoreGrade(id); });
+    int grade = 0;
+    for (UINT id = 32989; id <= 33027; ++id)
+        if ((id <= 33007 || id == 33027) && Vor_GradeOfCommand(id, grade))
+            ON_COMMAND(id, [this, id] { OnMoreGrade(id); });
     ON_COMMAND_RANGE(32903, 32907, [this](UINT id) { OnHookStyle(id); });
     ON_COMMAND_RANGE(32928, 32937, [this](UINT id) { OnConnectStyle(id); });
     ON_COMMAND_RANGE(32856, 32864, [this](UINT id) { OnSteelStart(id); });
@@ -97,33 +62,12 @@ void CVEXASetUpDoc::registerLineCommands()
     ON_UPDATE_COMMAND_UI(32904, [](CCmdUI* ui) { ui->Enable(TRUE); });
 }
 
-void CVEXASetUpDoc::afterTableEdit()
-{
-    if (setupTable->isModified())
-        SetModifiedFlag(TRUE);
-    UpdateAllViews();
-}
-
-void CVEXASetUpDoc::OnLineAttribute(UINT id)
-{
-    int value = 0;
-    if (lookUp(kGrades, id, value))
-        setupTable->setSelLineGrade(value);
-    else if (lookUp(kDiameters, id, value))
-        setupTable->setSelLineDN(float(value));
-    else if (id == 32850 || id == 32851)
-        setupTable->setSelLineSteelType(id == 32851 ? 1 : 0);
-    else if (id == 32852)
-        setupTable->setSelLineMultVar(!setupTable->isSameMultVarOfSelLine());
-    afterTableEdit();
-}
-
 void CVEXASetUpDoc::OnMoreGrade(UINT id)
 {
-    int value = 0;
-    if (lookUp(kGrades, id, value))
-        setupTable->setSelLineGrade(value);
-    afterTableEdit();
+    int grade = 0;
+    if (Vor_GradeOfCommand(id, grade))
+        setupTable->setSelLineGrade(grade);
+    tableEdited();
 }
 
 void CVEXASetUpDoc::OnHookStyle(UINT id)
@@ -150,7 +94,7 @@ void CVEXASetUpDoc::OnHookStyle(UINT id)
     } else if (id == 32907) {
         setupTable->setSelLineHookDirectFan(left && right ? 0 : left ? 1 : 2);
     }
-    afterTableEdit();
+    tableEdited();
 }
 
 void CVEXASetUpDoc::OnConnectStyle(UINT id)
@@ -158,7 +102,7 @@ void CVEXASetUpDoc::OnConnectStyle(UINT id)
     bool left, right;
     chosenEnds(left, right);
     int style = 0;
-    if (lookUp(kConnections, id, style)) {
+    if (Vor_ConnectionOfCommand(id, style)) {
         if (left)
             setupTable->setSelLineConnect_Style_Left(unsigned(style));
         if (right)
@@ -172,7 +116,7 @@ void CVEXASetUpDoc::OnConnectStyle(UINT id)
         if (right)
             setupTable->setSelLineConnect_SiKou_Right(r == 0 ? 1 : 0);
     }
-    afterTableEdit();
+    tableEdited();
 }
 
 void CVEXASetUpDoc::OnSteelStart(UINT id)
@@ -186,7 +130,7 @@ void CVEXASetUpDoc::OnSteelStart(UINT id)
         if (picker && picker->pickStart(&picked) == 1)
             setupTable->setSelLineSteelStart(picked);
     }
-    afterTableEdit();
+    tableEdited();
 }
 
 void CVEXASetUpDoc::mirrored()

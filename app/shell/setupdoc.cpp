@@ -1,8 +1,5 @@
 #include "setupdoc.h"
 
-#include "cmdobserver.h"
-
-#include "afxarchive.h"
 #include "bridgehost.h"
 #include "afxframe.h"
 #include "afxwin.h"
@@ -32,12 +29,9 @@
 #include <QFileInfo>
 #include <QVBoxLayout>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <memory>
 
-IMPLEMENT_DYNAMIC(CVEXASetUpDoc, CDocument)
+IMPLEMENT_DYNAMIC(CVEXASetUpDoc, CVor_TableDocument)
 
 namespace {
 QWidget* g_progressParent = nullptr;
@@ -46,16 +40,6 @@ CVEXASetUpDoc::HeaderEditor g_headerEditor;
 QString q(const CString& s)
 {
     return Vor_ToQString(s);
-}
-
-int profileInt(const char* section, const char* entry, int def)
-{
-    return Vor_ProfileInt(section, entry, def);
-}
-
-CString profileString(const char* section, const char* entry)
-{
-    return Vor_ProfileString(section, entry);
 }
 
 bool samePath(const CString& a, const CString& b)
@@ -82,12 +66,10 @@ QWidget* progressParent()
     return AfxGetMainWnd();
 }
 
-// The modified flags of the bar list and of the document, put back after a save that must not
-// clear them.
-struct Flags
-{
-    int modified, sort, youhua;
-    BOOL doc;
+const CVor_TableDocument::Kind kKind = {
+    "钢筋配料单(*.pld)|*.pld||", "pld", ".$pld", nullptr, "",
+    "vtm", "配料单表格模板(*.vtm)|*.vtm||", "表格模板(*.vtm)|*.vtm||", "表格模板(*.vtm)|*.vtm||", kTemplateBarList,
+    "配料单", getSetupTemplateFolder, true, MB_ICONQUESTION, true,
 };
 }
 
@@ -133,17 +115,9 @@ CString CVEXASetUpDoc::graphicsBackupName(const CString& path)
     return path + ".before-graphics.bak";
 }
 
-CVEXASetUpDoc::CVEXASetUpDoc()
+CVEXASetUpDoc::CVEXASetUpDoc() : CVor_TableDocument(kKind)
 {
     setupTable = new CVor_SetupTable;
-    const CString tpl = profileString(kTemplateSection, kTemplateBarList);
-    if (!tpl.IsEmpty()) {
-        try {
-            setupTable->loadTemplateFromFile(tpl);
-        } catch (...) {
-        }
-        setupTable->initTableCover();
-    }
     jointTable = new CVor_SLSumaryJTtable;
     summaryTable = new CVor_SLSumaryTable;
     summaryTable->setTitle("钢筋配料汇总表");
@@ -154,22 +128,15 @@ CVEXASetUpDoc::CVEXASetUpDoc()
     jinHuoTable = new CVor_SteelJinHuoSumaryTable;
     liaoPaiTable = new CVor_LiaoPaiTable;
     contentsTable = new CVor_TableContents;
-    loadCompanionTemplates(tpl);
+    if (applyDefaultTemplate())
+        setupTable->initTableCover();
     setupTable->AddUndo();
-    autoSavePath.Empty();
     registerLineCommands();
-    registerTemplateCommands();
 }
 
 CVEXASetUpDoc::~CVEXASetUpDoc()
 {
-    // Views that outlive the document (their frames go later) must not reach it or its tables.
-    const std::vector<CView*> views = GetViews();
-    for (CView* v : views) {
-        if (auto* tv = dynamic_cast<CVor_TableViewBase*>(v))
-            tv->setTable(nullptr);
-        v->SetDocument(nullptr);
-    }
+    detachViews();
     delete setupTable;
     delete summaryTable;
     delete jointTable;
@@ -180,31 +147,23 @@ CVEXASetUpDoc::~CVEXASetUpDoc()
     delete contentsTable;
 }
 
-BOOL CVEXASetUpDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+CVor_TableBase* CVEXASetUpDoc::listTable() const
 {
-    // The document's own save comes before the framework's.
-    if (nID == ID_FILE_SAVE && nCode == CN_COMMAND) {
-        if (pHandlerInfo)
-            pHandlerInfo->pTarget = this;
-        else if (Vor_CommandMayRun(this, nID))
-            OnFileSave();
-        return TRUE;
-    }
-    if (nCode == CN_COMMAND && !pHandlerInfo && setupTable) {
-        // A command is one edit of the list, however many fields it sets.
-        CVor_TableBase::EditBatch batch(*setupTable);
-        return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
-    }
-    return CDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    return setupTable;
 }
 
-void CVEXASetUpDoc::Serialize(CArchive& ar)
+std::vector<CVor_TableDocument::Companion> CVEXASetUpDoc::templateCompanions() const
 {
-    try {
-        setupTable->Serialize(ar);
-    } catch (int) {
-        throw CArchiveException(CArchiveException::badSchema, m_strPathName);
+    return {{sortTable, "vtm2"}, {summaryTable, "vtm3"}, {jointTable, "vtm4"}, {jinHuoTable, "vtm5"}};
+}
+
+BOOL CVEXASetUpDoc::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nID != ID_FILE_SAVE && nCode == CN_COMMAND && !pHandlerInfo && setupTable) {
+        CVor_TableBase::EditBatch batch(*setupTable);
+        return CVor_TableDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     }
+    return CVor_TableDocument::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CVEXASetUpDoc::replaceSetupTable(CVor_SetupTable* fresh)
@@ -222,74 +181,36 @@ void CVEXASetUpDoc::replaceSetupTable(CVor_SetupTable* fresh)
     ++m_sheetStamp;
 }
 
-BOOL CVEXASetUpDoc::OnOpenDocument(LPCTSTR lpszPathName)
+bool CVEXASetUpDoc::readFile(const CString& path)
 {
-    const CString path(lpszPathName ? lpszPathName : "");
     auto fresh = std::make_unique<CVor_SetupTable>();
     if (!Vor_ReadTableOrFail(*fresh, path, nullptr))
-        return FALSE;
+        return false;
     replaceSetupTable(fresh.release());
+    return true;
+}
+
+void CVEXASetUpDoc::fileOpened(const CString& path)
+{
     graphicsFormatPath = setupTable->hasPastedGraphics() ? path : CString();
-    setupTable->markSaved();
-    SetModifiedFlag(FALSE);
-    offerRecovery(path);
-    return TRUE;
 }
 
-bool CVEXASetUpDoc::offerRecovery(const CString& path)
+bool CVEXASetUpDoc::beforeWrite(const CString& path)
 {
-    std::unique_ptr<CVor_SetupTable> copy;
-    auto readable = [&copy](const CString& name) {
-        copy = std::make_unique<CVor_SetupTable>();
-        try {
-            return copy->OpenFile(name) != 0;
-        } catch (...) {
-            return false;
-        }
-    };
-    return Vor_OfferRecovery(path, readable, [&](const CString& name) {
-        replaceSetupTable(copy.release());
-        setupTable->setModified(1);
-        setupTable->setSortSteel(1);
-        setupTable->setYouhuaSteel(1);
-        SetModifiedFlag(TRUE);
-        autoSavePath = name;
-    });
-}
-
-BOOL CVEXASetUpDoc::OnSaveDocument(LPCTSTR lpszPathName)
-{
-    const CString path(lpszPathName ? lpszPathName : "");
-    const bool graphics = setupTable->hasPastedGraphics() != 0;
     const CString before = graphicsBackupName(path);
-    if (graphics && !autoSaving && fileExists(path) && !fileExists(before)) {
+    if (setupTable->hasPastedGraphics() && !autoSaving && fileExists(path) && !fileExists(before)) {
         if (!copyFile(path, before)) {
             AfxMessageBox("无法保留图形格式升级前的独立备份，保存已取消。", MB_OK | MB_ICONERROR);
-            return FALSE;
+            return false;
         }
     }
-    const Flags flags{setupTable->isModified(), setupTable->isCanSortSteel(), setupTable->isCanYouhuaSteel(),
-                      IsModified()};
-    int ok = 0;
-    try {
-        ok = setupTable->SaveFile(path);
-    } catch (...) {
-        ok = 0;
-    }
-    if (!ok) {
-        AfxMessageBox("文件保存失败，原文件和未保存的修改已保留。", MB_OK | MB_ICONERROR);
-        return FALSE;
-    }
-    if (autoSaving) {
-        setupTable->setModified(flags.modified);
-        setupTable->setSortSteel(flags.sort);
-        setupTable->setYouhuaSteel(flags.youhua);
-        SetModifiedFlag(flags.doc);
-        return TRUE;
-    }
-    SetModifiedFlag(FALSE);
-    Vor_DropAutoSaveCopies(autoSaveState, m_strPathName, path);
-    if (graphics && !samePath(graphicsFormatPath, path)) {
+    return true;
+}
+
+void CVEXASetUpDoc::afterSave(const CString& path)
+{
+    const CString before = graphicsBackupName(path);
+    if (setupTable->hasPastedGraphics() && !samePath(graphicsFormatPath, path)) {
         if (fileExists(before))
             AfxMessageBox("此文件含粘贴图形，须使用支持新版图形格式的程序打开。已有原件保留为 .before-graphics.bak 独立备份。",
                           MB_OK | MB_ICONINFORMATION);
@@ -297,14 +218,6 @@ BOOL CVEXASetUpDoc::OnSaveDocument(LPCTSTR lpszPathName)
             AfxMessageBox("此文件含粘贴图形，须使用支持新版图形格式的程序打开。", MB_OK | MB_ICONINFORMATION);
         graphicsFormatPath = path;
     }
-    return TRUE;
-}
-
-void CVEXASetUpDoc::OnCloseDocument()
-{
-    // Closing without saving: the copies this document wrote are of no use any more.
-    Vor_DropCopyOnClose(autoSaveState, m_strPathName);
-    CDocument::OnCloseDocument();
 }
 
 CString CVEXASetUpDoc::proposedFileName() const
@@ -322,21 +235,10 @@ CString CVEXASetUpDoc::proposedFileName() const
     return name;
 }
 
-void CVEXASetUpDoc::OnFileSave()
+void CVEXASetUpDoc::beforeSaveInPlace()
 {
-    if (!m_strPathName.IsEmpty()) {
-        if (profileInt("settings", "autoBak", 1) != 0 && setupTable->isModified() && fileExists(m_strPathName))
-            copyFile(m_strPathName, backupName(m_strPathName));
-        DoSave(m_strPathName);
-        return;
-    }
-    Vor_SaveUnnamedDocument(*this, "钢筋配料单(*.pld)|*.pld||", "pld", proposedFileName(), m_strTitle,
-                            [this](const CString& path) { return OnSaveDocument(path) != FALSE; });
-}
-
-void CVEXASetUpDoc::autoSave()
-{
-    Vor_AutoSaveDocument(*this, autoSaveState, ".$pld", [this] { OnFileSave(); });
+    if (Vor_ProfileInt("settings", "autoBak", 1) != 0 && setupTable->isModified() && fileExists(m_strPathName))
+        copyFile(m_strPathName, backupName(m_strPathName));
 }
 
 void CVEXASetUpDoc::doSortSteel()
@@ -439,17 +341,11 @@ bool CVEXASetUpDoc::refreshSheet(DerivedSheet which)
     CString purchaseHead[8];
     for (int i = 0; i < 8; ++i)
         purchaseHead[i] = setupTable->m_jinhuoHead[i];
-    CVEXAJinChengDlg dlg(progressParent());
-    const BOOL done = dlg.runQuietly(
-        [this, which, starts = sheetJobStarts()](void*) -> long {
+    if (runJob([this, which, starts = sheetJobStarts()] {
             if (starts)
                 starts();
             buildSheet(which);
-            return 0;
-        },
-        static_cast<CDocument*>(this));
-    m_jobCancelled = dlg.wasCancelled();
-    if (done)
+        }))
         return true;
     setupTable->getPriceLib() = prices;
     setupTable->m_huizong.m_scope = scope;
@@ -457,6 +353,19 @@ bool CVEXASetUpDoc::refreshSheet(DerivedSheet which)
         setupTable->m_jinhuoHead[i] = purchaseHead[i];
     clearSheet(which);
     return false;
+}
+
+bool CVEXASetUpDoc::runJob(const std::function<void()>& job)
+{
+    CVEXAJinChengDlg dlg(progressParent());
+    const BOOL done = dlg.runQuietly(
+        [&job](void*) -> long {
+            job();
+            return 0;
+        },
+        static_cast<CDocument*>(this));
+    m_jobCancelled = dlg.wasCancelled();
+    return done != FALSE;
 }
 
 bool CVEXASetUpDoc::doDuanLiaoTable()
@@ -468,15 +377,7 @@ bool CVEXASetUpDoc::doDuanLiaoTable()
         if (!CVor_SetupTable::selectDuanLiaoSpec(grade, dn))
             return false;
         CVor_DuanLiaoJob job(*setupTable, grade, dn);
-        CVEXAJinChengDlg dlg(progressParent());
-        const BOOL done = dlg.runQuietly(
-            [&job](void*) -> long {
-                job.run();
-                return 0;
-            },
-            static_cast<CDocument*>(this));
-        m_jobCancelled = dlg.wasCancelled();
-        if (done) {
+        if (runJob([&job] { job.run(); })) {
             job.finish(*setupTable, duanLiaoTable);
             setupTable->setYouhuaSteel(0);
             return true;
@@ -492,15 +393,7 @@ bool CVEXASetUpDoc::regenerateSortList()
 {
     m_jobCancelled = false;
     CVor_SortJob job(*setupTable);
-    CVEXAJinChengDlg dlg(progressParent());
-    const BOOL done = dlg.runQuietly(
-        [&job](void*) -> long {
-            job.run();
-            return 0;
-        },
-        static_cast<CDocument*>(this));
-    m_jobCancelled = dlg.wasCancelled();
-    if (!done)
+    if (!runJob([&job] { job.run(); }))
         return false;
     job.finish(*setupTable, sortTable);
     return true;
@@ -561,30 +454,16 @@ BridgeDocument* CVEXASetUpDoc::bridgeDocument()
     return m_bridge.get();
 }
 
-BOOL CVEXASetUpDoc::IsModified()
-{
-    return setupTable && setupTable->isModified() ? TRUE : FALSE;
-}
-
 void CVEXASetUpDoc::SetModifiedFlag(BOOL bModified)
 {
-    Vor_MarkTableModified(setupTable, bModified);
-    // Marking (not clearing: a save) makes the derived sheets out of date.
     if (bModified)
         ++m_sheetStamp;
-    CDocument::SetModifiedFlag(bModified);
+    CVor_TableDocument::SetModifiedFlag(bModified);
 }
 
 unsigned long long CVEXASetUpDoc::changeStamp() const
 {
     return m_stampBase + (setupTable ? setupTable->revision() : 0);
-}
-
-void CVEXASetUpDoc::UpdateAllViews()
-{
-    for (CView* v : GetViews())
-        if (v)
-            v->Invalidate();
 }
 
 namespace {

@@ -1,19 +1,15 @@
 #pragma once
 // CVEXASetUpDoc: the bar list document (配料单, ".pld"). It owns the bar list and the seven tables
-// derived from it (one per further tab of its window), opens a file into a fresh table, offers an
-// auto-save recovery copy, saves with the optional ".bak" copy and the one-time copy kept before a
-// file is first stored with pasted graphics, auto-saves, and regenerates the derived tables.
+// derived from it (one per further tab of its window) and regenerates the derived tables; the file,
+// its recovery and auto-save copies and the modified state are a table document's (tabledocs.h).
+// What the bar list adds: a file opens into a fresh table, and a save keeps the optional ".bak"
+// copy and the one-time copy kept before a file is first stored with pasted graphics.
 //
-// Files beside the document:
-//   "<path>$$$"                    recovery copy written by auto-save ("autoSaveType" not 0)
-//   autosave/<time>自动保存.$pld     auto-save of an unnamed document, in the per-user data folder;
-//                                  the name is made exclusively and kept until a normal save
+// Files beside the document, besides a table document's:
 //   "<path up to its last '.'>.bak" copy of the previous file on a user save ("autoBak")
 //   "<path>.before-graphics.bak"   copy of the previous file before its first save with graphics
-//
-// A recovery copy is never applied silently: opening asks whether to take it (naming both times).
-// Closing a document without saving deletes the recovery copy or unnamed auto-save it wrote.
-#include "afxdoc.h"
+// Its table templates are ".vtm" with the companions "vtm2" (sorted list), "vtm3" (summary), "vtm4"
+// (joint summary) and "vtm5" (purchase list).
 #include "tabledocs.h"
 
 #include <QDateTime>
@@ -22,7 +18,6 @@
 #include <memory>
 
 class BridgeDocument;
-class CArchive;
 class QWidget;
 class CVor_SetupTable;
 class CVor_SLSumaryTable;
@@ -33,37 +28,19 @@ class CVor_LiaoPaiTable;
 class CVor_YouhuaDuanLiaoTable;
 class CVor_TableContents;
 
-class CVEXASetUpDoc : public CDocument
+class CVEXASetUpDoc : public CVor_TableDocument
 {
     DECLARE_DYNAMIC(CVEXASetUpDoc)
 public:
     CVEXASetUpDoc();
     ~CVEXASetUpDoc() override;
-    CVEXASetUpDoc(const CVEXASetUpDoc&) = delete;
-    CVEXASetUpDoc& operator=(const CVEXASetUpDoc&) = delete;
 
-    // The archive goes to the bar list; any integer it throws becomes a bad-schema archive error.
-    void Serialize(CArchive& ar) override;
+    CVor_TableBase* listTable() const override;
+    // A command is one edit of the list, however many fields it sets.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
-
-    // Opens into a fresh table; on failure says so and keeps table, title and modified flag. A
-    // readable recovery copy beside the file is offered (Yes takes it, modified; No keeps it on disk
-    // until the next normal save); an unreadable one is reported and kept.
-    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
-    // Writes the bar list through the safe save (see the file list above for the backups).
-    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
-    // Deletes the recovery copy or unnamed auto-save this document wrote, then closes.
-    void OnCloseDocument() override;
-    // Save (Ctrl+S): ".bak" of the previous file when "autoBak" is on and the list is modified; an
-    // unnamed document asks for a path with a proposed name made of the first three header fields.
-    void OnFileSave();
     // The proposed file name of an unnamed document: the three header values without leading
     // blanks, joined with '_', with '_' trimmed from both ends.
-    CString proposedFileName() const;
-    // Timed save of a modified document: in place ("autoSaveType" 0), to the recovery copy, or for
-    // an unnamed document to its file in the auto-save folder. The document stays modified unless
-    // it was saved in place.
-    void autoSave();
+    CString proposedFileName() const override;
 
     // ---- regeneration of the derived tables ----
     // The sheets of the further tabs that are built straight from the bar list.
@@ -110,11 +87,8 @@ public:
     // The purchase-list header texts in dialog 243; OK takes them, regenerates the purchase list
     // and marks the document modified. Views are refreshed in every case.
     void editTiHuoHeader();
-    // Repaints every view of the document.
-    void UpdateAllViews();
-    // The document is modified exactly when its bar list is: the flag lives in the table, where
-    // every edit's commit sets it. Setting it here marks (or clears) the table's.
-    BOOL IsModified() override;
+    // Marking the document modified (not clearing it: a save) also makes the derived sheets out of
+    // date.
     void SetModifiedFlag(BOOL bModified = TRUE) override;
     // Moves whenever the bar list may have changed: the table's revision, and a table replaced by
     // another (opening, a recovery copy taken).
@@ -125,7 +99,6 @@ public:
     // ---- line-attribute commands of the selected lines ----
     // Hooks and connections act on the left end with Ctrl, the right end with Shift, both ends
     // with both or neither (and always both without a view).
-    void OnLineAttribute(UINT id);
     void OnMoreGrade(UINT id);
     void OnHookStyle(UINT id);
     void OnConnectStyle(UINT id);
@@ -133,16 +106,6 @@ public:
     void OnMirrorHor();
     void OnMirrorVer();
     void OnAutoCalLength();
-
-    // ---- templates ----
-    void OnSaveTemplate();
-    void OnLoadTemplate();
-    void OnDefaultTemplate();
-    void OnCancelDefaultTemplate();
-    // Stores the templates of the bar list and its companions ("vtm2".."vtm5") under the path.
-    void saveTemplateSet(const CString& path);
-    // Loads such a set; a missing companion leaves its table as it was.
-    void loadTemplateSet(const CString& path);
 
     // ---- the tables (owned; the derived ones live as long as the document) ----
     CVor_SetupTable* getSetupTable() const { return setupTable; }
@@ -156,7 +119,6 @@ public:
     CVor_TableContents* contentsTable = nullptr;
 
     // The auto-save or recovery copy this document last wrote or picked up; empty when none.
-    CVor_AutoSaveState autoSaveState;
     CString& autoSavePath = autoSaveState.path;
     int& autoSaving = autoSaveState.saving;
     // The path already stored with pasted graphics (opened or saved so); empty otherwise.
@@ -180,6 +142,18 @@ public:
     static CString recoveryName(const CString& path);
     static CString backupName(const CString& path);
     static CString graphicsBackupName(const CString& path);
+
+protected:
+    std::vector<Companion> templateCompanions() const override;
+    // Into a fresh table, which takes the old one's place.
+    bool readFile(const CString& path) override;
+    void fileOpened(const CString& path) override;
+    // The copy kept before a file is first stored with pasted graphics.
+    bool beforeWrite(const CString& path) override;
+    // A file now stored with pasted graphics says so, once.
+    void afterSave(const CString& path) override;
+    // ".bak" of the previous file when "autoBak" is on and the list is modified.
+    void beforeSaveInPlace() override;
 
 private:
     unsigned long long m_stampBase = 0; // revisions of the bar lists this document replaced
@@ -212,13 +186,12 @@ private:
     std::unique_ptr<BridgeDocument> m_bridge;
     // Takes the new bar list in place of the old one (deleted), also in the views showing it.
     void replaceSetupTable(CVor_SetupTable* fresh);
+    // Runs the job on the progress dialog's worker (runQuietly); true when it finished, and
+    // jobCancelled() tells whether it was cancelled.
+    bool runJob(const std::function<void()>& job);
     void registerLineCommands();
-    void registerTemplateCommands();
     void chosenEnds(bool& left, bool& right) const;
-    void afterTableEdit();
     void mirrored();
-    void loadCompanionTemplates(const CString& mainTemplate);
-    bool offerRecovery(const CString& path);
 };
 
 // Whether a file (or anything) exists under the path.
