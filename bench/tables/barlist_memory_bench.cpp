@@ -2,6 +2,9 @@
 // 100 000 bars, each opened and saved in a fresh process of this program.
 //
 //   barlist_memory_bench [lines]     (100000)
+//   barlist_memory_bench --write <folder> [lines]
+//                                    only writes the two lists (empty.pld, bars.pld) into the
+//                                    folder, to be opened under a heap profiler with --measure
 //
 // For each list it prints the file size, the heap a line holds once the list is open, and the
 // peak memory of the open and of the save above the process's own fixed cost (its memory before
@@ -146,11 +149,14 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     if (argc > 3 && std::strcmp(argv[1], "--measure") == 0)
         return measure(argv[2], std::atoi(argv[3]));
-    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    QTemporaryDir dir;
+    const bool writeOnly = argc > 2 && std::strcmp(argv[1], "--write") == 0;
+    const int lines = writeOnly ? (argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000)
+                                : (argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000);
+    QTemporaryDir tempDir;
+    const QString dir = writeOnly ? QString::fromLocal8Bit(argv[2]) : tempDir.path();
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
-    const CString empty = CString(QDir(dir.path()).filePath(QStringLiteral("empty.pld")).toUtf8().constData());
-    const CString bars = CString(QDir(dir.path()).filePath(QStringLiteral("bars.pld")).toUtf8().constData());
+    const CString empty = CString(QDir(dir).filePath(QStringLiteral("empty.pld")).toUtf8().constData());
+    const CString bars = CString(QDir(dir).filePath(QStringLiteral("bars.pld")).toUtf8().constData());
     {
         CVor_SetupTable t;
         fillEmpty(t, lines);
@@ -160,6 +166,8 @@ int main(int argc, char** argv)
         if (!t.SaveFile(bars))
             return 1;
     }
+    if (writeOnly)
+        return 0;
     std::printf("peaks are above the process's fixed cost; the goal is at most 4 x the file\n");
     report("empty lines", exe, empty, lines);
     report("bars", exe, bars, lines);

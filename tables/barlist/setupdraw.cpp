@@ -602,6 +602,11 @@ CString spliceCounts(const CVor_Armix& bar)
 
 void CVor_SetupTable::settleStoredValues()
 {
+    settleValues(false);
+}
+
+void CVor_SetupTable::settleValues(bool forgetLengths)
+{
     repairTableTexts();
     if (m_units.GetSize() < VOR_SETUP_COLUMNS)
         return;
@@ -650,6 +655,8 @@ void CVor_SetupTable::settleStoredValues()
             bar->m_record = bar->getRecord();
         if (bar->m_record)
             bar->refreshVarArrayFromRecord(bar->m_record);
+        if (forgetLengths)
+            bar->dropLengthCaches();
     }
 }
 

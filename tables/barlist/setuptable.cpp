@@ -1,4 +1,5 @@
 #include "setuptable.h"
+#include "memstore.h"
 
 #include "SetrixInfo.h"
 #include "folders.h"
@@ -472,14 +473,15 @@ void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
     CVor_TableBase::copy(&table);
     clearnAllLineOnly();
     m_packedGraphics.clear();
-    CMemFile mem(1 << 16);
-    {
-        CArchive ar(&mem, CArchive::store);
+    // Graphics are shared: the lines keep the index of theirs.
+    std::vector<std::shared_ptr<CVor_PastedGraphicReference>> graphics;
+    auto write = [&](CArchive& ar) {
+        graphics.clear();
         for (CVor_TableBaseLine* base : table.m_lines) {
             auto* l = static_cast<CVor_SetupTableLine*>(base);
             if (l->hasPastedGraphic()) {
-                ar << int(m_packedGraphics.size());
-                m_packedGraphics.push_back(l->getPastedGraphic());
+                ar << int(graphics.size());
+                graphics.push_back(l->getPastedGraphic());
                 CVor_SetupTableLine plain;
                 plain.copy(l);
                 plain.clearPastedGraphic();
@@ -491,14 +493,16 @@ void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
             if (l->isSteelLine())
                 storeBarState(ar, l->steel());
         }
+    };
+    korvo_store::SizedMemFile mem(korvo_store::storedSize(write));
+    {
+        CArchive ar(&mem, CArchive::store);
+        write(ar);
         ar.Close();
     }
+    m_packedGraphics = std::move(graphics);
     m_packedSize = size_t(mem.GetLength());
-    BYTE* p = mem.Detach();
-    // The buffer grew ahead of what was written: give the rest back.
-    if (BYTE* fitted = static_cast<BYTE*>(std::realloc(p, std::max<size_t>(m_packedSize, 1))))
-        p = fitted;
-    m_packedLines.reset(p);
+    m_packedLines.reset(mem.Detach());
     m_packedCount = int(table.m_lines.size());
     linesChanged(0);
 }

@@ -499,6 +499,8 @@ public:
     // Repairs damaged texts and brings every bar's design values, over-stock mark, counted splice
     // texts and shared remark up to date (what the pages show of it).
     void settleStoredValues() override;
+    // The same; forgetLengths: the bars keep no remembered lengths afterwards (a list just read).
+    void settleValues(bool forgetLengths);
     // The bar's over-stock mark and the count of its counted splices.
     void settleOverStock(CVor_Steel& bar, double k4);
     // One worksheet row per line of the table from row 6 on, a shape picture per bar; answers one
@@ -625,6 +627,8 @@ public:
     // Save's read-back: each line read is handed to the sink and not kept; the lines the sink
     // stored again are what the next store writes in place of the table's own.
     std::function<void(CVor_SetupTableLine&)> m_lineSink;
+    // The bytes the read-back had left to read where its lines began.
+    ULONGLONG m_sinkBytesLeft = 0;
     struct StoredLines
     {
         const BYTE* data = nullptr;

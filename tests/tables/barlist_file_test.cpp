@@ -296,6 +296,50 @@ TEST(BarListFile, SaveReplacesALongerFileWhole)
     EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("list.pld")});
 }
 
+// The save stores each line it read back again and keeps the first copy's bytes while they agree:
+// a name the read-back repairs changes that line and no other, wherever it stands, and a list
+// with nothing to repair reaches the disk as stored.
+TEST(BarListFile, SaveRepairsADamagedNameWhereverItStands)
+{
+    const CString dir = folder("barlist_save_repair");
+    struct Case
+    {
+        const char* what;
+        int damaged; // the line holding "? ?" as its element name, -1 none
+    };
+    const Case cases[] = {{"nothing to repair", -1}, {"first line", 0}, {"middle line", 3}, {"last line", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVor_SetupTable t;
+        for (int i = 0; i < 7; ++i) {
+            const unsigned kinds[] = {VOR_LINE_ELEMENT, VOR_LINE_TEXT, VOR_LINE_UNIT, VOR_LINE_HENGJIA};
+            auto* l = new CVor_SetupTableLine(i == c.damaged ? VOR_LINE_ELEMENT : kinds[i % 4]);
+            if (l->isElementLine()) {
+                CString name;
+                name.Format("KL%d", i);
+                l->setElement(i == c.damaged ? CString("? ?") : name);
+                l->setEleNum(i + 1);
+            } else if (l->isTextLine()) {
+                l->SetText(0, "说明");
+            } else if (l->isUnitLine()) {
+                l->setUnit("一单元", "二单元", 1);
+            }
+            l->setNull(0);
+            t.addLine(l);
+        }
+        const CString path = dir + "/list.pld";
+        ASSERT_EQ(t.SaveFile(path), 1);
+        const std::string saved = readFile(path);
+        if (c.damaged < 0) {
+            EXPECT_EQ(hex(saved), hex(storedTable(t)));
+            continue;
+        }
+        EXPECT_NE(saved, storedTable(t));
+        t.lineAt(c.damaged + 1)->setElement(VOR_DEFAULT_ELEMENT_NAME);
+        EXPECT_EQ(hex(saved), hex(storedTable(t))) << "only the damaged name changed";
+    }
+}
+
 TEST(BarListFile, SaveIntoTheCurrentFolder)
 {
     const CString dir = folder("barlist_save_cwd");
