@@ -163,8 +163,8 @@ int CVor_SetupTable::memberCountBefore(CVor_SetupTableLine* line) const
 
 CString CVor_SetupTable::unitLineLabel(const CVor_SetupTableLine& line) const
 {
-    return Vor_UnitLabel(m_unitNames, m_unitLocs, line.getUnitStart(), line.getUnitEnd(), line.mergeUnitNames,
-                         line.sameBarsInUnits, line.unitLabelStyle);
+    return Vor_UnitLabel(m_unitNames, m_unitLocs, line.getUnitStart(), line.getUnitEnd(), line.ex().mergeUnitNames,
+                         line.ex().sameBarsInUnits, line.ex().unitLabelStyle);
 }
 
 // ---- text fitting ----
@@ -624,6 +624,7 @@ void CVor_SetupTable::settleValues(bool forgetLengths)
             continue;
         }
         CVor_Steel* bar = line->getSteelBar();
+        const bool remembered = bar->hasLengthCaches();
         // A bar made in memory gets the standard variables a stored bar reads back with.
         bar->appendStandardVars();
         refreshDesignValues(*bar, k4);
@@ -658,7 +659,7 @@ void CVor_SetupTable::settleValues(bool forgetLengths)
             bar->m_record = bar->getRecord();
         if (bar->m_record)
             bar->refreshVarArrayFromRecord(bar->m_record);
-        if (forgetLengths)
+        if (forgetLengths && !remembered)
             bar->dropLengthCaches();
     }
 }

@@ -122,21 +122,22 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
         ar << int(m_type) << m_null << m_lock << m_rows << m_show << DWORD(m_textColor);
         switch (m_type) {
         case VOR_LINE_UNIT:
-            ar << mergeUnitNames << sameBarsInUnits << unitLabelStyle << m_unitStart << m_unitEnd;
+            ar << ex().mergeUnitNames << ex().sameBarsInUnits << ex().unitLabelStyle << ex().m_unitStart
+               << ex().m_unitEnd;
             break;
         case VOR_LINE_STEEL:
             steel().Serialize(ar);
             ar << m_remarkMerge;
             break;
         case VOR_LINE_TEXT:
-            writeStrings(ar, m_texts);
+            writeStrings(ar, ex().m_texts);
             break;
         case VOR_LINE_ELEMENT:
-            ar << m_element << m_eleNum << m_eleRemark;
+            ar << ex().m_element << ex().m_eleNum << ex().m_eleRemark;
             break;
         case VOR_LINE_IMAGE:
             if (graphic)
-                m_graphic->Store(ar);
+                ex().m_graphic->Store(ar);
             else
                 getImage()->Serialize(ar);
             break;
@@ -146,7 +147,7 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
         return;
     }
 
-    m_graphic.reset();
+    clearPastedGraphic();
     int version = 0;
     ar >> version;
     if (version < 1 || version > kLineVersionGraphic)
@@ -166,7 +167,8 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
     }
     switch (kind) {
     case VOR_LINE_UNIT:
-        ar >> mergeUnitNames >> sameBarsInUnits >> unitLabelStyle >> m_unitStart >> m_unitEnd;
+        ar >> ex().mergeUnitNames >> ex().sameBarsInUnits >> ex().unitLabelStyle >> ex().m_unitStart >>
+            ex().m_unitEnd;
         break;
     case VOR_LINE_STEEL:
         steel().Serialize(ar);
@@ -176,17 +178,17 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
     case VOR_LINE_TEXT:
         // A text line holds a cell per column of the list, and the list has its eleven columns
         // (an undo step gives back what the line held).
-        readStrings(ar, m_texts, ar.IsExactCopy() ? INT_MAX : VOR_SETUP_COLUMNS);
+        readStrings(ar, ex().m_texts, ar.IsExactCopy() ? INT_MAX : VOR_SETUP_COLUMNS);
         break;
     case VOR_LINE_ELEMENT:
         if (version >= 2)
-            ar >> m_element >> m_eleNum;
+            ar >> ex().m_element >> ex().m_eleNum;
         if (version >= 4)
-            ar >> m_eleRemark;
+            ar >> ex().m_eleRemark;
         break;
     case VOR_LINE_IMAGE:
         if (version == kLineVersionGraphic)
-            m_graphic = CVor_PastedGraphicReference::Load(ar);
+            ex().m_graphic = CVor_PastedGraphicReference::Load(ar);
         else if (version >= 5)
             getImage()->Serialize(ar);
         break;
@@ -422,7 +424,7 @@ int CVor_SetupTable::SaveFile(const CString& path)
         return 0;
     // What is stored is what the pages show, so a list built without the edit commits (an import,
     // a conversion) reads back with the same bytes it was saved with.
-    settleStoredValues();
+    settleValues(true);
     // Written to memory, read back, repaired and written again: what reaches the disk is a table
     // that was read successfully, within the limits every open applies. The read-back stores each
     // line again as soon as it is read and repaired, and compares it with the bytes it was read

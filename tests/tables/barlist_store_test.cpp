@@ -112,7 +112,7 @@ TEST(BarListStore, ElementAndUnitRecords)
                                          "034b4c31 03000000 0172"));
     CVor_SetupTableLine u(VOR_LINE_UNIT);
     u.setUnit("A", "B", 0);
-    u.unitLabelStyle = 1;
+    u.ex().unitLabelStyle = 1;
     EXPECT_EQ(hex(storeLine(u)), compact("07000000 00000000 00000000 00000000 01000000 01000000 00000000"
                                          "01000000 00000000 01000000 0141 0142"));
 }
@@ -391,6 +391,60 @@ TEST(BarListStore, UndoAndRedoGiveBackEveryLineKind)
     EXPECT_EQ(firstDifference(bytesOf(), before), std::string::npos)
         << "back to the state as loaded";
     EXPECT_EQ(t->CanUndo(), 0);
+}
+
+// A snapshot packs a line equal to the one before it as a mark: runs of equal lines come back
+// each with its own record and state, and a line that differs from its neighbour only in what
+// the bar holds beyond its record, or in a picture, is not taken for it.
+TEST(BarListStore, UndoGivesBackRunsOfEqualLines)
+{
+    CVor_SetupTable made;
+    made.clearnAllLineOnly();
+    for (int i = 0; i < 3; ++i) {
+        auto* empty = new CVor_SetupTableLine(VOR_LINE_HENGJIA);
+        empty->setNull(0);
+        made.addLine(empty);
+    }
+    CVor_Steel bar;
+    bar.setSteelId("5");
+    for (int i = 0; i < 3; ++i)
+        made.Add(bar);
+    for (int i = 0; i < 3; ++i) {
+        auto* image = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+        image->setNull(0);
+        made.addLine(image);
+    }
+    const std::string madeBytes = store([&](CArchive& ar) { made.Serialize(ar); });
+    auto t = Vor_ReadSetupTable(madeBytes.data(), madeBytes.size());
+    ASSERT_TRUE(t);
+    // Lines 3-5 are equal bars; the middle one is refused. Lines 6-8 are equal sketches, the
+    // first two with the same picture.
+    ASSERT_EQ(t->getLineCount(), 9);
+    t->lineAt(4)->getSteelBar()->m_refused = 1;
+    const std::shared_ptr<CVor_PastedGraphicReference> picture = smallPicture();
+    t->lineAt(6)->setPastedGraphic(picture);
+    t->lineAt(7)->setPastedGraphic(picture);
+    auto bytesOf = [&] { return store([&](CArchive& ar) { t->Serialize(ar); }); };
+    const std::string before = bytesOf();
+    t->AddUndo();
+
+    for (int i = 0; i < 9; ++i)
+        t->lineAt(i)->setNull(1);
+    t->lineAt(4)->getSteelBar()->m_refused = 0;
+    t->lineAt(6)->clearPastedGraphic();
+    t->AddUndo();
+    ASSERT_NE(bytesOf(), before);
+
+    t->Undo();
+    EXPECT_EQ(firstDifference(bytesOf(), before), std::string::npos);
+    const int refused[] = {0, 1, 0};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t->lineAt(3 + i)->getSteelBar()->m_refused, refused[i]) << "bar " << i;
+    EXPECT_EQ(t->lineAt(6)->getPastedGraphic(), picture);
+    EXPECT_EQ(t->lineAt(7)->getPastedGraphic(), picture);
+    EXPECT_EQ(t->lineAt(8)->hasPastedGraphic(), 0);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(t->lineAt(i)->isNull(), 0) << "line " << i;
 }
 
 // A list made in memory, as edits and the agent bridge make one, holds what a file's reader would
