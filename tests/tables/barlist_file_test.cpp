@@ -296,9 +296,8 @@ TEST(BarListFile, SaveReplacesALongerFileWhole)
     EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("list.pld")});
 }
 
-// The save stores each line it read back again and keeps the first copy's bytes while they agree:
-// a name the read-back repairs changes that line and no other, wherever it stands, and a list
-// with nothing to repair reaches the disk as stored.
+// A damaged element name is repaired by the save wherever it stands, in the list and on the
+// disk alike, and a list with nothing to repair reaches the disk as stored.
 TEST(BarListFile, SaveRepairsADamagedNameWhereverItStands)
 {
     const CString dir = folder("barlist_save_repair");
@@ -327,16 +326,21 @@ TEST(BarListFile, SaveRepairsADamagedNameWhereverItStands)
             l->setNull(0);
             t.addLine(l);
         }
+        const std::string before = storedTable(t);
         const CString path = dir + "/list.pld";
         ASSERT_EQ(t.SaveFile(path), 1);
         const std::string saved = readFile(path);
+        EXPECT_EQ(hex(saved), hex(storedTable(t)));
         if (c.damaged < 0) {
-            EXPECT_EQ(hex(saved), hex(storedTable(t)));
+            EXPECT_EQ(saved, before);
             continue;
         }
-        EXPECT_NE(saved, storedTable(t));
-        t.lineAt(c.damaged + 1)->setElement(VOR_DEFAULT_ELEMENT_NAME);
-        EXPECT_EQ(hex(saved), hex(storedTable(t))) << "only the damaged name changed";
+        EXPECT_NE(saved, before);
+        EXPECT_EQ(t.lineAt(c.damaged + 1)->getElement(), CString(VOR_DEFAULT_ELEMENT_NAME));
+        CVor_SetupTable opened;
+        ASSERT_EQ(opened.OpenFile(path), 1);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(opened.lineAt(i + 1)->getElement(), t.lineAt(i + 1)->getElement()) << "line " << i;
     }
 }
 

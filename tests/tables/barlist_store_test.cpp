@@ -455,6 +455,38 @@ class BarListStoredUndo : public bartest::BarTest
 {
 };
 
+// A bar made in memory with a shape of its own holds what the reader completes: the save's
+// read-back stores it otherwise than the first copy holds it, and from that line on keeps the lines
+// it read apart. What reaches the disk is the list as read back, wherever that bar stands.
+TEST_F(BarListStoredUndo, TheSaveWritesTheListAsReadBackFromTheFirstLineThatDiffers)
+{
+    const CSteelRecordId userShape(205, 2);
+    bartest::addShape(userShape, {bartest::side("L"), bartest::mark(8, "1"), bartest::side("L", "90")},
+                      {{"L", 1500}});
+    const QString dir = korvo_test::freshDir("barlist_readback");
+    for (int at = 0; at < 3; ++at) {
+        SCOPED_TRACE(at);
+        CVor_SetupTable t;
+        t.clearnAllLineOnly();
+        for (int i = 0; i < 3; ++i) {
+            CVor_Steel bar;
+            bar.setSteelId(CString(std::to_string(i).c_str()));
+            bar.setSteel(3, 12, 0);
+            if (i == at)
+                bar.setRecordId(userShape);
+            t.Add(bar);
+        }
+        const CString path = CString(dir.toUtf8().constData()) + "/list.pld";
+        ASSERT_EQ(t.SaveFile(path), 1);
+        const std::string first = store([&](CArchive& ar) { t.Serialize(ar); });
+        auto readBack = Vor_ReadSetupTable(first.data(), first.size());
+        ASSERT_TRUE(readBack);
+        const std::string expected = store([&](CArchive& ar) { readBack->Serialize(ar); });
+        ASSERT_NE(expected, first) << "the shaped bar reads back otherwise";
+        EXPECT_EQ(firstDifference(readFile(path), expected), std::string::npos);
+    }
+}
+
 TEST_F(BarListStoredUndo, EachEditUndoesToTheBytesBeforeIt)
 {
     const CSteelRecordId userShape(205, 1);
