@@ -9,6 +9,23 @@
 // For each list it prints the file size, the heap a line holds once the list is open, and the
 // peak memory of the open and of the save above the process's own fixed cost (its memory before
 // the list is touched), each also as a multiple of the file size.
+//
+// One run on one (shared, loaded) machine, this bench and barlist_bench (open against a plain read of
+// the same bytes, save against a plain read and flushed write), before and after a line kept its
+// other kinds' fields apart, undo snapshots packed equal lines as a mark, the save compared its
+// read-back with its one memory copy, memory copies were taken at their exact size and a list just
+// read kept no remembered lengths:
+//
+//   100 000 lines                 before              after               goal
+//   empty line, heap per line     313 B               74 B
+//   bar line, heap per line       3 044 B             2 414 B
+//   empty lines, open / save peak 11.85x / 13.82x     3.34x / 4.32x       4x the file
+//   bars, open / save peak        5.13x / 7.24x       3.86x / 4.86x       4x the file
+//   open, x the plain read        6.34x               3.66x               3x
+//   save, x read + write          1.94x               1.77x               3x
+//
+// (the file of empty lines is 2.8 MB; the file of bars 59.8 MB before, 63.1 MB after, since a
+// save now settles bars made in memory, which gives them the standard variables.)
 #include "afxfile.h"
 #include "setuptable.h"
 
