@@ -102,6 +102,10 @@ public:
     float getBarDiameter() const;
     int getZheshu();
     int isSame(CVor_Armix* other);
+    // Forgets the remembered lengths, so that a bar that is only held carries none; the next
+    // length asked for is computed again.
+    void dropLengthCaches() { m_caches.reset(); }
+    bool hasLengthCaches() const { return m_caches != nullptr; }
     void syncSpecificationVariables();
 
     CString m_steelId;

@@ -222,8 +222,8 @@ CVor_MenuEntries CVEXASetUpView::contextMenu()
         if (line->isSteelLine())
             s.autoLength = line->steel().isAutoLength() != 0;
         if (line->isUnitLine()) {
-            s.mergeUnit = line->mergeUnitNames != 0;
-            s.sameInUnits = line->sameBarsInUnits != 0;
+            s.mergeUnit = line->ex().mergeUnitNames != 0;
+            s.sameInUnits = line->ex().sameBarsInUnits != 0;
         }
     }
     s.rowSelected = t->getSelectRow() > 0;
@@ -300,7 +300,7 @@ void CVEXASetUpView::OnUnitFlag(UINT id)
     CVor_SetupTableLine* line = currentLine();
     if (!line || !line->isUnitLine())
         return;
-    int& flag = id == 32901 ? line->mergeUnitNames : line->sameBarsInUnits;
+    int& flag = id == 32901 ? line->ex().mergeUnitNames : line->ex().sameBarsInUnits;
     flag = flag ? 0 : 1;
     contentChanged();
 }

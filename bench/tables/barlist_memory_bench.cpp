@@ -2,10 +2,30 @@
 // 100 000 bars, each opened and saved in a fresh process of this program.
 //
 //   barlist_memory_bench [lines]     (100000)
+//   barlist_memory_bench --write <folder> [lines]
+//                                    only writes the two lists (empty.pld, bars.pld) into the
+//                                    folder, to be opened under a heap profiler with --measure
 //
 // For each list it prints the file size, the heap a line holds once the list is open, and the
 // peak memory of the open and of the save above the process's own fixed cost (its memory before
 // the list is touched), each also as a multiple of the file size.
+//
+// One run on one (shared, loaded) machine, this bench and barlist_bench (open against a plain read of
+// the same bytes, save against a plain read and flushed write), before and after a line kept its
+// other kinds' fields apart, undo snapshots packed equal lines as a mark, the save compared its
+// read-back with its one memory copy, memory copies were taken at their exact size and a list just
+// read kept no remembered lengths:
+//
+//   100 000 lines                 before              after               goal
+//   empty line, heap per line     313 B               74 B
+//   bar line, heap per line       3 044 B             2 414 B
+//   empty lines, open / save peak 11.85x / 13.82x     3.34x / 4.32x       4x the file
+//   bars, open / save peak        5.13x / 7.24x       3.86x / 4.86x       4x the file
+//   open, x the plain read        6.34x               3.66x               3x
+//   save, x read + write          1.94x               1.77x               3x
+//
+// (the file of empty lines is 2.8 MB; the file of bars 59.8 MB before, 63.1 MB after, since a
+// save now settles bars made in memory, which gives them the standard variables.)
 #include "afxfile.h"
 #include "setuptable.h"
 
@@ -146,11 +166,14 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     if (argc > 3 && std::strcmp(argv[1], "--measure") == 0)
         return measure(argv[2], std::atoi(argv[3]));
-    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    QTemporaryDir dir;
+    const bool writeOnly = argc > 2 && std::strcmp(argv[1], "--write") == 0;
+    const int lines = writeOnly ? (argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000)
+                                : (argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000);
+    QTemporaryDir tempDir;
+    const QString dir = writeOnly ? QString::fromLocal8Bit(argv[2]) : tempDir.path();
     const std::string exe = QCoreApplication::applicationFilePath().toStdString();
-    const CString empty = CString(QDir(dir.path()).filePath(QStringLiteral("empty.pld")).toUtf8().constData());
-    const CString bars = CString(QDir(dir.path()).filePath(QStringLiteral("bars.pld")).toUtf8().constData());
+    const CString empty = CString(QDir(dir).filePath(QStringLiteral("empty.pld")).toUtf8().constData());
+    const CString bars = CString(QDir(dir).filePath(QStringLiteral("bars.pld")).toUtf8().constData());
     {
         CVor_SetupTable t;
         fillEmpty(t, lines);
@@ -160,6 +183,8 @@ int main(int argc, char** argv)
         if (!t.SaveFile(bars))
             return 1;
     }
+    if (writeOnly)
+        return 0;
     std::printf("peaks are above the process's fixed cost; the goal is at most 4 x the file\n");
     report("empty lines", exe, empty, lines);
     report("bars", exe, bars, lines);

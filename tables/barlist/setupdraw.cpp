@@ -163,8 +163,8 @@ int CVor_SetupTable::memberCountBefore(CVor_SetupTableLine* line) const
 
 CString CVor_SetupTable::unitLineLabel(const CVor_SetupTableLine& line) const
 {
-    return Vor_UnitLabel(m_unitNames, m_unitLocs, line.getUnitStart(), line.getUnitEnd(), line.mergeUnitNames,
-                         line.sameBarsInUnits, line.unitLabelStyle);
+    return Vor_UnitLabel(m_unitNames, m_unitLocs, line.getUnitStart(), line.getUnitEnd(), line.ex().mergeUnitNames,
+                         line.ex().sameBarsInUnits, line.ex().unitLabelStyle);
 }
 
 // ---- text fitting ----
@@ -603,6 +603,11 @@ CString spliceCounts(const CVor_Armix& bar)
 
 void CVor_SetupTable::settleStoredValues()
 {
+    settleValues(false);
+}
+
+void CVor_SetupTable::settleValues(bool forgetLengths)
+{
     repairTableTexts();
     if (m_units.GetSize() < VOR_SETUP_COLUMNS)
         return;
@@ -619,6 +624,7 @@ void CVor_SetupTable::settleStoredValues()
             continue;
         }
         CVor_Steel* bar = line->getSteelBar();
+        const bool remembered = bar->hasLengthCaches();
         // A bar made in memory gets the standard variables a stored bar reads back with.
         bar->appendStandardVars();
         refreshDesignValues(*bar, k4);
@@ -653,6 +659,8 @@ void CVor_SetupTable::settleStoredValues()
             bar->m_record = bar->getRecord();
         if (bar->m_record)
             bar->refreshVarArrayFromRecord(bar->m_record);
+        if (forgetLengths && !remembered)
+            bar->dropLengthCaches();
     }
 }
 

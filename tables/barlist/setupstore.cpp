@@ -4,12 +4,14 @@
 #include "pastedgraphic.h"
 #include "archivefile.h"
 #include "codec.h"
+#include "memstore.h"
 
 #include <QByteArray>
 #include <QFileInfo>
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -80,11 +82,14 @@ StoredBytes storeToMemory(CVor_SetupTable& table, const CString& name)
 {
     StoredBytes out;
     try {
-        CMemFile mem(1 << 20);
-        {
-            CArchive ar(&mem, CArchive::store, 4096);
+        auto write = [&](CArchive& ar) {
             ar.m_strFileName = name;
             table.Serialize(ar);
+        };
+        korvo_store::SizedMemFile mem(korvo_store::storedSize(write));
+        {
+            CArchive ar(&mem, CArchive::store, 4096);
+            write(ar);
             ar.Close();
         }
         out.size = qsizetype(mem.GetLength());
@@ -117,21 +122,22 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
         ar << int(m_type) << m_null << m_lock << m_rows << m_show << DWORD(m_textColor);
         switch (m_type) {
         case VOR_LINE_UNIT:
-            ar << mergeUnitNames << sameBarsInUnits << unitLabelStyle << m_unitStart << m_unitEnd;
+            ar << ex().mergeUnitNames << ex().sameBarsInUnits << ex().unitLabelStyle << ex().m_unitStart
+               << ex().m_unitEnd;
             break;
         case VOR_LINE_STEEL:
             steel().Serialize(ar);
             ar << m_remarkMerge;
             break;
         case VOR_LINE_TEXT:
-            writeStrings(ar, m_texts);
+            writeStrings(ar, ex().m_texts);
             break;
         case VOR_LINE_ELEMENT:
-            ar << m_element << m_eleNum << m_eleRemark;
+            ar << ex().m_element << ex().m_eleNum << ex().m_eleRemark;
             break;
         case VOR_LINE_IMAGE:
             if (graphic)
-                m_graphic->Store(ar);
+                ex().m_graphic->Store(ar);
             else
                 getImage()->Serialize(ar);
             break;
@@ -141,7 +147,7 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
         return;
     }
 
-    m_graphic.reset();
+    clearPastedGraphic();
     int version = 0;
     ar >> version;
     if (version < 1 || version > kLineVersionGraphic)
@@ -161,7 +167,8 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
     }
     switch (kind) {
     case VOR_LINE_UNIT:
-        ar >> mergeUnitNames >> sameBarsInUnits >> unitLabelStyle >> m_unitStart >> m_unitEnd;
+        ar >> ex().mergeUnitNames >> ex().sameBarsInUnits >> ex().unitLabelStyle >> ex().m_unitStart >>
+            ex().m_unitEnd;
         break;
     case VOR_LINE_STEEL:
         steel().Serialize(ar);
@@ -171,17 +178,17 @@ void CVor_SetupTableLine::Serialize(CArchive& ar)
     case VOR_LINE_TEXT:
         // A text line holds a cell per column of the list, and the list has its eleven columns
         // (an undo step gives back what the line held).
-        readStrings(ar, m_texts, ar.IsExactCopy() ? INT_MAX : VOR_SETUP_COLUMNS);
+        readStrings(ar, ex().m_texts, ar.IsExactCopy() ? INT_MAX : VOR_SETUP_COLUMNS);
         break;
     case VOR_LINE_ELEMENT:
         if (version >= 2)
-            ar >> m_element >> m_eleNum;
+            ar >> ex().m_element >> ex().m_eleNum;
         if (version >= 4)
-            ar >> m_eleRemark;
+            ar >> ex().m_eleRemark;
         break;
     case VOR_LINE_IMAGE:
         if (version == kLineVersionGraphic)
-            m_graphic = CVor_PastedGraphicReference::Load(ar);
+            ex().m_graphic = CVor_PastedGraphicReference::Load(ar);
         else if (version >= 5)
             getImage()->Serialize(ar);
         break;
@@ -258,6 +265,7 @@ void CVor_SetupTable::loadBody(CArchive& ar)
     ar.CheckCount(count, kMinLineBytes);
     clearnAllLineOnly();
     if (m_lineSink) {
+        m_sinkBytesLeft = ar.GetBytesLeft();
         CVor_SetupTableLine line;
         for (DWORD i = 0; i < count; ++i) {
             line.Serialize(ar);
@@ -302,7 +310,8 @@ void CVor_SetupTable::loadBody(CArchive& ar)
         }
     }
     initTableCover();
-    settleStoredValues();
+    // A list just read is held, not measured: its bars keep no remembered lengths until asked.
+    settleValues(true);
     m_undo.clear();
     if (m_snapshotOnLoad)
         AddUndo();
@@ -415,39 +424,69 @@ int CVor_SetupTable::SaveFile(const CString& path)
         return 0;
     // What is stored is what the pages show, so a list built without the edit commits (an import,
     // a conversion) reads back with the same bytes it was saved with.
-    settleStoredValues();
+    settleValues(true);
     // Written to memory, read back, repaired and written again: what reaches the disk is a table
-    // that was read successfully, within the limits every open applies. The read-back stores
-    // each line again as soon as it is read and repaired, so it never holds more than one line.
+    // that was read successfully, within the limits every open applies. The read-back stores each
+    // line again as soon as it is read and repaired, and compares it with the bytes it was read
+    // from; only from the first line that came out different on are the lines kept apart, so an
+    // unchanged list is held once.
     StoredBytes first = storeToMemory(*this, path);
     if (!first.data)
         return 0;
     auto scratch = std::make_unique<CVor_SetupTable>();
     scratch->m_snapshotOnLoad = false;
-    StoredBytes lines;
+    std::unique_ptr<korvo_store::SizedMemFile> apart; // the lines from the first different one on
+    size_t linesBegin = 0, linesEnd = 0;
     DWORD lineCount = 0;
     try {
-        CMemFile mem(1 << 20);
-        {
-            CArchive linesAr(&mem, CArchive::store, 4096);
-            scratch->m_lineSink = [&](CVor_SetupTableLine& line) {
-                scratch->repairLineText(line);
-                line.Serialize(linesAr);
-                ++lineCount;
-            };
-            if (!Vor_LoadArchiveBytes(first.bytes(), path, [&](CArchive& ar) { scratch->Serialize(ar); }))
-                return 0;
-            linesAr.Close();
-        }
-        lines.size = qsizetype(mem.GetLength());
-        lines.data.reset(mem.Detach());
+        korvo_store::SizedMemFile one(1 << 12);
+        CArchive oneAr(&one, CArchive::store, 4096);
+        const CArchive* readAr = nullptr;
+        scratch->m_lineSink = [&](CVor_SetupTableLine& line) {
+            scratch->repairLineText(line);
+            one.clear();
+            line.Serialize(oneAr);
+            oneAr.Flush();
+            if (!apart) {
+                // Where the line ended in the first copy, and so where its bytes began if equal.
+                const size_t end = size_t(first.size) - size_t(readAr->GetBytesLeft());
+                if (lineCount == 0)
+                    linesBegin = linesEnd = size_t(first.size) - size_t(scratch->m_sinkBytesLeft);
+                const bool same = one.size() <= end && end - one.size() == linesEnd &&
+                                  std::memcmp(first.data.get() + linesEnd, one.data(), one.size()) == 0;
+                if (same) {
+                    linesEnd = end;
+                } else {
+                    const size_t kept = linesEnd - linesBegin;
+                    apart = std::make_unique<korvo_store::SizedMemFile>(size_t(first.size) - linesBegin + 4096);
+                    if (kept)
+                        apart->Write(first.data.get() + linesBegin, UINT(kept));
+                }
+            }
+            if (apart)
+                apart->Write(one.data(), UINT(one.size()));
+            ++lineCount;
+        };
+        if (!Vor_LoadArchiveBytes(first.bytes(), path, [&](CArchive& ar) {
+                readAr = &ar;
+                scratch->Serialize(ar);
+            }))
+            return 0;
+        oneAr.Close();
     } catch (...) {
         return 0;
     }
-    first = StoredBytes();
     scratch->m_lineSink = nullptr;
     scratch->repairTableTexts();
-    scratch->m_storedLines = {lines.data.get(), size_t(lines.size), lineCount};
+    StoredBytes lines;
+    if (apart) {
+        first = StoredBytes();
+        lines.size = qsizetype(apart->GetLength());
+        lines.data.reset(apart->Detach());
+        scratch->m_storedLines = {lines.data.get(), size_t(lines.size), lineCount};
+    } else {
+        scratch->m_storedLines = {first.data.get() + linesBegin, linesEnd - linesBegin, lineCount};
+    }
     const unsigned long long maxBytes = limits().maxBytes;
     if (!Vor_StoreArchive(
             path,

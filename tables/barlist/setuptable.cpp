@@ -1,4 +1,5 @@
 #include "setuptable.h"
+#include "memstore.h"
 
 #include "SetrixInfo.h"
 #include "folders.h"
@@ -8,6 +9,7 @@
 #include <QDate>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -25,9 +27,11 @@ CVor_SetupTableLine::CVor_SetupTableLine(unsigned kind)
     m_null = 1;
     m_lock = 0;
     m_rows = 1;
-    m_eleNum = Info_UserCustomGetEleNum();
+    // Bar and truss lines hold no member count; the other kinds start from the user's.
+    if (kind != VOR_LINE_STEEL && kind != VOR_LINE_HENGJIA)
+        ex().m_eleNum = Info_UserCustomGetEleNum();
     if (kind == VOR_LINE_IMAGE)
-        m_startRef = new CVor_SteelStartReference;
+        ex().m_startRef = new CVor_SteelStartReference;
 }
 
 CVor_SetupTableLine::CVor_SetupTableLine()
@@ -36,9 +40,17 @@ CVor_SetupTableLine::CVor_SetupTableLine()
     m_null = 1;
 }
 
-CVor_SetupTableLine::~CVor_SetupTableLine()
+CVor_SetupTableLine::~CVor_SetupTableLine() = default;
+
+CVor_SetupTableLine::Extra::~Extra()
 {
     delete m_startRef;
+}
+
+const CVor_SetupTableLine::Extra& CVor_SetupTableLine::noExtra()
+{
+    static const Extra none;
+    return none;
 }
 
 CVor_Armix* CVor_SetupTableLine::getSteel() const
@@ -66,18 +78,18 @@ void CVor_SetupTableLine::setSteel(CVor_Steel* bar)
 
 CString CVor_SetupTableLine::GetText(int i) const
 {
-    if (m_type != VOR_LINE_TEXT || i < 0 || i >= m_texts.GetSize())
+    if (m_type != VOR_LINE_TEXT || i < 0 || i >= ex().m_texts.GetSize())
         return CString();
-    return m_texts[i];
+    return ex().m_texts[i];
 }
 
 void CVor_SetupTableLine::SetText(int i, const CString& text)
 {
     if (m_type != VOR_LINE_TEXT || i < 0)
         return;
-    if (m_texts.GetSize() < i + 1)
-        m_texts.SetSize(i + 1);
-    m_texts[i] = text;
+    if (ex().m_texts.GetSize() < i + 1)
+        ex().m_texts.SetSize(i + 1);
+    ex().m_texts[i] = text;
     m_null = 0;
 }
 
@@ -85,10 +97,10 @@ void CVor_SetupTableLine::SetText(const CStringArray& texts)
 {
     if (m_type != VOR_LINE_TEXT)
         return;
-    if (m_texts.GetSize() < texts.GetSize())
-        m_texts.SetSize(texts.GetSize());
-    for (int i = 0; i < m_texts.GetSize(); ++i)
-        m_texts[i] = i < texts.GetSize() ? texts[i] : CString();
+    if (ex().m_texts.GetSize() < texts.GetSize())
+        ex().m_texts.SetSize(texts.GetSize());
+    for (int i = 0; i < ex().m_texts.GetSize(); ++i)
+        ex().m_texts[i] = i < texts.GetSize() ? texts[i] : CString();
     m_null = 0;
 }
 
@@ -96,22 +108,22 @@ void CVor_SetupTableLine::getTextArray(CStringArray& out) const
 {
     if (m_type != VOR_LINE_TEXT)
         return;
-    for (int i = 0; i < m_texts.GetSize(); ++i)
-        out.Add(m_texts[i]);
+    for (int i = 0; i < ex().m_texts.GetSize(); ++i)
+        out.Add(ex().m_texts[i]);
 }
 
 CStringArray* CVor_SetupTableLine::getTextArray()
 {
-    return m_type == VOR_LINE_TEXT ? &m_texts : nullptr;
+    return m_type == VOR_LINE_TEXT ? &ex().m_texts : nullptr;
 }
 
 void CVor_SetupTableLine::setUnit(const CString& start, const CString& end, int sameBars)
 {
     if (m_type != VOR_LINE_UNIT)
         return;
-    m_unitStart = start;
-    m_unitEnd = end.IsEmpty() ? start : end;
-    sameBarsInUnits = sameBars;
+    ex().m_unitStart = start;
+    ex().m_unitEnd = end.IsEmpty() ? start : end;
+    ex().sameBarsInUnits = sameBars;
     m_null = 0;
 }
 
@@ -119,28 +131,28 @@ CVor_SteelStartReference* CVor_SetupTableLine::getImage()
 {
     if (m_type != VOR_LINE_IMAGE)
         return nullptr;
-    if (!m_startRef)
-        m_startRef = new CVor_SteelStartReference;
-    return m_startRef;
+    if (!ex().m_startRef)
+        ex().m_startRef = new CVor_SteelStartReference;
+    return ex().m_startRef;
 }
 
 void CVor_SetupTableLine::setImage(CVor_SteelStartReference* ref)
 {
     if (m_type != VOR_LINE_IMAGE)
         return;
-    m_graphic.reset();
-    if (!m_startRef)
-        m_startRef = new CVor_SteelStartReference;
-    if (ref && ref != m_startRef)
-        m_startRef->set(ref);
+    ex().m_graphic.reset();
+    if (!ex().m_startRef)
+        ex().m_startRef = new CVor_SteelStartReference;
+    if (ref && ref != ex().m_startRef)
+        ex().m_startRef->set(ref);
 }
 
 CVor_ReferenceBase* CVor_SetupTableLine::getDisplayGraphic()
 {
     if (m_type != VOR_LINE_IMAGE)
         return nullptr;
-    if (m_graphic)
-        return m_graphic.get();
+    if (ex().m_graphic)
+        return ex().m_graphic.get();
     return getImage();
 }
 
@@ -148,7 +160,8 @@ void CVor_SetupTableLine::copy(const CVor_SetupTableLine* other)
 {
     if (!other || other == this)
         return;
-    m_graphic = other->m_graphic;
+    if (m_extra || other->m_extra)
+        ex().m_graphic = other->ex().m_graphic;
     m_show = other->m_show;
     m_textColor = other->m_textColor;
     m_null = other->m_null;
@@ -157,29 +170,29 @@ void CVor_SetupTableLine::copy(const CVor_SetupTableLine* other)
     m_type = other->m_type;
     switch (m_type) {
     case VOR_LINE_UNIT:
-        m_unitStart = other->m_unitStart;
-        m_unitEnd = other->m_unitEnd;
-        mergeUnitNames = other->mergeUnitNames;
-        sameBarsInUnits = other->sameBarsInUnits;
-        unitLabelStyle = other->unitLabelStyle;
+        ex().m_unitStart = other->ex().m_unitStart;
+        ex().m_unitEnd = other->ex().m_unitEnd;
+        ex().mergeUnitNames = other->ex().mergeUnitNames;
+        ex().sameBarsInUnits = other->ex().sameBarsInUnits;
+        ex().unitLabelStyle = other->ex().unitLabelStyle;
         break;
     case VOR_LINE_STEEL:
         steel().set(const_cast<CVor_Steel*>(&other->steel()));
         m_remarkMerge = other->m_remarkMerge;
         break;
     case VOR_LINE_TEXT:
-        m_texts.RemoveAll();
-        for (int i = 0; i < other->m_texts.GetSize(); ++i)
-            m_texts.Add(other->m_texts[i]);
+        ex().m_texts.RemoveAll();
+        for (int i = 0; i < other->ex().m_texts.GetSize(); ++i)
+            ex().m_texts.Add(other->ex().m_texts[i]);
         break;
     case VOR_LINE_ELEMENT:
-        m_element = other->m_element;
-        m_eleNum = other->m_eleNum;
-        m_eleRemark = other->m_eleRemark;
+        ex().m_element = other->ex().m_element;
+        ex().m_eleNum = other->ex().m_eleNum;
+        ex().m_eleRemark = other->ex().m_eleRemark;
         break;
     case VOR_LINE_IMAGE:
-        setImage(other->m_startRef);
-        m_graphic = other->m_graphic;
+        setImage(other->ex().m_startRef);
+        ex().m_graphic = other->ex().m_graphic;
         break;
     default:
         break;
@@ -464,60 +477,112 @@ void loadBarState(CArchive& ar, CVor_Steel& bar)
 }
 } // namespace
 
-// A packed line: the index of its pasted graphic (-1 for none), the line record without the
-// graphic, and for a bar line what the bar holds beyond its record. The lines are read back as
-// an exact copy: nothing a file's reader completes is added, so undo gives back the same bytes.
+// A packed line: a tag, then for tag 1 the index of its pasted graphic, then (tags 0 and 1) the
+// line record without the graphic and, for a bar line, what the bar holds beyond its record. Tag 2
+// stands for a line packed as the line before it was (the run of empty lines a list ends with
+// takes a byte a line). The lines are read back as an exact copy: nothing a file's reader
+// completes is added, so undo gives back the same bytes.
+namespace {
+constexpr BYTE kPackedLine = 0;
+constexpr BYTE kPackedGraphicLine = 1;
+constexpr BYTE kPackedSameLine = 2;
+} // namespace
+
 void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
 {
     CVor_TableBase::copy(&table);
     clearnAllLineOnly();
     m_packedGraphics.clear();
-    CMemFile mem(1 << 16);
-    {
-        CArchive ar(&mem, CArchive::store);
+    // Graphics are shared: the lines keep the index of theirs.
+    std::vector<std::shared_ptr<CVor_PastedGraphicReference>> graphics;
+    auto write = [&](CArchive& ar) {
+        graphics.clear();
+        korvo_store::SizedMemFile one(1 << 12);
+        CArchive oneAr(&one, CArchive::store, 4096);
+        std::string previous;
+        bool hasPrevious = false;
         for (CVor_TableBaseLine* base : table.m_lines) {
             auto* l = static_cast<CVor_SetupTableLine*>(base);
-            if (l->hasPastedGraphic()) {
-                ar << int(m_packedGraphics.size());
-                m_packedGraphics.push_back(l->getPastedGraphic());
+            one.clear();
+            const bool graphic = l->hasPastedGraphic();
+            if (graphic) {
                 CVor_SetupTableLine plain;
                 plain.copy(l);
                 plain.clearPastedGraphic();
-                plain.Serialize(ar);
+                plain.Serialize(oneAr);
             } else {
-                ar << int(-1);
-                l->Serialize(ar);
+                l->Serialize(oneAr);
             }
             if (l->isSteelLine())
-                storeBarState(ar, l->steel());
+                storeBarState(oneAr, l->steel());
+            oneAr.Flush();
+            const char* bytes = reinterpret_cast<const char*>(one.data());
+            if (!graphic && hasPrevious && previous.size() == one.size() &&
+                std::memcmp(previous.data(), bytes, one.size()) == 0) {
+                ar << kPackedSameLine;
+                continue;
+            }
+            if (graphic) {
+                ar << kPackedGraphicLine << int(graphics.size());
+                graphics.push_back(l->getPastedGraphic());
+            } else {
+                ar << kPackedLine;
+            }
+            ar.Write(one.data(), UINT(one.size()));
+            previous.assign(bytes, one.size());
+            hasPrevious = !graphic;
         }
+        oneAr.Close();
+    };
+    korvo_store::SizedMemFile mem(korvo_store::storedSize(write));
+    {
+        CArchive ar(&mem, CArchive::store);
+        write(ar);
         ar.Close();
     }
+    m_packedGraphics = std::move(graphics);
     m_packedSize = size_t(mem.GetLength());
-    BYTE* p = mem.Detach();
-    // The buffer grew ahead of what was written: give the rest back.
-    if (BYTE* fitted = static_cast<BYTE*>(std::realloc(p, std::max<size_t>(m_packedSize, 1))))
-        p = fitted;
-    m_packedLines.reset(p);
+    m_packedLines.reset(mem.Detach());
     m_packedCount = int(table.m_lines.size());
     linesChanged(0);
 }
 
 void CVor_SetupTable::unpackLines(const CVor_SetupTable& snapshot)
 {
-    CMemFile mem(snapshot.m_packedLines.get(), UINT(snapshot.m_packedSize));
+    BYTE* packed = snapshot.m_packedLines.get();
+    CMemFile mem(packed, UINT(snapshot.m_packedSize));
     CArchive ar(&mem, CArchive::load | CArchive::exactCopy);
     m_lines.reserve(size_t(snapshot.m_packedCount));
+    // Where the last line packed in full lies, to read it again for the lines packed as the same.
+    size_t previousBegin = 0, previousEnd = 0;
+    BYTE again[4096];
     for (int i = 0; i < snapshot.m_packedCount; ++i) {
-        int graphic = -1;
-        ar >> graphic;
+        BYTE tag = kPackedLine;
+        ar >> tag;
         auto* l = new CVor_SetupTableLine;
         m_lines.push_back(l);
+        if (tag == kPackedSameLine) {
+            CMemFile same(packed + previousBegin, UINT(previousEnd - previousBegin));
+            CArchive sameAr(&same, CArchive::load | CArchive::exactCopy, sizeof again, again);
+            l->Serialize(sameAr);
+            if (l->isSteelLine())
+                loadBarState(sameAr, l->steel());
+            sameAr.Abort();
+            continue;
+        }
+        int graphic = -1;
+        if (tag == kPackedGraphicLine)
+            ar >> graphic;
+        const size_t begin = snapshot.m_packedSize - size_t(ar.GetBytesLeft());
         l->Serialize(ar);
         if (graphic >= 0 && size_t(graphic) < snapshot.m_packedGraphics.size())
             l->setPastedGraphic(snapshot.m_packedGraphics[size_t(graphic)]);
         if (l->isSteelLine())
             loadBarState(ar, l->steel());
+        if (tag == kPackedLine) {
+            previousBegin = begin;
+            previousEnd = snapshot.m_packedSize - size_t(ar.GetBytesLeft());
+        }
     }
     ar.Abort();
 }

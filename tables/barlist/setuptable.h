@@ -191,16 +191,16 @@ public:
 
     // Member unit lines.
     void setUnit(const CString& start, const CString& end, int sameBars);
-    CString getUnitStart() const { return m_unitStart; }
-    CString getUnitEnd() const { return m_unitEnd; }
+    CString getUnitStart() const { return ex().m_unitStart; }
+    CString getUnitEnd() const { return ex().m_unitEnd; }
 
     // Element fields (any kind).
-    CString getElement() const { return m_element; }
-    void setElement(const CString& name) { m_element = name; }
-    int getEleNum() const { return m_eleNum; }
-    void setEleNum(int n) { m_eleNum = n; }
-    CString getEleRemark() const { return m_eleRemark; }
-    void setEleRemark(const CString& text) { m_eleRemark = text; }
+    CString getElement() const { return ex().m_element; }
+    void setElement(const CString& name) { ex().m_element = name; }
+    int getEleNum() const { return ex().m_eleNum; }
+    void setEleNum(int n) { ex().m_eleNum = n; }
+    CString getEleRemark() const { return ex().m_eleRemark; }
+    void setEleRemark(const CString& text) { ex().m_eleRemark = text; }
 
     // Image lines: the start-point sketch (made empty when missing), null for other kinds.
     CVor_SteelStartReference* getImage();
@@ -208,10 +208,14 @@ public:
     void setImage(CVor_SteelStartReference* ref);
     // The pasted graphic when the image line has one, else its sketch (null for other kinds).
     CVor_ReferenceBase* getDisplayGraphic();
-    void setPastedGraphic(const std::shared_ptr<CVor_PastedGraphicReference>& graphic) { m_graphic = graphic; }
-    void clearPastedGraphic() { m_graphic.reset(); }
-    int hasPastedGraphic() const { return m_type == VOR_LINE_IMAGE && m_graphic ? 1 : 0; }
-    const std::shared_ptr<CVor_PastedGraphicReference>& getPastedGraphic() const { return m_graphic; }
+    void setPastedGraphic(const std::shared_ptr<CVor_PastedGraphicReference>& graphic) { ex().m_graphic = graphic; }
+    void clearPastedGraphic()
+    {
+        if (m_extra)
+            m_extra->m_graphic.reset();
+    }
+    int hasPastedGraphic() const { return m_type == VOR_LINE_IMAGE && ex().m_graphic ? 1 : 0; }
+    const std::shared_ptr<CVor_PastedGraphicReference>& getPastedGraphic() const { return ex().m_graphic; }
 
     int getRemarkMerge() const { return m_remarkMerge; }
     void setRemarkMerge(int mark) { m_remarkMerge = mark; }
@@ -223,14 +227,35 @@ public:
     // field in code (VOR_PROBLEM_...).
     int isAvailable(int& code);
 
-    // Fields, in declaration order.
-    std::shared_ptr<CVor_PastedGraphicReference> m_graphic;
-    CString m_unitStart;
-    CString m_unitEnd;
-    int mergeUnitNames = 1;
-    int sameBarsInUnits = 1;
-    int unitLabelStyle = 2; // 0 unit names, 1 unit locations, 2 names with locations
-    CStringArray m_texts;
+    // What a line of another kind than bar or truss holds. Made when first written: most lines of
+    // a long list are bars and empty lines, which need none of it.
+    struct Extra
+    {
+        Extra() = default;
+        ~Extra();
+        Extra(const Extra&) = delete;
+        Extra& operator=(const Extra&) = delete;
+
+        std::shared_ptr<CVor_PastedGraphicReference> m_graphic;
+        CString m_unitStart;
+        CString m_unitEnd;
+        int mergeUnitNames = 1;
+        int sameBarsInUnits = 1;
+        int unitLabelStyle = 2; // 0 unit names, 1 unit locations, 2 names with locations
+        CStringArray m_texts;
+        CString m_element;
+        int m_eleNum = 0;
+        CString m_eleRemark;
+        CVor_SteelStartReference* m_startRef = nullptr; // owned
+    };
+    // The fields for writing (made when missing) and for reading (the defaults when missing).
+    Extra& ex()
+    {
+        if (!m_extra)
+            m_extra = std::make_unique<Extra>();
+        return *m_extra;
+    }
+    const Extra& ex() const { return m_extra ? *m_extra : noExtra(); }
     // The bar of a bar line. Made when first asked for: lines of other kinds never need it, and
     // it is most of what a line would weigh.
     CVor_Steel& steel() const
@@ -240,12 +265,10 @@ public:
         return *m_bar;
     }
     int m_remarkMerge = VOR_REMARK_NONE;
-    CString m_element;
-    int m_eleNum = 0;
-    CString m_eleRemark;
-    CVor_SteelStartReference* m_startRef = nullptr; // owned
 
 private:
+    static const Extra& noExtra();
+    std::unique_ptr<Extra> m_extra;
     mutable std::unique_ptr<CVor_Steel> m_bar;
 };
 
@@ -499,6 +522,9 @@ public:
     // Repairs damaged texts and brings every bar's design values, over-stock mark, counted splice
     // texts and shared remark up to date (what the pages show of it).
     void settleStoredValues() override;
+    // The same; forgetLengths: a bar that remembered no lengths before keeps none afterwards (a
+    // list just read or saved is held, not measured).
+    void settleValues(bool forgetLengths);
     // The bar's over-stock mark and the count of its counted splices.
     void settleOverStock(CVor_Steel& bar, double k4);
     // One worksheet row per line of the table from row 6 on, a shape picture per bar; answers one
@@ -625,6 +651,8 @@ public:
     // Save's read-back: each line read is handed to the sink and not kept; the lines the sink
     // stored again are what the next store writes in place of the table's own.
     std::function<void(CVor_SetupTableLine&)> m_lineSink;
+    // The bytes the read-back had left to read where its lines began.
+    ULONGLONG m_sinkBytesLeft = 0;
     struct StoredLines
     {
         const BYTE* data = nullptr;

@@ -202,11 +202,11 @@ CString Vor_XlsxUnitText(const CVor_SetupTable& table, const CVor_SetupTableLine
 {
     const CString start = line.getUnitStart();
     const CString end = line.getUnitEnd();
-    const int mode = line.unitLabelStyle;
+    const int mode = line.ex().unitLabelStyle;
     const bool range = !end.IsEmpty() && end != start;
     CString names;
     if (range && mode != 1) {
-        if (line.mergeUnitNames) {
+        if (line.ex().mergeUnitNames) {
             names = start + " ~ " + end;
         } else {
             CStringArray list;
@@ -232,7 +232,7 @@ CString Vor_XlsxUnitText(const CVor_SetupTable& table, const CVor_SetupTableLine
     else
         text = locations.IsEmpty() ? names : names + " (" + locations + ")";
     if (range)
-        text += line.sameBarsInUnits ? "; 各单元之间钢筋相同" : "; 各单元之间钢筋不同";
+        text += line.ex().sameBarsInUnits ? "; 各单元之间钢筋相同" : "; 各单元之间钢筋不同";
     return text;
 }
 

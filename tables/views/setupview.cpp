@@ -622,18 +622,18 @@ void CVor_SetupView2::EditUnitLine(CVor_SetupTableLine* l)
     CVor_UnitEditDlg dlg(GetSafeHwnd() ? GetSafeHwnd()->window() : nullptr);
     dlg.m_start = l->getUnitStart();
     dlg.m_end = l->getUnitEnd();
-    dlg.mergeUnitNames = l->mergeUnitNames;
-    dlg.sameBarsInUnits = l->sameBarsInUnits;
-    dlg.unitLabelStyle = l->unitLabelStyle;
+    dlg.mergeUnitNames = l->ex().mergeUnitNames;
+    dlg.sameBarsInUnits = l->ex().sameBarsInUnits;
+    dlg.unitLabelStyle = l->ex().unitLabelStyle;
     dlg.m_names.Copy(t->getUnitArray());
     dlg.m_locs.Copy(t->getUnitlocArray());
     if (unitDialogRunner()(dlg) == IDOK) {
         t->setUnitArray(dlg.m_names);
         t->setUnitlocArray(dlg.m_locs);
         l->setUnit(dlg.m_start, dlg.m_end, 0);
-        l->mergeUnitNames = dlg.mergeUnitNames;
-        l->sameBarsInUnits = dlg.sameBarsInUnits;
-        l->unitLabelStyle = dlg.unitLabelStyle;
+        l->ex().mergeUnitNames = dlg.mergeUnitNames;
+        l->ex().sameBarsInUnits = dlg.sameBarsInUnits;
+        l->ex().unitLabelStyle = dlg.unitLabelStyle;
         l->setNull(0);
         editDone();
     }

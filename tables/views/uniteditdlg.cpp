@@ -355,20 +355,20 @@ int Vor_EditUnitLine(CVor_SetupTable& table, CVor_SetupTableLine& line)
     CVor_UnitEditDlg dlg(QApplication::activeWindow());
     dlg.m_names.Append(table.getUnitArray());
     dlg.m_locs.Append(table.getUnitlocArray());
-    dlg.m_start = line.m_unitStart;
-    dlg.m_end = line.m_unitEnd;
-    dlg.mergeUnitNames = line.mergeUnitNames;
-    dlg.sameBarsInUnits = line.sameBarsInUnits;
-    dlg.unitLabelStyle = line.unitLabelStyle;
+    dlg.m_start = line.ex().m_unitStart;
+    dlg.m_end = line.ex().m_unitEnd;
+    dlg.mergeUnitNames = line.ex().mergeUnitNames;
+    dlg.sameBarsInUnits = line.ex().sameBarsInUnits;
+    dlg.unitLabelStyle = line.ex().unitLabelStyle;
     if (dlg.exec() != QDialog::Accepted)
         return IDCANCEL;
     table.setUnitArray(dlg.m_names);
     table.setUnitlocArray(dlg.m_locs);
-    line.m_unitStart = dlg.m_start;
-    line.m_unitEnd = dlg.m_end;
-    line.mergeUnitNames = dlg.mergeUnitNames;
-    line.sameBarsInUnits = dlg.sameBarsInUnits;
-    line.unitLabelStyle = dlg.unitLabelStyle;
+    line.ex().m_unitStart = dlg.m_start;
+    line.ex().m_unitEnd = dlg.m_end;
+    line.ex().mergeUnitNames = dlg.mergeUnitNames;
+    line.ex().sameBarsInUnits = dlg.sameBarsInUnits;
+    line.ex().unitLabelStyle = dlg.unitLabelStyle;
     table.commitEdit();
     return IDOK;
 }

@@ -374,8 +374,8 @@ TEST_F(BarListPage, UnitRowsShowTheirLabelInBold)
     for (const Case& c : cases) {
         auto* l = new CVor_SetupTableLine(VOR_LINE_UNIT);
         l->setUnit(CString(c.start), CString(c.end), 0);
-        l->mergeUnitNames = c.merge;
-        l->unitLabelStyle = 2;
+        l->ex().mergeUnitNames = c.merge;
+        l->ex().unitLabelStyle = 2;
         l->setNull(0);
         t.addLine(l);
     }

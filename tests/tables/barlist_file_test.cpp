@@ -296,6 +296,54 @@ TEST(BarListFile, SaveReplacesALongerFileWhole)
     EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("list.pld")});
 }
 
+// A damaged element name is repaired by the save wherever it stands, in the list and on the
+// disk alike, and a list with nothing to repair reaches the disk as stored.
+TEST(BarListFile, SaveRepairsADamagedNameWhereverItStands)
+{
+    const CString dir = folder("barlist_save_repair");
+    struct Case
+    {
+        const char* what;
+        int damaged; // the line holding "? ?" as its element name, -1 none
+    };
+    const Case cases[] = {{"nothing to repair", -1}, {"first line", 0}, {"middle line", 3}, {"last line", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVor_SetupTable t;
+        for (int i = 0; i < 7; ++i) {
+            const unsigned kinds[] = {VOR_LINE_ELEMENT, VOR_LINE_TEXT, VOR_LINE_UNIT, VOR_LINE_HENGJIA};
+            auto* l = new CVor_SetupTableLine(i == c.damaged ? VOR_LINE_ELEMENT : kinds[i % 4]);
+            if (l->isElementLine()) {
+                CString name;
+                name.Format("KL%d", i);
+                l->setElement(i == c.damaged ? CString("? ?") : name);
+                l->setEleNum(i + 1);
+            } else if (l->isTextLine()) {
+                l->SetText(0, "说明");
+            } else if (l->isUnitLine()) {
+                l->setUnit("一单元", "二单元", 1);
+            }
+            l->setNull(0);
+            t.addLine(l);
+        }
+        const std::string before = storedTable(t);
+        const CString path = dir + "/list.pld";
+        ASSERT_EQ(t.SaveFile(path), 1);
+        const std::string saved = readFile(path);
+        EXPECT_EQ(hex(saved), hex(storedTable(t)));
+        if (c.damaged < 0) {
+            EXPECT_EQ(saved, before);
+            continue;
+        }
+        EXPECT_NE(saved, before);
+        EXPECT_EQ(t.lineAt(c.damaged + 1)->getElement(), CString(VOR_DEFAULT_ELEMENT_NAME));
+        CVor_SetupTable opened;
+        ASSERT_EQ(opened.OpenFile(path), 1);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(opened.lineAt(i + 1)->getElement(), t.lineAt(i + 1)->getElement()) << "line " << i;
+    }
+}
+
 TEST(BarListFile, SaveIntoTheCurrentFolder)
 {
     const CString dir = folder("barlist_save_cwd");

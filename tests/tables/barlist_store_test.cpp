@@ -112,7 +112,7 @@ TEST(BarListStore, ElementAndUnitRecords)
                                          "034b4c31 03000000 0172"));
     CVor_SetupTableLine u(VOR_LINE_UNIT);
     u.setUnit("A", "B", 0);
-    u.unitLabelStyle = 1;
+    u.ex().unitLabelStyle = 1;
     EXPECT_EQ(hex(storeLine(u)), compact("07000000 00000000 00000000 00000000 01000000 01000000 00000000"
                                          "01000000 00000000 01000000 0141 0142"));
 }
@@ -393,6 +393,60 @@ TEST(BarListStore, UndoAndRedoGiveBackEveryLineKind)
     EXPECT_EQ(t->CanUndo(), 0);
 }
 
+// A snapshot packs a line equal to the one before it as a mark: runs of equal lines come back
+// each with its own record and state, and a line that differs from its neighbour only in what
+// the bar holds beyond its record, or in a picture, is not taken for it.
+TEST(BarListStore, UndoGivesBackRunsOfEqualLines)
+{
+    CVor_SetupTable made;
+    made.clearnAllLineOnly();
+    for (int i = 0; i < 3; ++i) {
+        auto* empty = new CVor_SetupTableLine(VOR_LINE_HENGJIA);
+        empty->setNull(0);
+        made.addLine(empty);
+    }
+    CVor_Steel bar;
+    bar.setSteelId("5");
+    for (int i = 0; i < 3; ++i)
+        made.Add(bar);
+    for (int i = 0; i < 3; ++i) {
+        auto* image = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+        image->setNull(0);
+        made.addLine(image);
+    }
+    const std::string madeBytes = store([&](CArchive& ar) { made.Serialize(ar); });
+    auto t = Vor_ReadSetupTable(madeBytes.data(), madeBytes.size());
+    ASSERT_TRUE(t);
+    // Lines 3-5 are equal bars; the middle one is refused. Lines 6-8 are equal sketches, the
+    // first two with the same picture.
+    ASSERT_EQ(t->getLineCount(), 9);
+    t->lineAt(4)->getSteelBar()->m_refused = 1;
+    const std::shared_ptr<CVor_PastedGraphicReference> picture = smallPicture();
+    t->lineAt(6)->setPastedGraphic(picture);
+    t->lineAt(7)->setPastedGraphic(picture);
+    auto bytesOf = [&] { return store([&](CArchive& ar) { t->Serialize(ar); }); };
+    const std::string before = bytesOf();
+    t->AddUndo();
+
+    for (int i = 0; i < 9; ++i)
+        t->lineAt(i)->setNull(1);
+    t->lineAt(4)->getSteelBar()->m_refused = 0;
+    t->lineAt(6)->clearPastedGraphic();
+    t->AddUndo();
+    ASSERT_NE(bytesOf(), before);
+
+    t->Undo();
+    EXPECT_EQ(firstDifference(bytesOf(), before), std::string::npos);
+    const int refused[] = {0, 1, 0};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t->lineAt(3 + i)->getSteelBar()->m_refused, refused[i]) << "bar " << i;
+    EXPECT_EQ(t->lineAt(6)->getPastedGraphic(), picture);
+    EXPECT_EQ(t->lineAt(7)->getPastedGraphic(), picture);
+    EXPECT_EQ(t->lineAt(8)->hasPastedGraphic(), 0);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(t->lineAt(i)->isNull(), 0) << "line " << i;
+}
+
 // A list made in memory, as edits and the agent bridge make one, holds what a file's reader would
 // complete on the way in: bars without the standard variables, an embedded shape whose sides are
 // in the colour they were drawn, truss figures the record does not keep. Undo of each edit gives
@@ -400,6 +454,38 @@ TEST(BarListStore, UndoAndRedoGiveBackEveryLineKind)
 class BarListStoredUndo : public bartest::BarTest
 {
 };
+
+// A bar made in memory with a shape of its own holds what the reader completes: the save's
+// read-back stores it otherwise than the first copy holds it, and from that line on keeps the lines
+// it read apart. What reaches the disk is the list as read back, wherever that bar stands.
+TEST_F(BarListStoredUndo, TheSaveWritesTheListAsReadBackFromTheFirstLineThatDiffers)
+{
+    const CSteelRecordId userShape(205, 2);
+    bartest::addShape(userShape, {bartest::side("L"), bartest::mark(8, "1"), bartest::side("L", "90")},
+                      {{"L", 1500}});
+    const QString dir = korvo_test::freshDir("barlist_readback");
+    for (int at = 0; at < 3; ++at) {
+        SCOPED_TRACE(at);
+        CVor_SetupTable t;
+        t.clearnAllLineOnly();
+        for (int i = 0; i < 3; ++i) {
+            CVor_Steel bar;
+            bar.setSteelId(CString(std::to_string(i).c_str()));
+            bar.setSteel(3, 12, 0);
+            if (i == at)
+                bar.setRecordId(userShape);
+            t.Add(bar);
+        }
+        const CString path = CString(dir.toUtf8().constData()) + "/list.pld";
+        ASSERT_EQ(t.SaveFile(path), 1);
+        const std::string first = store([&](CArchive& ar) { t.Serialize(ar); });
+        auto readBack = Vor_ReadSetupTable(first.data(), first.size());
+        ASSERT_TRUE(readBack);
+        const std::string expected = store([&](CArchive& ar) { readBack->Serialize(ar); });
+        ASSERT_NE(expected, first) << "the shaped bar reads back otherwise";
+        EXPECT_EQ(firstDifference(readFile(path), expected), std::string::npos);
+    }
+}
 
 TEST_F(BarListStoredUndo, EachEditUndoesToTheBytesBeforeIt)
 {

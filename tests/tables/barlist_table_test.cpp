@@ -199,7 +199,7 @@ TEST(BarListTable, LineCopyByKind)
     CVor_SetupTableLine u2;
     u2.copy(&unit);
     EXPECT_EQ(u2.getUnitStart(), text("U1"));
-    EXPECT_EQ(u2.sameBarsInUnits, 0);
+    EXPECT_EQ(u2.ex().sameBarsInUnits, 0);
 
     CVor_SetupTableLine txt(VOR_LINE_TEXT);
     CStringArray cells;

@@ -362,8 +362,8 @@ TEST_F(ListXlsx, UnitTexts)
     for (const Case& c : cases) {
         CVor_SetupTableLine line(VOR_LINE_UNIT);
         line.setUnit(c.start, c.end, c.same);
-        line.mergeUnitNames = c.merge;
-        line.unitLabelStyle = c.mode;
+        line.ex().mergeUnitNames = c.merge;
+        line.ex().unitLabelStyle = c.mode;
         EXPECT_EQ(utf8(Vor_XlsxUnitText(t, line)), c.text) << c.start << "-" << c.end << " mode " << c.mode;
     }
 }

@@ -143,8 +143,8 @@ TEST_F(BarListViews, RightClickOnCellsShowsTheLinesEntries)
     EXPECT_TRUE(entry(33777));
     EXPECT_FALSE(entry(32799));
 
-    line(5)->mergeUnitNames = 1;
-    line(5)->sameBarsInUnits = 0;
+    line(5)->ex().mergeUnitNames = 1;
+    line(5)->ex().sameBarsInUnits = 0;
     rightClick(rowOf(line(5)), 1);
     ASSERT_TRUE(entry(32901));
     EXPECT_TRUE(entry(32901)->checked);
@@ -166,10 +166,10 @@ TEST_F(BarListViews, ChosenEntriesActOnTheListAndMarkItModified)
 
     // The unit line's flags record an undo step.
     doc->SetModifiedFlag(FALSE);
-    line(5)->mergeUnitNames = 0;
+    line(5)->ex().mergeUnitNames = 0;
     pick = 32901;
     rightClick(rowOf(line(5)), 1);
-    EXPECT_EQ(line(5)->mergeUnitNames, 1);
+    EXPECT_EQ(line(5)->ex().mergeUnitNames, 1);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(table().CanUndo());
     pick = 0;

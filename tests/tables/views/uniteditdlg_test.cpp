@@ -207,15 +207,15 @@ TEST(UnitEditDialog, OkWritesTheTableAndTheLineAsOneUndoStep)
     t.AddUndo();
     t.setModified(0);
     CVor_SetupTableLine line;
-    line.m_unitStart = "A";
-    line.m_unitEnd = "B";
+    line.ex().m_unitStart = "A";
+    line.ex().m_unitEnd = "B";
     {
         onModal([](QDialog* d) {
             pick(d, 2029, QStringLiteral("只标注单元名称"));
             click(d, IDCANCEL);
         });
         EXPECT_EQ(Vor_EditUnitLine(t, line), IDCANCEL);
-        EXPECT_EQ(line.unitLabelStyle, 2);
+        EXPECT_EQ(line.ex().unitLabelStyle, 2);
         EXPECT_FALSE(t.isModified());
         EXPECT_EQ(t.getUndoStore().undoCount(), 1);
     }
@@ -226,8 +226,8 @@ TEST(UnitEditDialog, OkWritesTheTableAndTheLineAsOneUndoStep)
         click(d, IDOK);
     });
     EXPECT_EQ(Vor_EditUnitLine(t, line), IDOK);
-    EXPECT_EQ(line.unitLabelStyle, 0);
-    EXPECT_EQ(line.m_unitEnd, CString("C"));
+    EXPECT_EQ(line.ex().unitLabelStyle, 0);
+    EXPECT_EQ(line.ex().m_unitEnd, CString("C"));
     EXPECT_EQ(t.getUnitArray()[1], CString("C"));
     EXPECT_TRUE(t.isModified());
     EXPECT_EQ(t.getUndoStore().undoCount(), 2);
