@@ -346,6 +346,14 @@ void CVor_Armix::prepareShape(CVor_ModelRecord* record, unsigned int which, doub
     refreshVarArrayFromRecord(record);
     syncSpecificationVariables();
     evaluateShape(*record, which, scale, shape);
+    if (record == m_ownRecord) {
+        // The bar's own copy of its shape is stored with it and carries its values as last
+        // evaluated; no other bar reads it.
+        record->SetVarValue(&m_varArray);
+        record->setDiaVal(double(m_dn) * scale);
+        record->calculateSideLen(which);
+        record->setDN(getBarDiameter());
+    }
     getZheshu();
 }
 
