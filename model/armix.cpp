@@ -163,22 +163,10 @@ float CVor_Armix::getBarDiameter() const
     return m_dn;
 }
 
-void CVor_Armix::setRecoedDN(CVor_ModelRecord* record)
-{
-    if (record)
-        record->setDN(getBarDiameter());
-}
-
 void CVor_Armix::setRecordId(CSteelRecordId id)
 {
     CVor_ModelReference::setRecordId(id);
     syncSpecificationVariables();
-}
-
-void CVor_Armix::synchronizeRecordVar(CVor_ModelRecord* record)
-{
-    syncSpecificationVariables();
-    CVor_ModelReference::synchronizeRecordVar(record);
 }
 
 // --- Settings ---------------------------------------------------------------------------------------
@@ -335,7 +323,7 @@ float CVor_Armix::getHookLength(CVor_Hook hook, double scale)
 
 // --- Lengths ----------------------------------------------------------------------------------------
 
-int CVor_Armix::refusesBending(CVor_ModelRecord* record) const
+int CVor_Armix::refusesBending(const CVor_ModelRecord& record, const CVor_ShapeValues& shape) const
 {
     if (m_ownFactors)
         return 0;
@@ -347,25 +335,34 @@ int CVor_Armix::refusesBending(CVor_ModelRecord* record) const
         return 0;
     if (m_hookLeft.m_hook || m_hookRight.m_hook)
         return 1;
-    for (int i = 1; i < record->m_sides.GetSize(); ++i) {
-        const CVor_Side* s = record->m_sides[i];
-        if (!s->isConnect() && std::fabs(180 - s->m_angle) > 0.01)
+    for (int i = 1; i < record.m_sides.GetSize(); ++i)
+        if (!record.m_sides[i]->isConnect() && std::fabs(180 - shape.sides[size_t(i)].angle) > 0.01)
             return 1;
-    }
     return 0;
 }
 
-void CVor_Armix::prepareShape(CVor_ModelRecord* record, unsigned int which, double scale)
+void CVor_Armix::prepareShape(CVor_ModelRecord* record, unsigned int which, double scale, CVor_ShapeValues& shape)
 {
     refreshVarArrayFromRecord(record);
-    setRecordParameter(record);
-    synchronizeRecordVar(record);
-    record->m_outDim = m_outDim;
-    record->setDiaVal(m_dn * scale);
-    setVarValue(CString("d"), double(m_dn * scale));
-    record->calculateSideLen(which);
-    record->setDN(getBarDiameter());
+    syncSpecificationVariables();
+    evaluateShape(*record, which, scale, shape);
+    if (record == m_ownRecord) {
+        // The bar's own copy of its shape is stored with it and carries its values as last
+        // evaluated; no other bar reads it.
+        record->SetVarValue(&m_varArray);
+        record->setDiaVal(double(m_dn) * scale);
+        record->calculateSideLen(which);
+        record->setDN(getBarDiameter());
+    }
     getZheshu();
+}
+
+void CVor_Armix::evaluateShape(const CVor_ModelRecord& record, unsigned int which, double scale,
+                               CVor_ShapeValues& shape) const
+{
+    CVor_BarShape bar = barShape();
+    bar.diameter = double(m_dn) * scale;
+    record.evaluate(bar, which, true, shape);
 }
 
 namespace {
@@ -538,6 +535,9 @@ uint64_t CVor_Armix::lengthInputsHash(CVor_ModelRecord* record, unsigned int whi
             h.text(v->m_text);
             h.value(v->m_varType);
             h.text(v->m_formula);
+            // What the shape gives a variable the bar lacks.
+            const double values[3] = {v->m_value, v->m_valueE, v->m_valueD};
+            h.bytes(values, sizeof values);
         }
         h.value(record->m_leftHook.m_hook);
     }
@@ -586,10 +586,10 @@ float CVor_Armix::computeLength(CVor_ModelRecord* record, unsigned int which, do
             m_length = 0;
         return 0;
     }
-    const RecordStateKeeper keep(record);
     // The sides' angles decide the refusal: evaluate them first.
-    prepareShape(record, which, scale);
-    if (refusesBending(record)) {
+    thread_local CVor_ShapeValues shape;
+    prepareShape(record, which, scale, shape);
+    if (refusesBending(*record, shape)) {
         // A manual length is the user's entry: keep it and mark the bar.
         m_refused = 1;
         if (m_autoLength)
@@ -602,16 +602,17 @@ float CVor_Armix::computeLength(CVor_ModelRecord* record, unsigned int which, do
             m_length = 0;
         return 0;
     }
-    double len = record->m_sides[0]->m_length;
+    double len = shape.sides[0].length;
     for (int i = 1; i < n; ++i) {
         const CVor_Side* s = record->m_sides[i];
         const CVor_Side* p = record->m_sides[i - 1];
         if (s->isConnect())
             continue;
-        len += s->m_length;
+        const CVor_ShapeValues::Side& v = shape.sides[size_t(i)];
+        len += v.length;
         // Past a connection mark the bar starts anew: no bend to deduct.
         if (!p->isConnect())
-            len += double(calculateZhesunLength(float(s->m_angle), p->m_type, s->m_type, m_outDim)) * scale;
+            len += double(calculateZhesunLength(float(v.angle), p->m_type, s->m_type, m_outDim)) * scale;
     }
     if (!Steel_IsTrussSeries(m_grade)) {
         if (m_hookLeft.m_hook)
@@ -679,9 +680,9 @@ float CVor_Armix::computeGroupLength(CVor_ModelRecord* record, CArray<float, flo
     };
     if (!record)
         return single0();
-    const RecordStateKeeper keep(record);
-    prepareShape(record, which, scale);
-    if (refusesBending(record)) {
+    thread_local CVor_ShapeValues shape;
+    prepareShape(record, which, scale, shape);
+    if (refusesBending(*record, shape)) {
         m_refused = 1;
         return single0();
     }
@@ -697,26 +698,27 @@ float CVor_Armix::computeGroupLength(CVor_ModelRecord* record, CArray<float, flo
         return float(Info_GetSteelDataEnd(int(std::trunc(v + 0.5)), m_kind, 1));
     };
     const int first = lengths.GetSize();
-    double len = record->m_sides[0]->m_length;
+    double len = shape.sides[0].length;
     if (!record->m_sides[0]->isConnect())
         len += getHookLength(m_hookLeft, scale);
     counts.Add(1);
     for (int i = 1; i < n; ++i) {
         const CVor_Side* s = record->m_sides[i];
         const CVor_Side* p = record->m_sides[i - 1];
+        const CVor_ShapeValues::Side& v = shape.sides[size_t(i)];
         if (s->isConnect()) {
             if (s->m_markKind < 2)
                 len += getHookLength(m_hookRight, scale);
             lengths.Add(round(len));
-            counts.Add(s->m_markValue);
+            counts.Add(v.markValue);
             len = 0;
         } else {
-            len += s->m_length;
+            len += v.length;
             if (p->isConnect()) {
                 if (p->m_markKind < 2)
                     len += getHookLength(m_hookLeft, scale);
             } else {
-                len += double(calculateZhesunLength(float(s->m_angle), p->m_type, s->m_type, m_outDim)) * scale;
+                len += double(calculateZhesunLength(float(v.angle), p->m_type, s->m_type, m_outDim)) * scale;
             }
         }
     }
@@ -828,13 +830,23 @@ int CVor_Armix::isSame(CVor_Armix* other)
         return 0;
     if (m_record == other->m_record && !isSameVar(other, 1) && !isSameVar(other, 0))
         return 0;
-    const int f = m_record->CompareReal(other->m_record);
-    const int r = m_record->CompareRealReverse(other->m_record);
-    if (!f && !r)
-        return 0;
+    // The geometries as each bar's values make them. Bars of one shape with the same values (in
+    // either order) are one geometry: the same forward, and reversed when the shape reads the
+    // same from its end.
+    thread_local CVor_ShapeValues mine, theirs;
+    const bool oneShape = m_record == other->m_record;
+    int f = 1;
+    if (!oneShape) {
+        evaluateShape(*m_record, 0, 1, mine);
+        other->evaluateShape(*other->m_record, 0, 1, theirs);
+        f = m_record->CompareReal(*other->m_record, mine, theirs);
+    }
     if (f && compareDuanTou(other))
         return 1;
-    if (f && !r)
+    if (oneShape)
+        evaluateShape(*m_record, 0, 1, mine);
+    const int r = m_record->CompareRealReverse(*other->m_record, mine, oneShape ? mine : theirs);
+    if (!r)
         return 0;
     return compareDuanTouR(other);
 }

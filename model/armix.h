@@ -43,9 +43,7 @@ public:
     }
     ~CVor_Armix() override;
 
-    void setRecoedDN(CVor_ModelRecord* record) override;
     void setRecordId(CSteelRecordId id) override;
-    void synchronizeRecordVar(CVor_ModelRecord* record) override;
     using CVor_ModelReference::set;
     virtual void set(const CVor_Armix* other);
     virtual int compareDuanTou(CVor_Armix* other);
@@ -133,8 +131,15 @@ protected:
     // Diameter rule: end connections that were joined to a bar of the old diameter follow it.
     void applyDiameter(float d);
     bool isHighStrength() const;
-    int refusesBending(CVor_ModelRecord* record) const;
-    void prepareShape(CVor_ModelRecord* record, unsigned int which, double scale);
+    double specDiameter() const override { return m_dn; }
+    float sketchDiameter() const override { return getBarDiameter(); }
+    int refusesBending(const CVor_ModelRecord& record, const CVor_ShapeValues& shape) const;
+    // The bar's own variables brought in line with the shape and its specification, then the
+    // shape evaluated under them (d in the caller's unit) into shape.
+    void prepareShape(CVor_ModelRecord* record, unsigned int which, double scale, CVor_ShapeValues& shape);
+    // The shape evaluated under the bar's values as they are, d in the caller's unit.
+    void evaluateShape(const CVor_ModelRecord& record, unsigned int which, double scale,
+                       CVor_ShapeValues& shape) const;
     int calcType() const;
     int adjustType(bool forHooks) const;
     double hookAddition(const CVor_Hook& hook, double scale);

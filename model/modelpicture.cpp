@@ -48,6 +48,16 @@ void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelRecord* record, int width, i
     });
 }
 
+void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelRecord* record, const CVor_BarShape& bar, int width, int height,
+                         CDC* dc, unsigned flags)
+{
+    if (!record || width <= 0 || height <= 0)
+        return;
+    renderPicture(bitmap, width, height, dc, [&](CDC& mem, CRect& rc) {
+        record->DrawFor(bar, &mem, 0x00FF00, 0x0000FF, 0, 0xFF0000, 0, 0, flags, &rc, 0, 1, 0.5);
+    });
+}
+
 void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelReference* reference, int width, int height, CDC* dc,
                          unsigned flags)
 {

@@ -6,11 +6,15 @@
 
 class CVor_ModelRecord;
 class CVor_ModelReference;
+struct CVor_BarShape;
 
 // Renders the record into a new white bitmap of width x height pixels at 90 logical units per
 // inch: connection marks green, sides red, texts black, variables blue. dc gives the resolution
 // (the screen's when null). Nothing happens for a null record or an empty size.
 void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelRecord* record, int width, int height, CDC* dc, unsigned flags);
+// The same with a bar's values and end conditions; the record is not changed.
+void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelRecord* record, const CVor_BarShape& bar, int width, int height,
+                         CDC* dc, unsigned flags);
 // The same for a bar's shape reference, drawn with the bar's own values through its Draw; nothing
 // happens for a null reference or an empty size.
 void ModelRecordToBitmap(CBitmap& bitmap, CVor_ModelReference* reference, int width, int height, CDC* dc,

@@ -57,6 +57,106 @@ private:
     const CVor_VariableArray& m_vars;
 };
 
+// The same over one evaluation of a record's variables: values[i] belongs to names[i].
+class EvaluatedVariables : public CVor_FormulaVariables
+{
+public:
+    EvaluatedVariables(const CVor_VariableArray& names, const std::vector<CVor_ShapeValues::Var>& values)
+        : m_names(names), m_values(values)
+    {
+    }
+    bool lookup(const char* name, int length, int selector, double& value) const override
+    {
+        for (int i = 0; i < m_names.GetSize(); ++i) {
+            const CString& text = m_names[i]->m_text;
+            if (text.GetLength() == length && std::memcmp(text.GetString(), name, size_t(length)) == 0) {
+                const CVor_ShapeValues::Var& v = m_values[size_t(i)];
+                value = CVor_Formula::selectValue(v.value, v.valueE, v.valueD, selector);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const CVor_VariableArray& m_names;
+    const std::vector<CVor_ShapeValues::Var>& m_values;
+};
+
+const CVor_Variable* namesake(const CVor_VariableArray* vars, const CString& name)
+{
+    if (!vars)
+        return nullptr;
+    for (int j = 0; j < vars->GetSize(); ++j)
+        if ((*vars)[j]->m_text == name)
+            return (*vars)[j];
+    return nullptr;
+}
+
+// The formula a record's variable is evaluated (or shown) with for a bar: a computed variable keeps
+// the shape's, the others take the bar's.
+const CString& formulaFor(const CVor_Variable& own, const CVor_Variable* bar)
+{
+    return bar && own.m_varType != VOR_VAR_COMPUTED ? bar->m_formula : own.m_formula;
+}
+
+// What the side comparisons read of one side.
+struct SideView
+{
+    unsigned type;
+    int length;
+    double angle;
+    int turn;
+};
+
+template <class At>
+int compareForward(int n, int otherN, At mine, At theirs)
+{
+    if (n != otherN)
+        return 0;
+    if (n == 0)
+        return 1;
+    if (mine(0).length != theirs(0).length)
+        return 0;
+    bool prev = false;
+    for (int i = 1; i < n; ++i) {
+        const SideView a = mine(i);
+        const SideView b = theirs(i);
+        if (a.type != b.type || a.length != b.length || std::fabs(a.angle - b.angle) > 0.1)
+            return 0;
+        const bool e = a.turn == b.turn;
+        if (i >= 2 && e != prev)
+            return 0;
+        prev = e;
+    }
+    return 1;
+}
+
+template <class At>
+int compareReversed(int n, int otherN, At mine, At theirs)
+{
+    if (n != otherN)
+        return 0;
+    if (n == 0)
+        return 1;
+    if (mine(0).length != theirs(n - 1).length)
+        return 0;
+    bool prev = false;
+    for (int i = 1; i < n; ++i) {
+        const int j = n - 1 - i;
+        const SideView a = mine(i);
+        const SideView b = theirs(j);
+        const SideView bend = theirs(j + 1);
+        if (a.type != b.type || a.length != b.length || std::fabs(a.angle - bend.angle) > 0.1)
+            return 0;
+        const bool e = a.turn == bend.turn;
+        if (i >= 2 && e != prev)
+            return 0;
+        prev = e;
+    }
+    return 1;
+}
+
 CString threadText(const CVor_Connect& c)
 {
     if (c.m_style == VOR_CONNECT_TAPER_THREAD)
@@ -259,58 +359,116 @@ void CVor_ModelRecord::calculateSideLen(unsigned int selector)
     }
 }
 
+void CVor_ModelRecord::evaluate(const CVor_BarShape& bar, unsigned int selector, bool withSides,
+                                 CVor_ShapeValues& out) const
+{
+    const int n = m_vars.GetSize();
+    out.vars.resize(size_t(n));
+    // The formulas each variable is evaluated with; kept per thread to spare an allocation per bar.
+    thread_local std::vector<const CString*> formulas;
+    formulas.resize(size_t(n));
+    int diameterAt = -1;
+    for (int i = 0; i < n; ++i) {
+        const CVor_Variable* own = m_vars[i];
+        const CVor_Variable* from = namesake(bar.vars, own->m_text);
+        const CVor_Variable* values = from ? from : own;
+        out.vars[size_t(i)] = {values->m_value, values->m_valueE, values->m_valueD};
+        formulas[size_t(i)] = &formulaFor(*own, from);
+        if (diameterAt < 0 && own->m_text == "d")
+            diameterAt = i;
+    }
+    if (bar.diameter >= 0 && diameterAt >= 0)
+        out.vars[size_t(diameterAt)].value = out.vars[size_t(diameterAt)].valueE = bar.diameter;
+    const EvaluatedVariables vars(m_vars, out.vars);
+    CVor_Formula f;
+    if (bar.evaluate) {
+        for (int i = 0; i < n; ++i) {
+            const CString& formula = *formulas[size_t(i)];
+            if (m_vars[i]->m_varType == VOR_VAR_EDITABLE && !formula.IsEmpty())
+                out.vars[size_t(i)].value = out.vars[size_t(i)].valueE = f.FormulaValue(formula, vars, 0);
+        }
+        for (int i = 0; i < n; ++i) {
+            const CString& formula = *formulas[size_t(i)];
+            if (m_vars[i]->m_varType == VOR_VAR_COMPUTED)
+                out.vars[size_t(i)].value = out.vars[size_t(i)].valueE =
+                    formula.IsEmpty() ? 0.0 : f.FormulaValue(formula, vars, 0);
+        }
+    }
+    if (!withSides) {
+        out.sides.clear();
+        return;
+    }
+    out.sides.resize(size_t(m_sides.GetSize()));
+    for (int i = 0; i < m_sides.GetSize(); ++i) {
+        const CVor_Side* side = m_sides[i];
+        CVor_ShapeValues::Side& e = out.sides[size_t(i)];
+        e = {side->m_length, side->m_angle, side->m_markValue};
+        if (side->isConnect()) {
+            e.markValue = vorTrunc(f.FormulaValue(side->m_markText, vars, int(selector)));
+        } else {
+            e.length = vorTrunc(f.FormulaValue(side->m_lengthFormula, vars, int(selector)));
+            e.angle = f.FormulaValue(side->m_angleFormula, vars, int(selector));
+        }
+    }
+}
+
 // --- Comparison -------------------------------------------------------------------------------------
 
 int CVor_ModelRecord::CompareReal(CVor_ModelRecord* other)
 {
-    if (!other)
+    if (!other || m_multiVal != other->m_multiVal)
         return 0;
-    const int n = m_sides.GetSize();
-    if (n != other->m_sides.GetSize() || m_multiVal != other->m_multiVal)
-        return 0;
-    if (n == 0)
-        return 1;
-    if (m_sides[0]->m_length != other->m_sides[0]->m_length)
-        return 0;
-    bool prev = false;
-    for (int i = 1; i < n; ++i) {
-        const CVor_Side* a = m_sides[i];
-        const CVor_Side* b = other->m_sides[i];
-        if (a->getType() != b->getType() || a->m_length != b->m_length || std::fabs(a->m_angle - b->m_angle) > 0.1)
-            return 0;
-        const bool e = a->m_turn == b->m_turn;
-        if (i >= 2 && e != prev)
-            return 0;
-        prev = e;
-    }
-    return 1;
+    auto own = [](const CVor_ModelRecord* r) {
+        return [r](int i) {
+            const CVor_Side* s = r->m_sides[i];
+            return SideView{unsigned(s->getType()), s->m_length, s->m_angle, s->m_turn};
+        };
+    };
+    return compareForward(m_sides.GetSize(), other->m_sides.GetSize(), own(this), own(other));
 }
 
 int CVor_ModelRecord::CompareRealReverse(CVor_ModelRecord* other)
 {
-    if (!other)
+    if (!other || m_multiVal != other->m_multiVal)
         return 0;
-    const int n = m_sides.GetSize();
-    if (n != other->m_sides.GetSize() || m_multiVal != other->m_multiVal)
+    auto own = [](const CVor_ModelRecord* r) {
+        return [r](int i) {
+            const CVor_Side* s = r->m_sides[i];
+            return SideView{unsigned(s->getType()), s->m_length, s->m_angle, s->m_turn};
+        };
+    };
+    return compareReversed(m_sides.GetSize(), other->m_sides.GetSize(), own(this), own(other));
+}
+
+namespace {
+auto evaluatedSides(const CVor_ModelRecord& r, const CVor_ShapeValues& v)
+{
+    return [&r, &v](int i) {
+        const CVor_Side* s = r.m_sides[i];
+        const CVor_ShapeValues::Side& e = v.sides[size_t(i)];
+        return SideView{unsigned(s->getType()), e.length, e.angle, s->m_turn};
+    };
+}
+} // namespace
+
+int CVor_ModelRecord::CompareReal(const CVor_ModelRecord& other, const CVor_ShapeValues& mine,
+                                  const CVor_ShapeValues& theirs) const
+{
+    if (m_multiVal != other.m_multiVal || mine.sides.size() != size_t(m_sides.GetSize()) ||
+        theirs.sides.size() != size_t(other.m_sides.GetSize()))
         return 0;
-    if (n == 0)
-        return 1;
-    if (m_sides[0]->m_length != other->m_sides[n - 1]->m_length)
+    return compareForward(m_sides.GetSize(), other.m_sides.GetSize(), evaluatedSides(*this, mine),
+                          evaluatedSides(other, theirs));
+}
+
+int CVor_ModelRecord::CompareRealReverse(const CVor_ModelRecord& other, const CVor_ShapeValues& mine,
+                                         const CVor_ShapeValues& theirs) const
+{
+    if (m_multiVal != other.m_multiVal || mine.sides.size() != size_t(m_sides.GetSize()) ||
+        theirs.sides.size() != size_t(other.m_sides.GetSize()))
         return 0;
-    bool prev = false;
-    for (int i = 1; i < n; ++i) {
-        const int j = n - 1 - i;
-        const CVor_Side* a = m_sides[i];
-        const CVor_Side* b = other->m_sides[j];
-        const CVor_Side* bend = other->m_sides[j + 1];
-        if (a->getType() != b->getType() || a->m_length != b->m_length || std::fabs(a->m_angle - bend->m_angle) > 0.1)
-            return 0;
-        const bool e = a->m_turn == bend->m_turn;
-        if (i >= 2 && e != prev)
-            return 0;
-        prev = e;
-    }
-    return 1;
+    return compareReversed(m_sides.GetSize(), other.m_sides.GetSize(), evaluatedSides(*this, mine),
+                           evaluatedSides(other, theirs));
 }
 
 // --- Drawing ----------------------------------------------------------------------------------------
@@ -326,6 +484,52 @@ void CVor_ModelRecord::Draw(CDC* dc, unsigned long lineColour, unsigned long sid
 void CVor_ModelRecord::DrawEx(CDC* dc, unsigned long lineColour, unsigned long sideColour, unsigned long textColour,
                               unsigned long varColour, int ox, int oy, unsigned int mirror, CRect* rect,
                               int showName, int showValue, double penFactor)
+{
+    drawSketch(m_vars, m_leftHook, m_rightHook, m_leftConnect, m_rightConnect, m_dn, m_multiVal, dc, lineColour,
+               sideColour, textColour, varColour, ox, oy, mirror, rect, showName, showValue, penFactor);
+}
+
+void CVor_ModelRecord::DrawFor(const CVor_BarShape& bar, CDC* dc, unsigned long lineColour,
+                               unsigned long sideColour, unsigned long textColour, unsigned long varColour, int ox,
+                               int oy, unsigned int mirror, CRect* rect, int showName, int showValue,
+                               double penFactor)
+{
+    if (!dc)
+        return;
+    CVor_ShapeValues values;
+    evaluate(bar, 0, false, values);
+    // The labels as this bar shows them, drawn from copies: the record's own stay as they are.
+    CVor_VariableArray vars;
+    std::vector<std::unique_ptr<CVor_Variable>> copies;
+    copies.reserve(size_t(m_vars.GetSize()));
+    for (int i = 0; i < m_vars.GetSize(); ++i) {
+        const CVor_Variable* own = m_vars[i];
+        const CVor_Variable* from = namesake(bar.vars, own->m_text);
+        auto v = std::make_unique<CVor_Variable>(*own);
+        v->setStatus(from ? from->m_status : own->m_status);
+        if (from) {
+            v->m_varUnit = from->m_varUnit;
+            v->m_txtHigh = from->m_txtHigh;
+        }
+        v->m_formula = formulaFor(*own, from);
+        const CVor_ShapeValues::Var& e = values.vars[size_t(i)];
+        v->m_value = e.value;
+        v->m_valueE = e.valueE;
+        v->m_valueD = e.valueD;
+        vars.Add(v.get());
+        copies.push_back(std::move(v));
+    }
+    drawSketch(vars, bar.leftHook ? *bar.leftHook : m_leftHook, bar.rightHook ? *bar.rightHook : m_rightHook,
+               bar.leftConnect, bar.rightConnect, bar.dn >= 0 ? bar.dn : m_dn, bar.multiVal, dc, lineColour,
+               sideColour, textColour, varColour, ox, oy, mirror, rect, showName, showValue, penFactor);
+}
+
+void CVor_ModelRecord::drawSketch(const CVor_VariableArray& drawnVars, const CVor_Hook& leftHook,
+                                  const CVor_Hook& rightHook, const CVor_Connect* leftConnect,
+                                  const CVor_Connect* rightConnect, float dn, int multiVal, CDC* dc,
+                                  unsigned long lineColour, unsigned long sideColour, unsigned long textColour,
+                                  unsigned long varColour, int ox, int oy, unsigned int mirror, CRect* rect,
+                                  int showName, int showValue, double penFactor)
 {
     if (!dc)
         return;
@@ -353,9 +557,9 @@ void CVor_ModelRecord::DrawEx(CDC* dc, unsigned long lineColour, unsigned long s
             m_circles[i]->draw(dc, s, ox, oy, lineColour, mirror, centre, penFactor);
     }
     if (m_showVar) {
-        for (int i = 0; i < m_vars.GetSize(); ++i) {
-            CVor_Variable* v = m_vars[i];
-            v->m_mutiVal = m_multiVal;
+        for (int i = 0; i < drawnVars.GetSize(); ++i) {
+            CVor_Variable* v = drawnVars[i];
+            v->m_mutiVal = multiVal;
             if (v->m_varType >= VOR_VAR_COMPUTED)
                 v->draw(dc, COLORREF(varColour), s, ox, oy, showName, showValue, mirror, centre);
         }
@@ -367,11 +571,11 @@ void CVor_ModelRecord::DrawEx(CDC* dc, unsigned long lineColour, unsigned long s
     if (n > 0) {
         CVor_Side* first = m_sides[0];
         CVor_Side* last = m_sides[n - 1];
-        const unsigned leftFlags = m_leftHook.m_ang | m_leftHook.m_direct;
-        const unsigned rightFlags = m_rightHook.m_ang | m_rightHook.m_direct;
-        if (m_leftHook.m_hook)
+        const unsigned leftFlags = leftHook.m_ang | leftHook.m_direct;
+        const unsigned rightFlags = rightHook.m_ang | rightHook.m_direct;
+        if (leftHook.m_hook)
             first->drawStart(dc, s, penFactor, sideColour, ox, oy, mirror, centre, leftFlags);
-        if (m_rightHook.m_hook)
+        if (rightHook.m_hook)
             last->drawEnd(dc, s, penFactor, sideColour, ox, oy, mirror, centre, rightFlags);
 
         if (m_showVar) {
@@ -393,18 +597,18 @@ void CVor_ModelRecord::DrawEx(CDC* dc, unsigned long lineColour, unsigned long s
                 const int x = ox + (placedLeft ? leftX : rightX);
                 dc->TextOut(x, oy + y, labelLine(c, atStart, placedLeft));
                 if (c.m_style == VOR_CONNECT_TAPER_THREAD || c.m_style == VOR_CONNECT_STRAIGHT_THREAD)
-                    dc->TextOut(x, int(y + 100 / s + oy), sleeveLine(c, m_dn, atStart, placedLeft));
+                    dc->TextOut(x, int(y + 100 / s + oy), sleeveLine(c, dn, atStart, placedLeft));
                 dc->SetTextAlign(oldAlign);
             };
-            if (m_leftConnect && m_leftConnect->m_style > 0) {
-                first->drawStartConnect(*m_leftConnect, dc, s, penFactor, lineColour, ox, oy, mirror, centre,
+            if (leftConnect && leftConnect->m_style > 0) {
+                first->drawStartConnect(*leftConnect, dc, s, penFactor, lineColour, ox, oy, mirror, centre,
                                         leftFlags);
-                label(*m_leftConnect, true, p0.x < p1.x);
+                label(*leftConnect, true, p0.x < p1.x);
             }
-            if (m_rightConnect && m_rightConnect->m_style > 0) {
-                last->drawEndConnect(*m_rightConnect, dc, s, penFactor, lineColour, ox, oy, mirror, centre,
+            if (rightConnect && rightConnect->m_style > 0) {
+                last->drawEndConnect(*rightConnect, dc, s, penFactor, lineColour, ox, oy, mirror, centre,
                                      rightFlags);
-                label(*m_rightConnect, false, p1.x <= p0.x);
+                label(*rightConnect, false, p1.x <= p0.x);
             }
             dc->SetBkMode(oldBk);
             dc->SelectObject(oldFont);

@@ -260,57 +260,18 @@ void CVor_ModelReference::getHookFromRecord(CVor_ModelRecord* record)
     m_hookRight = record->m_rightHook;
 }
 
-void CVor_ModelReference::setRecordHook(CVor_ModelRecord* record)
+CVor_BarShape CVor_ModelReference::barShape() const
 {
-    if (!record)
-        record = m_record;
-    if (!record)
-        return;
-    record->m_leftHook = m_hookLeft;
-    record->m_rightHook = m_hookRight;
-}
-
-void CVor_ModelReference::setRecordParameter(CVor_ModelRecord* record)
-{
-    if (!record)
-        record = m_record;
-    if (!record)
-        return;
-    record->m_mirror = m_mirror;
-    record->m_leftConnect = &m_lConnect;
-    record->m_rightConnect = &m_rConnect;
-    record->m_outDim = m_outDim;
-    record->m_multiVal = m_multiVal;
-    record->m_midConnect = m_midConnect;
-    setRecordHook(record);
-}
-
-CVor_ModelReference::RecordStateKeeper::RecordStateKeeper(CVor_ModelRecord* record) : m_record(record)
-{
-    if (!record)
-        return;
-    m_mirror = record->m_mirror;
-    m_left = record->m_leftConnect;
-    m_right = record->m_rightConnect;
-    m_outDim = record->m_outDim;
-    m_multiVal = record->m_multiVal;
-    m_midConnect = record->m_midConnect;
-    m_leftHook = record->m_leftHook;
-    m_rightHook = record->m_rightHook;
-}
-
-CVor_ModelReference::RecordStateKeeper::~RecordStateKeeper()
-{
-    if (!m_record)
-        return;
-    m_record->m_mirror = m_mirror;
-    m_record->m_leftConnect = m_left;
-    m_record->m_rightConnect = m_right;
-    m_record->m_outDim = m_outDim;
-    m_record->m_multiVal = m_multiVal;
-    m_record->m_midConnect = m_midConnect;
-    m_record->m_leftHook = m_leftHook;
-    m_record->m_rightHook = m_rightHook;
+    CVor_BarShape bar;
+    bar.vars = &m_varArray;
+    bar.diameter = specDiameter();
+    bar.multiVal = m_multiVal;
+    bar.leftHook = &m_hookLeft;
+    bar.rightHook = &m_hookRight;
+    bar.leftConnect = &m_lConnect;
+    bar.rightConnect = &m_rConnect;
+    bar.dn = sketchDiameter();
+    return bar;
 }
 
 // --- Drawing ----------------------------------------------------------------------------------------
@@ -327,21 +288,8 @@ void CVor_ModelReference::Draw(CDC* dc, unsigned long lineColour, unsigned long 
     m_originY = y;
     if (rect)
         m_rect = *rect;
-    // The style goes with this draw only: the record is shared with bars of other states.
-    int sideStyle = -1;
-    if (r->getSideArraySize() > 0) {
-        if (!m_process)
-            sideStyle = 3;
-        else if (m_actualMeasure)
-            sideStyle = 2;
-    }
-    const RecordStateKeeper keep(r);
-    refreshVarArrayFromRecord(r);
-    setRecordParameter(r);
-    synchronizeRecordVar(r);
-    setRecoedDN(r);
-    r->calculateVarValue();
-    r->Draw(dc, lineColour, sideColour, textColour, x, y, m_mirror, rect, showName, 1, ratio, sideStyle);
+    r->DrawFor(barShape(), dc, lineColour, sideColour, textColour, textColour, x, y, m_mirror, rect, showName, 1,
+               ratio);
 }
 
 void CVor_ModelReference::ToBitmap(CBitmap& bitmap, int width, int height, CDC* dc)
@@ -349,12 +297,7 @@ void CVor_ModelReference::ToBitmap(CBitmap& bitmap, int width, int height, CDC* 
     CVor_ModelRecord* r = resolveRecord();
     if (!r)
         return;
-    const RecordStateKeeper keep(r);
-    setRecordParameter(r);
-    synchronizeRecordVar(r);
-    setRecoedDN(r);
-    r->calculateVarValue();
-    ModelRecordToBitmap(bitmap, r, width, height, dc, m_mirror);
+    ModelRecordToBitmap(bitmap, r, barShape(), width, height, dc, m_mirror);
 }
 
 void CVor_ModelReference::deleteUseModelArray()
@@ -522,8 +465,15 @@ void CVor_SteelStartReference::Draw(CDC* dc, unsigned long lineColour, unsigned 
     m_originY = y;
     if (rect)
         m_rect = *rect;
-    synchronizeRecordVar(r);
-    r->Draw(dc, lineColour, sideColour, textColour, x, y, m_mirror, rect, showName, int(ratio), -1);
+    // The sketch shows the values this reference holds, as they are.
+    CVor_BarShape values;
+    values.vars = &m_varArray;
+    values.evaluate = false;
+    values.multiVal = r->m_multiVal;
+    values.leftConnect = r->m_leftConnect;
+    values.rightConnect = r->m_rightConnect;
+    r->DrawFor(values, dc, lineColour, sideColour, textColour, textColour, x, y, m_mirror, rect, showName,
+               int(ratio), -1);
 }
 
 void CVor_SteelStartReference::Serialize(CArchive& ar)

@@ -60,8 +60,9 @@ public:
     void resetMidConnectArray(CVor_ModelRecord* record);
 
     void getHookFromRecord(CVor_ModelRecord* record);
-    void setRecordHook(CVor_ModelRecord* record);
-    void setRecordParameter(CVor_ModelRecord* record);
+    // This bar's values and end conditions, as its shape's record evaluates and draws them; the
+    // variables are the bar's own and live as long as it does.
+    CVor_BarShape barShape() const;
 
     CVor_ModelRecord* getRecordFromLib();
     void ToBitmap(CBitmap& bitmap, int width, int height, CDC* dc);
@@ -83,33 +84,14 @@ public:
     unsigned int m_type = 0;
     CVor_MidConnect m_midConnect;
 
-    // Keeps what setRecordParameter changes on a shared record and puts it back when it goes, so
-    // that one bar's hooks and end connections do not stay with the record (a bar bound later
-    // would take them over, and the connection pointers would outlive the bar).
-    class RecordStateKeeper
-    {
-    public:
-        explicit RecordStateKeeper(CVor_ModelRecord* record);
-        ~RecordStateKeeper();
-        RecordStateKeeper(const RecordStateKeeper&) = delete;
-        RecordStateKeeper& operator=(const RecordStateKeeper&) = delete;
-
-    private:
-        CVor_ModelRecord* m_record;
-        unsigned int m_mirror = 0;
-        CVor_Connect* m_left = nullptr;
-        CVor_Connect* m_right = nullptr;
-        int m_outDim = 1;
-        int m_multiVal = 0;
-        CVor_MidConnect m_midConnect;
-        CVor_Hook m_leftHook;
-        CVor_Hook m_rightHook;
-    };
-
     // Adds the variables a bar base fills in (lle, lae, la, bhc) that the bar lacks, at 0.
     void appendStandardVars();
 
 protected:
+    // The value of the shape's variable d for this bar (< 0: what the bar's variable holds) and the
+    // diameter its sketch labels (< 0: the record's own).
+    virtual double specDiameter() const { return -1; }
+    virtual float sketchDiameter() const { return -1; }
     void appendMidConnectsOf(CVor_ModelRecord* record);
     void makeOwnCopyIfUserShape();
 };

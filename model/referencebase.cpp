@@ -15,8 +15,6 @@ CVor_ReferenceBase::~CVor_ReferenceBase()
 
 void CVor_ReferenceBase::Serialize(CArchive&) {}
 
-void CVor_ReferenceBase::setRecoedDN(CVor_ModelRecord*) {}
-
 CVor_ModelRecord* CVor_ReferenceBase::getRecord()
 {
     return nullptr;
@@ -125,15 +123,6 @@ void CVor_ReferenceBase::refreshVarArrayFromRecord(CVor_ModelRecord* record)
             break;
         }
     }
-}
-
-void CVor_ReferenceBase::synchronizeRecordVar(CVor_ModelRecord* record)
-{
-    if (!record)
-        record = m_record;
-    if (!record)
-        return;
-    record->SetVarValue(&m_varArray);
 }
 
 void CVor_ReferenceBase::Draw(CDC*, unsigned long, unsigned long, unsigned long, int, int, unsigned int, CRect*, int,

@@ -22,11 +22,9 @@ public:
 
     // Virtual operations, in the order callers rely on.
     void Serialize(CArchive& ar) override;
-    virtual void setRecoedDN(CVor_ModelRecord* record);
     virtual CVor_ModelRecord* getRecord();
     virtual void setRecordId(CSteelRecordId id);
     virtual void setVarArray(CVor_VariableArray* array);
-    virtual void synchronizeRecordVar(CVor_ModelRecord* record);
     virtual void getVarArrayFromRecord(CVor_ModelRecord* record);
     virtual void refreshVarArrayFromRecord(CVor_ModelRecord* record);
     virtual void getRecordExtend(int& width, int& height);

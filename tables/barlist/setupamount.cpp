@@ -88,7 +88,8 @@ struct CVor_SetupTable::Counted
 
 // ---- one bar ----
 
-void CVor_SetupTable::singleSteelAmount(CVor_Steel* bar, int n, double& length, int& ends, int& mids)
+void CVor_SetupTable::singleSteelAmount(CVor_Steel* bar, int n, double& length, int& ends, int& mids,
+                                        bool storeCounts)
 {
     if (!bar)
         return;
@@ -98,7 +99,12 @@ void CVor_SetupTable::singleSteelAmount(CVor_Steel* bar, int n, double& length, 
     const double lf = transUnit(0, m_units[VOR_COL_SHAPE]);
     const bool group = bar->getRecordId().mainId == 109 || bar->isSteelGroup();
     const int c = bar->getNum();
-    CVor_MidConnect* first = group ? nullptr : bar->getFirstMidConnect();
+    // Only reading, a bar without a splice has the default one.
+    CVor_MidConnect noSplice;
+    CVor_MidConnect* first = group                ? nullptr
+                             : storeCounts        ? bar->getFirstMidConnect()
+                             : bar->m_midConnects.GetSize() > 0 ? bar->m_midConnects[0]
+                                                              : &noSplice;
     const bool apply = first && first->m_state && m_rules.m_autoMidConnect;
     const bool coupler = first && m_rules.m_reverseSleeve && isCouplerStyle(first->m_style);
     int splices = 0, reverse = 0;
@@ -155,6 +161,8 @@ void CVor_SetupTable::singleSteelAmount(CVor_Steel* bar, int n, double& length, 
             return;
     }
 
+    if (!storeCounts)
+        return;
     // The stored counts follow, so the drawn table and the file agree with the totals.
     auto dropAfterFirst = [bar] {
         for (int i = bar->m_midConnects.GetSize() - 1; i >= 1; --i) {
@@ -222,7 +230,7 @@ void CVor_SetupTable::accumulate(std::vector<CVor_AmoutGroup>& groups, std::vect
         CVor_Steel* bar = &c.line->steel();
         double length = 0;
         int ends = 0, mids = 0;
-        singleSteelAmount(bar, c.members, length, ends, mids);
+        singleSteelAmount(bar, c.members, length, ends, mids, !pageStart);
         addAmoutGroupSteel(bar, length, c.group, groups);
         addAmoutSteel(bar, length, steels);
         addAmoutGroupConnect(bar, ends, c.group, groups);

@@ -305,7 +305,7 @@ int CVor_SetupTable::applyVariableText(CVor_Steel& bar, CVor_Variable* var, CStr
     if (var->m_varType == VOR_VAR_TEXT) {
         var->m_formula = text;
         bar.setVarValue(name, text);
-        bar.synchronizeRecordVar(nullptr);
+        bar.syncSpecificationVariables();
         return 1;
     }
     const int sep = firstOf(text, "~',;");
@@ -346,7 +346,7 @@ int CVor_SetupTable::applyVariableText(CVor_Steel& bar, CVor_Variable* var, CStr
     var->m_valueE = end;
     bar.setVarValue(name, value);
     bar.setVarValueE(name, end);
-    bar.synchronizeRecordVar(nullptr);
+    bar.syncSpecificationVariables();
     return 1;
 }
 

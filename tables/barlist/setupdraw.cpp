@@ -420,9 +420,9 @@ void CVor_SetupTable::fillTable(CDC* dc)
         CVor_Steel* bar = line->getSteelBar();
         if (M < 1)
             M = memberCountBefore(line);
-        refreshDesignValues(*bar, k4);
 
-        // Shared remark: the group's first bar shows it for all.
+        // Shared remark: the group's first bar shows it for all (settling gave the others the
+        // same text).
         const int mark = line->getRemarkMerge();
         CString remarkShown = bar->getRemark();
         if (mark == VOR_REMARK_FIRST || (mark == VOR_REMARK_NEXT && groupFirst < 0)) {
@@ -431,7 +431,6 @@ void CVor_SetupTable::fillTable(CDC* dc)
             groupRemark = bar->getRemark();
         } else if (mark == VOR_REMARK_NEXT) {
             groupLast = row;
-            bar->setRemark(groupRemark);
             remarkShown = groupRemark;
         } else {
             closeGroup();
@@ -452,7 +451,9 @@ void CVor_SetupTable::fillTable(CDC* dc)
 
         // Cut length.
         const bool G = bar->getRecordId().mainId == 109 || bar->isSteelGroup();
-        CVor_MidConnect* splice = bar->getFirstMidConnect();
+        // The stock length the first splice cuts at (a bar without one has the default).
+        const CVor_MidConnect noSplice;
+        const CVor_MidConnect* splice = bar->m_midConnects.GetSize() > 0 ? bar->m_midConnects[0] : &noSplice;
         const long long Ls = splice ? splice->m_dingChi : LLONG_MAX;
         const bool pieces = groupShow == 1 && G && bar->isAutoLength();
         const int perGroup = bar->getMultiGroup();
@@ -476,8 +477,6 @@ void CVor_SetupTable::fillTable(CDC* dc)
                 cut.Format("%d～%d\n△%d", roundedInt(first), roundedInt(lastLen), roundedInt(step));
             const long long A = truncInt(L * toMm), Z = truncInt(L2 * toMm);
             const bool over = Ls < A || Ls < Z;
-            if (over)
-                bar->m_chaochang = 1;
             if (printing || G)
                 cutColor = (A < 1 || Z < 1) && !printing ? kRed : kBlack;
             else
@@ -491,18 +490,10 @@ void CVor_SetupTable::fillTable(CDC* dc)
             else
                 cut.Format("%d", truncInt(length * k5 + 0.5));
             const long long A = truncInt(length * toMm);
-            if (Ls < A && !G) {
-                bar->m_chaochang = 1;
-                if (splice && splice->m_autoCal)
-                    splice->m_numString.Format("%d", splice->autoCalNum(int(A)));
+            if (Ls < A && !G)
                 cutColor = printing ? kBlack : kBlue;
-            } else {
+            else
                 cutColor = A < 1 && !printing ? kRed : color;
-                bar->m_chaochang = 0;
-                // A counted splice has nothing to count within the stock length; a typed count stays.
-                if (!G && splice && splice->m_autoCal)
-                    splice->m_numString = "0";
-            }
         }
         m_form->setCellTxtColor(row, VOR_COL_LENGTH, cutColor);
         if (shown(VOR_COL_LENGTH))

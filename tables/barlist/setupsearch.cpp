@@ -349,7 +349,7 @@ int CVor_SetupTable::replaceInLine(CVor_TableBaseLine* base, unsigned field, con
             }
         }
         if (changed)
-            bar.synchronizeRecordVar(nullptr);
+            bar.syncSpecificationVariables();
         return changed ? 1 : 0;
     }
     case 6: {

@@ -500,8 +500,8 @@ public:
 
     // ---- totals ----
     // Total length (m), bar ends and bars with mid-length splices of one bar line for n members;
-    // refreshes the bar's automatic splice counts.
-    void singleSteelAmount(CVor_Steel* bar, int n, double& length, int& ends, int& mids);
+    // with storeCounts, refreshes the bar's automatic splice counts (otherwise it only reads).
+    void singleSteelAmount(CVor_Steel* bar, int n, double& length, int& ends, int& mids, bool storeCounts = true);
     // The framed summary block, put into the table.
     void Amount(CVor_totalSteelType& opts);
     // The short totals block at the end of the table.
@@ -514,10 +514,9 @@ public:
     // ---- pages and worksheets ----
     // Repairs damaged texts, lays out the page and, on a table page, fills and paints its cells.
     void Draw(CDC* dc, CRect& client) override;
-    // The cells of the current page; refreshes the bars' design values, over-stock marks, splice
-    // count texts and shared remarks on the way, and the selected-weight total. On a table that
-    // changed through its commits these are settled already (settleStoredValues), so showing it
-    // keeps the same stored bytes.
+    // The cells of the current page and the selected-weight total. It only reads the lines: the
+    // bars' design values, over-stock marks, splice count texts and shared remarks it shows were
+    // settled when the table changed or was read (settleStoredValues).
     void fillTable(CDC* dc);
     // Repairs damaged texts and brings every bar's design values, over-stock mark, counted splice
     // texts and shared remark up to date (what the pages show of it).
@@ -690,6 +689,8 @@ private:
     // The counted bars in table order with their member counts and groups.
     struct Counted;
     std::vector<Counted> countedBars(const std::vector<CVor_TableBaseLine*>& lines, bool pageStart);
+    // The totals of the lines; a page start counts from the page's element (the page summary,
+    // which only reads the bars).
     void accumulate(std::vector<CVor_AmoutGroup>& groups, std::vector<CVor_AmoutSteel>& steels,
                     std::vector<CVor_AmoutConnect>& connects, const std::vector<CVor_TableBaseLine*>& lines,
                     bool pageStart);

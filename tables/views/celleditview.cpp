@@ -178,7 +178,7 @@ bool CVor_CellEditViewBase::applyShapeVar(CVor_Armix& bar, const CString& text)
             }
         }
     }
-    bar.synchronizeRecordVar(bar.getRecord());
+    bar.syncSpecificationVariables();
     return true;
 }
 

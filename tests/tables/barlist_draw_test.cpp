@@ -7,6 +7,7 @@
 #include "SetrixInfo.h"
 #include "backends.h"
 #include "form.h"
+#include "modeluse.h"
 #include "tabletest_util.h"
 #include "worksheet.h"
 
@@ -179,6 +180,7 @@ TEST_F(BarListPage, OverStockLengthIsBlueOnScreenAndCountsItsSplices)
     within->getFirstMidConnect()->m_dingChi = 9000;
     within->getFirstMidConnect()->m_numString = "5";
     within->m_chaochang = 1;
+    t.commitEdit();
     draw();
     EXPECT_EQ(cell(1, VOR_COL_LENGTH)->m_txtColor, COLORREF(0xFF0000));
     EXPECT_EQ(over->m_chaochang, 1);
@@ -213,6 +215,7 @@ TEST_F(BarListPage, OverStockSpliceCountAfterTheFillFollowsTheCouplerRule)
         m->m_state = c.counted;
         EXPECT_EQ(m->autoCalNum(30000), 3);
         t.m_rules.m_reverseSleeve = c.reverseOption;
+        t.commitEdit();
         draw();
         const std::string what = "style " + std::to_string(c.style) + " option " + std::to_string(c.reverseOption);
         EXPECT_EQ(std::string(over->getFirstMidConnect()->m_numString.GetString()), c.first) << what;
@@ -312,6 +315,7 @@ TEST_F(BarListPage, SharedRemarksMergeTheirRowsAndCopyTheFirstRemark)
         l->getSteelBar()->setRemark(CString("r") + CString(std::to_string(lines.size()).c_str()));
         lines.push_back(l);
     }
+    t.commitEdit();
     draw();
     EXPECT_EQ(cell(1, VOR_COL_REMARK)->m_mergeEndRow, 3);
     EXPECT_TRUE(cell(2, VOR_COL_REMARK)->isMerged());
@@ -515,6 +519,7 @@ TEST_F(BarListSheet, FillKeepsThePagesAnchorageSoASaveStoresTheSame)
     b.setSteel(3, 25, 0);
     b.setNum(2);
     t.Add(b);
+    t.commitEdit();
     CVor_Steel* stored = static_cast<CVor_SetupTableLine*>(t.getLines()[0])->getSteelBar();
     const int la = t.getLa(3, 25, 0);
     ASSERT_NE(la, t.getMaoguBeishu(3, 25, 0)) << "the case needs la and lae to differ";
@@ -549,6 +554,7 @@ TEST_F(BarListPage, AnchorageAndLapOfA65mmBarAreTheSameEverywhere)
     b.setNum(1);
     b.setSteelId(CString("1"));
     CVor_Steel* bar = t.Add(b)->getSteelBar();
+    t.commitEdit();
 
     const CVor_BarAnchorage a = t.barAnchorage(*bar);
     EXPECT_EQ(a.la, 254);
@@ -605,6 +611,67 @@ TEST_F(BarListPage, AnchorageAndLapOfA65mmBarAreTheSameEverywhere)
         EXPECT_EQ(af.la, ap.la) << pair.first;
         EXPECT_EQ(af.lae, ap.lae) << pair.first;
         EXPECT_EQ(af.lle, ap.lle) << pair.first;
+    }
+}
+
+// Painting reads the table: once an edit has been committed, drawing every page on screen and in
+// print leaves the stored bytes of the list and the shared shape records (values, side lengths,
+// hooks, end connections, sketch diameter) as they were, whatever the bars' own values, hooks and
+// connections are.
+TEST_F(BarListPage, DrawingEveryPageChangesNeitherTheListNorTheSharedShapes)
+{
+    CVor_ModelRecord* straight = Armix_UseModel(kStraight);
+    CVor_ModelRecord* anchored = Armix_UseModel(kAnchored);
+    ASSERT_TRUE(straight && anchored);
+    element("KL1", 2);
+    for (int i = 0; i < t.pageRowNum() + 5; ++i) {
+        CVor_Steel b;
+        b.setRecordId(i % 2 ? kAnchored : kStraight);
+        b.setSteel(3, float(12 + 2 * (i % 7)), 0);
+        b.setVarValue(CString("L"), 900.0 + 700 * i);
+        b.setNum(1 + i % 3);
+        if (i % 3 == 0) {
+            CVor_Hook h;
+            h.m_hook = 1;
+            b.setHookLeft(h);
+            b.m_rConnect.m_style = 1;
+            b.m_rConnect.m_len = 300;
+        }
+        b.setRemark(i % 4 == 0 ? "共用" : "");
+        CVor_SetupTableLine* l = t.Add(b);
+        l->setRemarkMerge(i % 4 == 0 ? 1 : i % 4 == 1 ? 2 : 0);
+        CVor_MidConnect* splice = l->getSteelBar()->getFirstMidConnect();
+        splice->m_dingChi = 9000;
+        splice->m_autoCal = i % 5 == 0 ? 1 : 0;
+    }
+    graded(1200, 16000, 4, 12);
+    ASSERT_GE(t.resetPages(), 2);
+    t.commitEdit();
+
+    auto shapeState = [](CVor_ModelRecord* r) {
+        std::string out = store([&](CArchive& ar) { r->Serialize(ar); });
+        for (int i = 0; i < r->m_sides.GetSize(); ++i)
+            out += "|" + std::to_string(r->m_sides[i]->m_length) + "/" + std::to_string(r->m_sides[i]->m_angle);
+        out += "|" + std::to_string(reinterpret_cast<uintptr_t>(r->m_leftConnect)) + "," +
+               std::to_string(reinterpret_cast<uintptr_t>(r->m_rightConnect)) + "," + std::to_string(r->m_dn) +
+               "," + std::to_string(r->m_multiVal) + "," + std::to_string(r->m_mirror);
+        return out;
+    };
+    const std::string list = store([&](CArchive& ar) { t.Serialize(ar); });
+    const std::string straightBefore = shapeState(straight), anchoredBefore = shapeState(anchored);
+    const int pages = t.resetPages();
+    for (bool printing : {false, true}) {
+        for (int page = 1; page <= pages; ++page) {
+            CRecordDC dc(96, 1240, 1754);
+            dc.SetPrinting(printing ? TRUE : FALSE);
+            CRect client(0, 0, 1240, 1754);
+            t.setPageTo(page, 1);
+            t.Draw(&dc, client);
+            ASSERT_FALSE(text(2, VOR_COL_LENGTH).empty()) << page;
+            EXPECT_EQ(store([&](CArchive& ar) { t.Serialize(ar); }), list) << "page " << page << " " << printing;
+            EXPECT_EQ(shapeState(straight), straightBefore) << "page " << page << " " << printing;
+            EXPECT_EQ(shapeState(anchored), anchoredBefore) << "page " << page << " " << printing;
+        }
     }
 }
 

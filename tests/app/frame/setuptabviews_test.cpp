@@ -550,8 +550,8 @@ TEST_F(BarListViews, ShortcutAndNavigationKeysChangeOnlyWhatTheySay)
         t.setCurRow(row);
         t.setCurCol(c.col);
         view()->widget()->setFocus();
-        // Drawing a page writes the design values into its bars: the page is drawn before and
-        // after the key.
+        // The bars as an edit leaves them (settled), and the page drawn before and after the key.
+        t.commitEdit(false);
         view()->widget()->repaint();
         QApplication::processEvents();
         const std::vector<std::string> before = lineBytes(t);
