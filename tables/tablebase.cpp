@@ -218,12 +218,29 @@ void CVor_TableBase::commitEdit(bool undoStep)
 
 void CVor_TableBase::markStoredChange()
 {
+    if (m_storedBatchDepth > 0) {
+        m_storedPending = true;
+        return;
+    }
     const int sort = m_needSort;
     const int youhua = m_needYouhua;
     settleStoredValues();
     setModified(1);
     m_needSort = sort;
     m_needYouhua = youhua;
+}
+
+CVor_TableBase::StoredChangeBatch::~StoredChangeBatch()
+{
+    if (--m_table.m_storedBatchDepth > 0 || !m_table.m_storedPending)
+        return;
+    m_table.m_storedPending = false;
+    try {
+        m_table.markStoredChange();
+    } catch (...) {
+        // Settling failed while the build was left by an exception: the table is still marked.
+        m_table.setModified(1);
+    }
 }
 
 CVor_TableBase::EditBatch::~EditBatch()

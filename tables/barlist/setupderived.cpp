@@ -113,6 +113,7 @@ static double barMetres(CVor_Steel* bar, long long n, int shapeUnit)
 
 CVor_SteelJinHuoSumaryTable* CVor_SetupTable::JinHuo(CVor_SteelJinHuoSumaryTable* sheet)
 {
+    StoredChangeBatch stored(*this);
     if (sheet)
         sheet->clearnAllLineOnly();
     else
@@ -317,10 +318,15 @@ int CVor_SetupTable::selectDuanLiaoSpec(int& grade, float& dn)
 
 CVor_YouhuaDuanLiaoTable* CVor_SetupTable::toDuanLiaoTable(CVor_YouhuaDuanLiaoTable* table, int grade, float dn)
 {
-    if (table)
+    StoredChangeBatch stored(*this);
+    // A table made here goes when the build is left by an exception (a stopped job).
+    std::unique_ptr<CVor_YouhuaDuanLiaoTable> made;
+    if (table) {
         table->clearnAllLineOnly();
-    else
-        table = new CVor_YouhuaDuanLiaoTable;
+    } else {
+        made.reset(new CVor_YouhuaDuanLiaoTable);
+        table = made.get();
+    }
     if (m_units.GetSize() < 10)
         throw std::invalid_argument("cutting plan: unit columns");
     CVor_SteelYuanCaiDataLib library;
