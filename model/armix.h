@@ -173,6 +173,7 @@ protected:
         GroupCache group[3];
     };
     LengthCaches& caches();
+    void copyCaches(const CVor_Armix& other);
     std::unique_ptr<LengthCaches> m_caches;
 };
 
