@@ -402,6 +402,8 @@ CVor_YouhuaDuanLiaoTable* CVor_SetupTable::toDuanLiaoTable(CVor_YouhuaDuanLiaoTa
         std::list<CVor_OptimizeCombine> patterns;
         const CVor_OptimizerApi* binding = g_cuttingOptimizer.load();
         if (!OptimizeSteelExternal(binding ? *binding : GetOptimizerApi(), pieces.m_units, stocks, patterns)) {
+            // A solve ended by the job's stop is not done again by the built-in optimiser.
+            Vor_CheckJobStop();
             patterns.clear();
             std::list<CVor_OptimizeUnit> demand = pieces.m_units;
             OptimizeSteel(demand, stocks, patterns);
@@ -427,6 +429,7 @@ CVor_YouhuaDuanLiaoTable* CVor_SetupTable::toDuanLiaoTable(CVor_YouhuaDuanLiaoTa
         table->Add(cells);
         table->setModified(1);
     }
+    made.release();
     return table;
 }
 
@@ -457,6 +460,7 @@ namespace {
 // The price records the job's copy added for specifications the list had none for.
 void takeAddedPrices(CVor_SetupTable& list, CVor_SetupTable& copy, int before)
 {
+    CVor_TableBase::StoredChangeBatch stored(list);
     for (int i = before; i < copy.getPriceLib().GetSize(); ++i) {
         const CVor_SteelYuanCaiData* rec = copy.getPriceLib().GetAt(i);
         if (rec && !list.getPriceLib().getYuanCai(rec->m_dn, rec->m_grade, rec->m_type)) {
