@@ -106,10 +106,12 @@ public:
         CVor_Hook m_rightHook;
     };
 
+    // Adds the variables a bar base fills in (lle, lae, la, bhc) that the bar lacks, at 0.
+    void appendStandardVars();
+
 protected:
     void appendMidConnectsOf(CVor_ModelRecord* record);
     void makeOwnCopyIfUserShape();
-    void appendStandardVars();
 };
 
 // The reference of a bar to its start-point sketch.

@@ -224,10 +224,12 @@ void CVor_TableBase::markStoredChange()
     }
     const int sort = m_needSort;
     const int youhua = m_needYouhua;
+    const unsigned long long stale = m_staleCount;
     settleStoredValues();
     setModified(1);
     m_needSort = sort;
     m_needYouhua = youhua;
+    m_staleCount = stale;
 }
 
 CVor_TableBase::StoredChangeBatch::~StoredChangeBatch()

@@ -163,7 +163,9 @@ void CVor_SetupTable::singleSteelAmount(CVor_Steel* bar, int n, double& length, 
         }
     };
     if (apply) {
-        first->m_numString = fmtInt("%d", splices);
+        // A count the user typed stays as typed.
+        if (first->m_autoCal)
+            first->m_numString = fmtInt("%d", splices);
         if (reverse < 1) {
             dropAfterFirst();
         } else {

@@ -499,7 +499,8 @@ void CVor_SetupTable::fillTable(CDC* dc)
             } else {
                 cutColor = A < 1 && !printing ? kRed : color;
                 bar->m_chaochang = 0;
-                if (!G && splice)
+                // A counted splice has nothing to count within the stock length; a typed count stays.
+                if (!G && splice && splice->m_autoCal)
                     splice->m_numString = "0";
             }
         }
@@ -618,6 +619,8 @@ void CVor_SetupTable::settleStoredValues()
             continue;
         }
         CVor_Steel* bar = line->getSteelBar();
+        // A bar made in memory gets the standard variables a stored bar reads back with.
+        bar->appendStandardVars();
         refreshDesignValues(*bar, k4);
 
         const int mark = line->getRemarkMerge();
@@ -678,7 +681,7 @@ void CVor_SetupTable::settleOverStock(CVor_Steel& bar, double k4)
                 splice->m_numString.Format("%d", splice->autoCalNum(int(A)));
         } else {
             bar.m_chaochang = 0;
-            if (!G && splice)
+            if (!G && splice && splice->m_autoCal)
                 splice->m_numString = "0";
         }
     }

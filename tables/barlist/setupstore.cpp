@@ -413,6 +413,9 @@ int CVor_SetupTable::SaveFile(const CString& path)
 {
     if (path.IsEmpty())
         return 0;
+    // What is stored is what the pages show, so a list built without the edit commits (an import,
+    // a conversion) reads back with the same bytes it was saved with.
+    settleStoredValues();
     // Written to memory, read back, repaired and written again: what reaches the disk is a table
     // that was read successfully, within the limits every open applies. The read-back stores
     // each line again as soon as it is read and repaired, so it never holds more than one line.

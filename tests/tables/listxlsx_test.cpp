@@ -472,7 +472,9 @@ TEST_F(ListXlsx, SheetBarsTakeThePagesDesignValuesOnACopy)
     copy.set(stored);
     t.prepareSheetBar(copy);
     EXPECT_DOUBLE_EQ(copy.getVar(CString("la"))->m_value, la);
-    // Writing the workbook changes none of the table's bars.
+    // Writing the workbook changes none of the table's bars: a list settled as its edits leave it
+    // keeps every value.
+    t.settleStoredValues();
     const double before = stored->getVar(CString("la"))->m_value;
     ASSERT_EQ(NativeWriteSetupTable(&t, Vor_FromQString(path("la.xlsx")).GetString(), 0), 1);
     EXPECT_DOUBLE_EQ(stored->getVar(CString("la"))->m_value, before);

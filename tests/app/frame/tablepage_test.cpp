@@ -196,7 +196,8 @@ TEST_F(Page, EditsReachTheirFields)
     bar->setVarArray(vars);
     type(P::ID_SKETCH_TEXT, QStringLiteral("3"));
     EXPECT_EQ(table.m_dayangVarHigh, 30);
-    ASSERT_EQ(bar->getVarCount(), 1);
+    // (The edit's commit may add the hidden standard variables after it.)
+    ASSERT_GE(bar->getVarCount(), 1);
     EXPECT_EQ(bar->getVarArray()->GetAt(0)->m_txtHigh, 30);
     table.m_pageSummary = 0;
     build();
