@@ -70,6 +70,17 @@ CVor_Armix::CVor_Armix(const CVor_Armix& other) : CVor_ModelReference()
     CVor_ModelReference::set(&other);
     syncSpecificationVariables();
     m_zheshu = other.m_zheshu;
+    copyCaches(other);
+}
+
+// The copy takes the lengths computed so far: each is keyed by everything it was computed from,
+// so it serves the copy only while the copy's inputs are the same.
+void CVor_Armix::copyCaches(const CVor_Armix& other)
+{
+    if (other.m_caches)
+        m_caches = std::make_unique<LengthCaches>(*other.m_caches);
+    else
+        m_caches.reset();
 }
 
 CVor_Armix::~CVor_Armix() = default;
@@ -96,6 +107,7 @@ void CVor_Armix::set(const CVor_Armix* other)
     m_remark = other->m_remark;
     m_liaopaiNum = other->m_liaopaiNum;
     m_refused = other->m_refused;
+    copyCaches(*other);
     getZheshu();
 }
 

@@ -182,6 +182,7 @@ protected:
         GroupCache group[3];
     };
     LengthCaches& caches();
+    void copyCaches(const CVor_Armix& other);
     std::unique_ptr<LengthCaches> m_caches;
 };
 

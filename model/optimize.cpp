@@ -1,5 +1,7 @@
 #include "optimize.h"
 
+#include "jobstop.h"
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -222,6 +224,7 @@ void OptimizeSteel(std::list<CVor_OptimizeUnit>& demand, std::list<CVor_SteelYua
     const auto callDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_limits.callMilliseconds);
     stock.sort();
     while (!demand.empty() && !stock.empty()) {
+        Vor_CheckJobStop();
         CVor_OptimizeUnit& u = demand.front();
         if (u.m_count <= 0) {
             demand.pop_front();

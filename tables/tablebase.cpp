@@ -218,6 +218,10 @@ void CVor_TableBase::commitEdit(bool undoStep)
 
 void CVor_TableBase::markStoredChange()
 {
+    if (m_storedBatchDepth > 0) {
+        m_storedPending = true;
+        return;
+    }
     const int sort = m_needSort;
     const int youhua = m_needYouhua;
     const unsigned long long stale = m_staleCount;
@@ -226,6 +230,19 @@ void CVor_TableBase::markStoredChange()
     m_needSort = sort;
     m_needYouhua = youhua;
     m_staleCount = stale;
+}
+
+CVor_TableBase::StoredChangeBatch::~StoredChangeBatch()
+{
+    if (--m_table.m_storedBatchDepth > 0 || !m_table.m_storedPending)
+        return;
+    m_table.m_storedPending = false;
+    try {
+        m_table.markStoredChange();
+    } catch (...) {
+        // Settling failed while the build was left by an exception: the table is still marked.
+        m_table.setModified(1);
+    }
 }
 
 CVor_TableBase::EditBatch::~EditBatch()

@@ -508,6 +508,19 @@ public:
     private:
         CVor_TableBase& m_table;
     };
+    // While one lives, markStoredChange only notes that it was asked for; the outermost makes it
+    // once when it ends. A build that takes on many price records settles the table once.
+    class StoredChangeBatch
+    {
+    public:
+        explicit StoredChangeBatch(CVor_TableBase& table) : m_table(table) { ++m_table.m_storedBatchDepth; }
+        ~StoredChangeBatch();
+        StoredChangeBatch(const StoredChangeBatch&) = delete;
+        StoredChangeBatch& operator=(const StoredChangeBatch&) = delete;
+
+    private:
+        CVor_TableBase& m_table;
+    };
     int haveFengmian() const { return m_hasCover; }
     void setFengmian(int on) { m_hasCover = on; }
     int isCanSortSteel() const { return m_needSort; }
@@ -598,6 +611,8 @@ protected:
     int m_batchDepth = 0;
     int m_batchCommits = 0;  // commits gathered by the open batch
     bool m_batchUndo = false; // one of them takes an undo step
+    int m_storedBatchDepth = 0;
+    bool m_storedPending = false; // a stored change noted by the open StoredChangeBatch
     int m_readOnly = 1;
     int m_needSort = 1;
     int m_needYouhua = 1;

@@ -8,6 +8,11 @@
 #include "mykorvoapp.h"
 #include "quantity/sltable.h"
 
+#include "SetrixSettings.h"
+#include "codec.h"
+
+#include <QFileInfo>
+
 IMPLEMENT_DYNAMIC(CVEXASLDoc, CVor_TableDocument)
 
 const char* const CVEXASLDoc::kVersionText =
@@ -78,24 +83,74 @@ void CVEXASLDoc::doSortSteel()
 
 void CVEXASLDoc::doSummarySTeel()
 {
+    m_sheetKeys[SheetSummary] = SheetKey();
+    ++m_sheetBuilds;
     slTable->SummarySTeel(summaryTable);
+    // Built here, on the main thread: what the build itself stored (price records taken on) is
+    // part of what the sheet shows.
+    m_sheetKeys[SheetSummary] = currentSheetKey();
 }
 
 void CVEXASLDoc::doSummaryJT()
 {
+    m_sheetKeys[SheetJoint] = SheetKey();
+    ++m_sheetBuilds;
     slTable->SummaryJT(jointTable);
+    m_sheetKeys[SheetJoint] = currentSheetKey();
+}
+
+CVEXASLDoc::SheetKey CVEXASLDoc::currentSheetKey() const
+{
+    SheetKey k;
+    k.built = true;
+    k.list = slTable;
+    k.revision = slTable ? slTable->revision() : 0;
+    k.listChanges = slTable ? slTable->staleCount() : 0;
+    k.settings = Setrix_Revision();
+    const QFileInfo raw(Vor_ToQString(Setrix_YuanCaiFile()));
+    if (raw.exists()) {
+        k.rawTime = raw.lastModified().toMSecsSinceEpoch();
+        k.rawSize = raw.size();
+    }
+    return k;
+}
+
+void CVEXASLDoc::refreshSheet(DerivedSheet which)
+{
+    if (!slTable || which < 0 || which >= SheetCount || m_sheetKeys[which] == currentSheetKey())
+        return;
+    if (which == SheetSummary)
+        doSummarySTeel();
+    else
+        doSummaryJT();
+}
+
+std::function<void()>& CVEXASLDoc::sortJobStarts()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 bool CVEXASLDoc::regenerateSortList()
 {
+    m_jobCancelled = false;
     QWidget* parent = g_progressParent;
     if (!parent)
         parent = AfxGetMainWnd();
     CVEXAJinChengDlg dlg(parent);
-    return dlg.runWithProgress(
-               [this](void*) -> long {
-                   doSortSteel();
-                   return 0;
-               },
-               static_cast<CDocument*>(this)) != FALSE;
+    const BOOL done = dlg.runQuietly(
+        [this, starts = sortJobStarts()](void*) -> long {
+            if (starts)
+                starts();
+            doSortSteel();
+            return 0;
+        },
+        static_cast<CDocument*>(this));
+    m_jobCancelled = dlg.wasCancelled();
+    if (!done) {
+        // A build left part way holds part of the list: nothing is shown until one ends.
+        sortTable->clearBars();
+        sortTable->clearnAllLineOnly();
+    }
+    return done != FALSE;
 }

@@ -22,11 +22,29 @@ public:
     CVor_TableBase* listTable() const override;
 
     // ---- the derived tables ----
+    // The do... functions build their sheet at once; the summaries count as current afterwards.
     void doSortSteel();
     void doSummarySTeel();
     void doSummaryJT();
-    // The sorted list rebuilt on the progress dialog's worker; false when the job failed.
+    // The summaries of the tabs, built again only when the list (its revision), the settings or
+    // the raw-material file changed since they were built.
+    enum DerivedSheet
+    {
+        SheetSummary,
+        SheetJoint,
+        SheetCount
+    };
+    void refreshSheet(DerivedSheet which);
+    // How many times a summary was built.
+    int sheetBuilds() const { return m_sheetBuilds; }
+    // The sorted list rebuilt on the progress dialog's worker: a job still running after the show
+    // delay shows the dialog, and "取消" there leaves the sorted list empty. False when the job
+    // failed or was cancelled.
     bool regenerateSortList();
+    // Whether the last regenerateSortList was cancelled in the progress dialog.
+    bool jobCancelled() const { return m_jobCancelled; }
+    // Runs on the worker before each sorted-list build (default: nothing).
+    static std::function<void()>& sortJobStarts();
 
     CVor_SLTable* slTable = nullptr;
     CVor_SLSumaryTable* summaryTable = nullptr;
@@ -41,6 +59,28 @@ protected:
     std::vector<Companion> templateCompanions() const override;
     // An opened list's sorted list counts as out of date.
     void fileOpened(const CString& path) override;
+
+private:
+    // What a summary was built from.
+    struct SheetKey
+    {
+        bool built = false;
+        const CVor_SLTable* list = nullptr;
+        unsigned long long revision = 0;
+        unsigned long long listChanges = 0;
+        unsigned long long settings = 0;
+        long long rawTime = 0;
+        long long rawSize = -1;
+        bool operator==(const SheetKey& o) const
+        {
+            return built == o.built && list == o.list && revision == o.revision && listChanges == o.listChanges &&
+                   settings == o.settings && rawTime == o.rawTime && rawSize == o.rawSize;
+        }
+    };
+    SheetKey currentSheetKey() const;
+    SheetKey m_sheetKeys[SheetCount];
+    int m_sheetBuilds = 0;
+    bool m_jobCancelled = false;
 };
 
 // The template folder of the quantity list in the per-user data folder ("模板/算量表").

@@ -122,7 +122,7 @@ int CVEXA_SLMainView::regenerateSortList()
     if (m_frame)
         if (CVor_TableViewBase* v = m_frame->activeTableView())
             v->Invalidate();
-    if (!ok)
+    if (!ok && !doc->jobCancelled())
         AfxMessageBox("转换失败，请重试。", MB_OK | MB_ICONERROR);
     return ok ? 1 : 0;
 }
@@ -146,11 +146,11 @@ void CVEXA_SLMainView::OnTabChanged()
         break;
     case TabSummary:
         if (doc)
-            doc->doSummarySTeel();
+            doc->refreshSheet(CVEXASLDoc::SheetSummary);
         break;
     case TabJoint:
         if (doc)
-            doc->doSummaryJT();
+            doc->refreshSheet(CVEXASLDoc::SheetJoint);
         break;
     case TabSort:
         if (doc && doc->slTable->isCanSortSteel())

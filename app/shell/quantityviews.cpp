@@ -25,8 +25,12 @@ void exportShownTable(CVor_TableViewBase* view)
 }
 
 // The main table's rules are stored with the list: changing them changes the document.
-void rulesChanged(CView* view)
+// The order is stored with the list: a change of it moves the list's revision (without an undo
+// step), so that the summaries, which it orders, are built again.
+void rulesChanged(CView* view, CVor_TableBase* list)
 {
+    if (list)
+        list->markStoredChange();
     if (CDocument* doc = view->GetDocument())
         doc->SetModifiedFlag(TRUE);
 }
@@ -205,11 +209,11 @@ void CVEXASLSummaryView::OnCommand(UINT command)
         switch (command) {
         case 32941:
             h.mainTable->sortUp();
-            rulesChanged(this);
+            rulesChanged(this, h.mainTable);
             break;
         case 32942:
             h.mainTable->sortDown();
-            rulesChanged(this);
+            rulesChanged(this, h.mainTable);
             break;
         case 33018:
             if (barList && summary && barList->selectEleHuizong()) {
@@ -356,7 +360,7 @@ void CVEXASortTableView::OnCommand(UINT command)
     if (refresh)
         sorted->refreshCurPage();
     if (command != 33017 && command != 33019 && command != 33024)
-        rulesChanged(this);
+        rulesChanged(this, main);
     repaint();
 }
 

@@ -220,14 +220,21 @@ int main(int argc, char** argv)
     for (int k = 0; k < 3; ++k) {
         CVor_SetupTable copy(CVor_UndoSnapshot{});
         copy.copy(doc->setupTable);
+        const long long evaluations = CVor_Armix::lengthEvaluationCount();
         const auto start = Clock::now();
         double sum = 0;
+        int bars = 0;
         for (CVor_TableBaseLine* l : copy.getLines())
-            if (CVor_Steel* bar = static_cast<CVor_SetupTableLine*>(l)->getSteelBar())
+            if (CVor_Steel* bar = static_cast<CVor_SetupTableLine*>(l)->getSteelBar()) {
                 sum += bar->calculateLength(0, 1.0);
+                ++bars;
+            }
         pass = std::min(pass, msSince(start));
         if (sum <= 0)
             std::fprintf(stderr, "no lengths computed\n");
+        // The reference computes every length: a copy that brought its lengths along would not.
+        if (CVor_Armix::lengthEvaluationCount() - evaluations < bars)
+            std::fprintf(stderr, "the length pass found lengths already computed\n");
     }
 
     CVEXA_SetUpMainView* mv = frame->mainView();

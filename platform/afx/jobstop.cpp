@@ -10,6 +10,11 @@ void Vor_SetJobStopFlag(const std::atomic<bool>* flag)
     t_stopFlag = flag;
 }
 
+const std::atomic<bool>* Vor_JobStopFlag()
+{
+    return t_stopFlag;
+}
+
 bool Vor_JobStopRequested()
 {
     return t_stopFlag && t_stopFlag->load(std::memory_order_relaxed);

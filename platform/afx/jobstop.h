@@ -13,6 +13,8 @@ struct CVor_JobStopped
 
 // The stop flag of the calling thread's job (null: none). The flag must outlive the job.
 void Vor_SetJobStopFlag(const std::atomic<bool>* flag);
+// The stop flag of the calling thread's job (null: none), for a helper thread that watches it.
+const std::atomic<bool>* Vor_JobStopFlag();
 // True once the calling thread's job was asked to stop.
 bool Vor_JobStopRequested();
 // Throws CVor_JobStopped when the calling thread's job was asked to stop.

@@ -113,6 +113,7 @@ static double barMetres(CVor_Steel* bar, long long n, int shapeUnit)
 
 CVor_SteelJinHuoSumaryTable* CVor_SetupTable::JinHuo(CVor_SteelJinHuoSumaryTable* sheet)
 {
+    StoredChangeBatch stored(*this);
     if (sheet)
         sheet->clearnAllLineOnly();
     else
@@ -317,10 +318,15 @@ int CVor_SetupTable::selectDuanLiaoSpec(int& grade, float& dn)
 
 CVor_YouhuaDuanLiaoTable* CVor_SetupTable::toDuanLiaoTable(CVor_YouhuaDuanLiaoTable* table, int grade, float dn)
 {
-    if (table)
+    StoredChangeBatch stored(*this);
+    // A table made here goes when the build is left by an exception (a stopped job).
+    std::unique_ptr<CVor_YouhuaDuanLiaoTable> made;
+    if (table) {
         table->clearnAllLineOnly();
-    else
-        table = new CVor_YouhuaDuanLiaoTable;
+    } else {
+        made.reset(new CVor_YouhuaDuanLiaoTable);
+        table = made.get();
+    }
     if (m_units.GetSize() < 10)
         throw std::invalid_argument("cutting plan: unit columns");
     CVor_SteelYuanCaiDataLib library;
@@ -396,6 +402,8 @@ CVor_YouhuaDuanLiaoTable* CVor_SetupTable::toDuanLiaoTable(CVor_YouhuaDuanLiaoTa
         std::list<CVor_OptimizeCombine> patterns;
         const CVor_OptimizerApi* binding = g_cuttingOptimizer.load();
         if (!OptimizeSteelExternal(binding ? *binding : GetOptimizerApi(), pieces.m_units, stocks, patterns)) {
+            // A solve ended by the job's stop is not done again by the built-in optimiser.
+            Vor_CheckJobStop();
             patterns.clear();
             std::list<CVor_OptimizeUnit> demand = pieces.m_units;
             OptimizeSteel(demand, stocks, patterns);
@@ -421,6 +429,7 @@ CVor_YouhuaDuanLiaoTable* CVor_SetupTable::toDuanLiaoTable(CVor_YouhuaDuanLiaoTa
         table->Add(cells);
         table->setModified(1);
     }
+    made.release();
     return table;
 }
 
@@ -451,6 +460,7 @@ namespace {
 // The price records the job's copy added for specifications the list had none for.
 void takeAddedPrices(CVor_SetupTable& list, CVor_SetupTable& copy, int before)
 {
+    CVor_TableBase::StoredChangeBatch stored(list);
     for (int i = before; i < copy.getPriceLib().GetSize(); ++i) {
         const CVor_SteelYuanCaiData* rec = copy.getPriceLib().GetAt(i);
         if (rec && !list.getPriceLib().getYuanCai(rec->m_dn, rec->m_grade, rec->m_type)) {

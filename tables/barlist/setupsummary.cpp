@@ -103,6 +103,7 @@ CString gradeCaption(int code)
 
 CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, unsigned scope)
 {
+    StoredChangeBatch stored(*this);
     if (sheet)
         sheet->clearnAllLineOnly();
     else

@@ -55,6 +55,8 @@ CVor_ProcessTableEditLine* heading(unsigned kind, const CString& text)
 
 std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcess(int, int)
 {
+    // Price records taken on for the bars' specifications settle the list once, at the end.
+    StoredChangeBatch stored(*this);
     std::vector<CVor_TableBaseLine*> out;
     CVor_SteelYuanCaiDataLib stockPrices;
     stockPrices.readFile(Setrix_YuanCaiFile());

@@ -2,6 +2,7 @@
 
 #include "codec.h"
 #include "folders.h"
+#include "jobstop.h"
 #include "odl_api.h"
 
 #include <QDateTime>
@@ -9,11 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -36,6 +41,46 @@ std::string unavailableText()
 // A refused answer: the output is emptied and nothing is logged.
 struct Refused
 {
+};
+
+// While a solve runs for a job that can be stopped (see jobstop.h), a helper thread watches the
+// job's stop flag and, once it is set, asks the library to cancel the solve; it asks again until
+// the solve has returned, since a cancel that comes before the solve has begun is not kept.
+class CancelWatch
+{
+public:
+    CancelWatch(const odl_api& api, odl_context* context) : m_flag(Vor_JobStopFlag())
+    {
+        if (!m_flag || !api.cancel)
+            return;
+        m_thread = std::thread([this, cancel = api.cancel, context] {
+            std::unique_lock<std::mutex> lock(m_lock);
+            while (!m_done) {
+                if (m_flag->load(std::memory_order_relaxed))
+                    cancel(context);
+                m_wake.wait_for(lock, std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~CancelWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    CancelWatch(const CancelWatch&) = delete;
+    CancelWatch& operator=(const CancelWatch&) = delete;
+
+private:
+    const std::atomic<bool>* m_flag;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
 };
 
 } // namespace
@@ -170,7 +215,11 @@ int OptimizeSteelExternal(const CVor_OptimizerApi& binding, std::list<CVor_Optim
             return 0;
         char* buffer = nullptr;
         size_t length = 0;
-        const int rc = api.solve_json(context, text.data(), text.size(), &buffer, &length);
+        int rc = ODL_INTERNAL_ERROR;
+        {
+            CancelWatch watch(api, context);
+            rc = api.solve_json(context, text.data(), text.size(), &buffer, &length);
+        }
         std::string response;
         if (buffer) {
             response.assign(buffer, length);
@@ -178,6 +227,9 @@ int OptimizeSteelExternal(const CVor_OptimizerApi& binding, std::list<CVor_Optim
         }
         api.destroy_context(context);
 
+        // Cancelled because the job was stopped: the caller stops too, with nothing to log.
+        if (rc == ODL_CANCELLED && Vor_JobStopRequested())
+            return 0;
         if (rc != ODL_OK) {
             std::string detail = "solve_json failed apiStatus=" + std::to_string(rc);
             const Json answer = Json::parse(response, nullptr, false);

@@ -2,6 +2,7 @@
 // check before processing.
 #include "quantity/sltable.h"
 
+#include "jobstop.h"
 #include "amount.h"
 #include "bartext.h"
 #include "prompts.h"
@@ -349,7 +350,10 @@ CVor_SortTabrix* CVor_SLTable::SortSteel(CVor_SortTabrix* target)
     target->initTableCover();
     CString type, element;
     int m = 1;
+    unsigned long long step = 0;
     for (CVor_TableBaseLine* base : m_lines) {
+        if ((++step & 255) == 0)
+            Vor_CheckJobStop();
         auto* line = dynamic_cast<CVor_SLTableLine*>(base);
         if (!line)
             continue;

@@ -277,6 +277,7 @@ CString Vor_JointSpecText(float dn, int style, int siKou, int siKouOrther, float
 
 CVor_SLSumaryTable* CVor_SLTable::SummarySTeel(CVor_SLSumaryTable* target)
 {
+    StoredChangeBatch stored(*this);
     CVor_SLSumaryTable* sum = target ? target : new CVor_SLSumaryTable;
     sum->clearnAllLineOnly();
     sum->CopyPageSetting(this);

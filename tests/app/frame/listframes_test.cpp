@@ -17,6 +17,8 @@
 #include "SetrixWidgets.h"
 #include "sortsetdlg.h"
 #include "toolbarloader.h"
+#include "inputdlgs.h"
+#include "jobstop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,6 +33,10 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 using namespace listdocs;
 
@@ -203,6 +209,105 @@ TEST_F(ListWindows, QuantityTabsRegenerateTheirSheets)
     ASSERT_EQ(rec.prompts().size(), 1u);
     EXPECT_EQ(rec.prompts()[0].text, CString("转换失败，请重试。"));
     EXPECT_TRUE(sl->slTable->isCanSortSteel());
+}
+
+// The summary and the joint summary are built when their tab is chosen, not again while the list
+// stays as it was, and again after an edit of the list or a change of its sort order.
+TEST_F(ListWindows, QuantitySummariesAreBuiltOnlyWhenTheListChanged)
+{
+    activate(slFrame);
+    struct Case
+    {
+        const char* name;
+        int tab;
+        std::function<CVor_TableBase*()> sheet;
+    };
+    const Case cases[] = {
+        {"summary", CVEXA_SLMainView::TabSummary, [&] { return static_cast<CVor_TableBase*>(sl->summaryTable); }},
+        {"joint summary", CVEXA_SLMainView::TabJoint, [&] { return static_cast<CVor_TableBase*>(sl->jointTable); }},
+    };
+    struct Change
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        // A bar's count changed: an edit of the list, committed as every edit is.
+        {"edit", [&] {
+             choose(slFrame, CVEXA_SLMainView::TabDetail);
+             CVor_SLTable& t = *sl->slTable;
+             CVor_Armix* bar = t.getLines()[1]->getSteel();
+             ASSERT_TRUE(bar);
+             bar->setNum(bar->getNum() + 1);
+             t.commitEdit();
+             sl->contentChanged();
+         }},
+        // The order by diameter chosen on the sorted list, which the summaries follow.
+        {"sort order", [&] {
+             choose(slFrame, CVEXA_SLMainView::TabSort);
+             ASSERT_TRUE(app.mainFrame()->ExecuteCommand(sl->slTable->getSortRules().m_sortDN ? 32941 : 32942));
+             choose(slFrame, CVEXA_SLMainView::TabDetail);
+         }},
+    };
+    for (const Case& c : cases)
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + change.name);
+            choose(slFrame, CVEXA_SLMainView::TabDetail);
+            choose(slFrame, c.tab);
+            const int builds = sl->sheetBuilds();
+            EXPECT_GT(c.sheet()->getLineCount(), 0);
+            choose(slFrame, CVEXA_SLMainView::TabDetail);
+            choose(slFrame, c.tab);
+            EXPECT_EQ(sl->sheetBuilds(), builds);
+            change.make();
+            EXPECT_TRUE(sl->IsModified());
+            choose(slFrame, c.tab);
+            EXPECT_EQ(sl->sheetBuilds(), builds + 1);
+            EXPECT_GT(c.sheet()->getLineCount(), 0);
+        }
+}
+
+// A sorted-list build still running after the show delay shows the progress dialog; "取消" there
+// leaves the sorted list empty and out of date, and says nothing. The next visit builds it.
+TEST_F(ListWindows, CancelledQuantitySortLeavesTheSortedListEmpty)
+{
+    activate(slFrame);
+    PromptRecorder prompts;
+    ASSERT_TRUE(sl->slTable->isCanSortSteel());
+    const int delay = CVEXAJinChengDlg::showDelay();
+    CVEXAJinChengDlg::setShowDelay(0);
+    // The build waits on its worker until it is asked to stop (at most half a minute).
+    CVEXASLDoc::sortJobStarts() = [] {
+        for (int i = 0; i < 6000 && !Vor_JobStopRequested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    bool dialogSeen = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<CVEXAJinChengDlg*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->cancelButton()->isVisible() || !dlg->cancelButton()->isEnabled())
+            return;
+        dialogSeen = true;
+        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    });
+    clicker.start(10);
+    choose(slFrame, CVEXA_SLMainView::TabSort);
+    clicker.stop();
+    CVEXASLDoc::sortJobStarts() = nullptr;
+    CVEXAJinChengDlg::setShowDelay(delay);
+
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(sl->jobCancelled());
+    EXPECT_EQ(sl->sortTable->getLineCount(), 0);
+    EXPECT_TRUE(sl->sortTable->getBars().empty());
+    EXPECT_TRUE(sl->slTable->isCanSortSteel());
+    EXPECT_TRUE(prompts.prompts().empty());
+
+    choose(slFrame, CVEXA_SLMainView::TabSummary);
+    choose(slFrame, CVEXA_SLMainView::TabSort);
+    EXPECT_FALSE(sl->jobCancelled());
+    EXPECT_GT(sl->sortTable->getLineCount(), 0);
+    EXPECT_FALSE(sl->slTable->isCanSortSteel());
 }
 
 TEST_F(ListWindows, SortCommandsSetMasksAndRebuildTheSortedList)

@@ -27,6 +27,9 @@
 #include "tableeditdlg.h"
 #include "SetrixInfo.h"
 #include "jobstop.h"
+#include "odl_api.h"
+#include "optimizeclient.h"
+#include "derived/youhuatable.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,7 +43,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -922,6 +928,102 @@ TEST_F(BarListViews, CancelledSheetBuildLeavesTheSheetEmptyAndTheListAsItWas)
     choose(CVEXA_SetUpMainView::TabSummary);
     EXPECT_EQ(doc->sheetBuilds(), builds + 2);
     EXPECT_FALSE(sheetText(doc->summaryTable).empty());
+}
+
+namespace {
+// A stand-in optimiser whose solve runs until it is cancelled through its context (at most half a
+// minute, then it fails).
+std::atomic<bool> g_solveCancelled{false};
+std::atomic<int> g_solves{0};
+odl_context* fakeCreate()
+{
+    static char context;
+    return reinterpret_cast<odl_context*>(&context);
+}
+int fakeDestroy(odl_context*)
+{
+    return ODL_OK;
+}
+int fakeSolve(odl_context*, const char*, size_t, char** out, size_t* length)
+{
+    ++g_solves;
+    for (int i = 0; i < 6000 && !g_solveCancelled; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const char text[] = "{\"status\":\"CANCELLED\"}";
+    *out = static_cast<char*>(std::malloc(sizeof text));
+    std::memcpy(*out, text, sizeof text);
+    *length = sizeof text - 1;
+    return g_solveCancelled ? ODL_CANCELLED : ODL_INTERNAL_ERROR;
+}
+int fakeCancel(odl_context*)
+{
+    g_solveCancelled = true;
+    return ODL_OK;
+}
+int fakeFree(odl_context*, char* buffer)
+{
+    std::free(buffer);
+    return ODL_OK;
+}
+} // namespace
+
+// "取消" in the progress dialog of a cutting plan stops the optimiser's solve itself: the job asks
+// the library to cancel, and nothing is solved again by the built-in optimiser, nor is a failure
+// reported. The plan's tab stays out of date.
+TEST_F(BarListViews, CancelledCuttingPlanCancelsTheSolve)
+{
+    PromptRecorder prompts;
+    odl_api entries{};
+    entries.structSize = sizeof(odl_api);
+    entries.abiVersion = ODL_ABI_VERSION;
+    entries.create_context = &fakeCreate;
+    entries.destroy_context = &fakeDestroy;
+    entries.solve_json = &fakeSolve;
+    entries.cancel = &fakeCancel;
+    entries.free_buffer = &fakeFree;
+    CVor_OptimizerApi binding;
+    std::memcpy(binding.table, &entries, sizeof entries);
+    binding.api = reinterpret_cast<const odl_api*>(binding.table);
+    binding.loaded = 1;
+    Vor_SetCuttingOptimizer(&binding);
+    g_solveCancelled = false;
+    g_solves = 0;
+    VorTableDialogHandler handler = Vor_SetTableDialogHandler([](int dialog, CVor_TableBase*, void* arg) {
+        if (dialog != VOR_DLG_YOUHUA_SPEC)
+            return 0;
+        auto* spec = static_cast<CVor_YouhuaSpec*>(arg);
+        spec->grade = 3;
+        spec->dn = 12.0f;
+        return IDOK;
+    });
+    const int delay = CVEXAJinChengDlg::showDelay();
+    CVEXAJinChengDlg::setShowDelay(0);
+    bool dialogSeen = false;
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<CVEXAJinChengDlg*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->cancelButton()->isVisible() || !dlg->cancelButton()->isEnabled() || g_solves == 0)
+            return;
+        dialogSeen = true;
+        QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+    });
+    clicker.start(10);
+    table().setYouhuaSteel(1);
+    CVEXA_SetUpMainView* mv = frame->mainView();
+    QTabBar* bar = mv->tabCtrl()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(CVEXA_SetUpMainView::TabDuanLiao).center());
+    QApplication::processEvents();
+    clicker.stop();
+    CVEXAJinChengDlg::setShowDelay(delay);
+    Vor_SetTableDialogHandler(handler);
+    Vor_SetCuttingOptimizer(nullptr);
+
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(g_solves, 1);
+    EXPECT_TRUE(g_solveCancelled);
+    EXPECT_TRUE(doc->jobCancelled());
+    EXPECT_TRUE(table().isCanYouhuaSteel());
+    EXPECT_TRUE(prompts.prompts().empty());
 }
 
 // A specification the program cannot read ("1/8") is refused with a message that names the forms
