@@ -46,6 +46,9 @@ CMykorvoApp::CMykorvoApp() : CWinApp(nullptr)
     m_pszAppName = gbk(KORVO_APP_TITLE);
     m_pszProfileName = m_pszAppName;
     m_pszExeName = gbk(KORVO_INSTANCE_NAME);
+    // The profile is the same file from the start: read or cleared before InitInstance, it is the
+    // one the program then reads.
+    SetRegistryKey(gbk(KORVO_REGISTRY_KEY));
     Vor_SetPromptCaption(m_pszAppName);
     ON_COMMAND(ID_APP_ABOUT, [this] { OnAppAbout(); });
     ON_COMMAND(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
@@ -141,7 +144,6 @@ static void installQtChinese()
 BOOL CMykorvoApp::InitInstance(const QStringList& files)
 {
     installQtChinese();
-    SetRegistryKey(gbk(KORVO_REGISTRY_KEY));
     LoadStdProfileSettings(4);
     registerTemplates();
 

@@ -93,6 +93,8 @@ struct Shell : ::testing::Test
 {
     CMykorvoApp app;
     CMainFrame* frame() { return app.mainFrame(); }
+    // Every start here is a first start: no bar layout or list saved by an earlier test.
+    void SetUp() override { QFile::remove(app.ProfilePath()); }
 
     // Updates the way the program does after an event, then answers whether the item is enabled.
     bool enabled(UINT id)

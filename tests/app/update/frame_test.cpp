@@ -61,6 +61,8 @@ struct FrameUpdate : ::testing::Test
 {
     void SetUp() override
     {
+        // A first start: no check made or switched off by an earlier test.
+        QFile::remove(app.ProfilePath());
         CMainFrame::setUpdateCheckHooks([this] {
             CVor_UpdateChecker::Hooks h;
             h.nowSeconds = [this] { return now; };
