@@ -7,6 +7,7 @@
 #include "afxcmd.h"
 #include "codec.h"
 #include "inputdlgs.h"
+#include "mainframe.h"
 #include "mykorvoapp.h"
 #include "prompts.h"
 #include "setupdoc.h"

@@ -4,7 +4,7 @@
 // pane with toolbar 203 that the main frame docks as pane 4000.
 #include "projecttree.h"
 
-#include "mainframe.h"
+#include "projectview.h"
 
 #include <QDialog>
 #include <QTreeWidget>
@@ -217,6 +217,3 @@ private:
     std::map<UINT, QAction*> m_actions;
 };
 
-// Fills the popup "最近工程" from the stored recent projects: at most five entries (commands 32892
-// to 32896), or the disabled placeholder " 打开工程" when there are none.
-void Vor_FillRecentProjectMenu(QMenu* menu);

@@ -3,6 +3,7 @@
 #include "projects/projectpane.h"
 
 #include "codec.h"
+#include "mainframe.h"
 #include "folders.h"
 #include "mykorvoapp.h"
 #include "setupdoc.h"

@@ -9,7 +9,6 @@
 #include "codec.h"
 #include "docframes.h"
 #include "mykorvoapp.h"
-#include "projects/projectpane.h"
 #include "prompts.h"
 #include "shellids.h"
 #include "uiscale.h"

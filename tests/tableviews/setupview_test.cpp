@@ -1,8 +1,8 @@
 // The bar list view driven as a user drives it: typing into cells, Tab through shape variables,
 // the pickers on Space, the data check report, the shortcut keys, undo and the frame notice; and
 // the find and replace dialog it opens.
-#include "../barlist_test_util.h"
-#include "../tabletest_util.h"
+#include "../tables/barlist_test_util.h"
+#include "../tables/tabletest_util.h"
 #include "SetrixInfo.h"
 #include "codec.h"
 #include "promptrecorder.h"

@@ -6,7 +6,7 @@
 #include "processeditview.h"
 #include "slview.h"
 
-#include "../../model/armix_util.h"
+#include "../model/armix_util.h"
 #include "afxdoc.h"
 #include "barlist/setuptable.h"
 #include "export/exportcommon.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A table view of the fake table inside a frame window, as the application's views are made:
 // WM_PAINT draws through a paint context, and the frame records the notices it is sent.
-#include "../faketable.h"
+#include "../tables/faketable.h"
 #include "afxwin.h"
 #include "inplaceedit.h"
 #include "tableview.h"

@@ -3,7 +3,7 @@
 #include "huizongdlg.h"
 #include "exvardlg.h"
 
-#include "../barlist_test_util.h"
+#include "../tables/barlist_test_util.h"
 #include "optimizeclient.h"
 #include "quantity/sltable.h"
 #include "steelgrade.h"

@@ -7,6 +7,7 @@
 #include "activetable.h"
 #include "afxframe.h"
 #include "paneview.h"
+#include "projectview.h"
 #include "update/updatecheck.h"
 
 #include <QPointer>
@@ -24,25 +25,6 @@ class CVEXADocFrame;
 class CVor_LibraryUpdate;
 class CVor_TableViewBase;
 
-// The project pane; the projects module supplies the concrete pane (Vor_NewProjectPane).
-class CVEXAProjectView : public CPaneView
-{
-    Q_OBJECT
-public:
-    virtual void setProjectPath(const CString& folder);
-    const CString& projectPath() const { return m_projectPath; }
-    // New project, open project and the two summaries (32886, 32887, 33781, 32966); the project
-    // module fills them in.
-    virtual void onCommand(UINT) {}
-    // A file was saved under a new name: re-list the files of the projects.
-    virtual void onFileSaved() {}
-
-private:
-    CString m_projectPath;
-};
-
-// The project pane with its toolbar and tree (app/projects).
-CVEXAProjectView* Vor_NewProjectPane();
 
 class CMainFrame : public CMDIFrameWnd
 {
