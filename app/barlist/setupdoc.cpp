@@ -271,27 +271,16 @@ void CVEXASetUpDoc::doTableContens()
     buildSheet(SheetContents);
 }
 
-CVEXASetUpDoc::SheetKey CVEXASetUpDoc::currentSheetKey() const
+CVor_DerivedSheetKey CVEXASetUpDoc::currentSheetKey() const
 {
-    SheetKey k;
-    k.built = true;
-    k.list = setupTable;
-    k.stamp = m_sheetStamp;
-    k.listChanges = setupTable ? setupTable->staleCount() : 0;
-    k.settings = Setrix_Revision();
-    const QFileInfo raw(Vor_ToQString(Setrix_YuanCaiFile()));
-    if (raw.exists()) {
-        k.rawTime = raw.lastModified().toMSecsSinceEpoch();
-        k.rawSize = raw.size();
-    }
-    return k;
+    return CVor_DerivedSheetKey::current(setupTable, m_sheetStamp);
 }
 
 void CVEXASetUpDoc::buildSheet(DerivedSheet which)
 {
     // The key is taken first: a change made while building leaves the sheet out of date.
-    const SheetKey key = currentSheetKey();
-    m_sheetKeys[which] = SheetKey();
+    const CVor_DerivedSheetKey key = currentSheetKey();
+    m_sheetKeys[which] = CVor_DerivedSheetKey();
     ++m_sheetBuilds;
     switch (which) {
     case SheetSummary: setupTable->SummarySTeel(summaryTable, 0); break;
@@ -306,7 +295,7 @@ void CVEXASetUpDoc::buildSheet(DerivedSheet which)
 
 void CVEXASetUpDoc::clearSheet(DerivedSheet which)
 {
-    m_sheetKeys[which] = SheetKey();
+    m_sheetKeys[which] = CVor_DerivedSheetKey();
     switch (which) {
     case SheetSummary: summaryTable->clearnAllLineOnly(); break;
     case SheetJoint: jointTable->clearnAllLineOnly(); break;
@@ -325,8 +314,8 @@ std::function<void()>& CVEXASetUpDoc::sheetJobStarts()
 
 void CVEXASetUpDoc::forgetSheets()
 {
-    for (SheetKey& k : m_sheetKeys)
-        k = SheetKey();
+    for (CVor_DerivedSheetKey& k : m_sheetKeys)
+        k = CVor_DerivedSheetKey();
 }
 
 bool CVEXASetUpDoc::refreshSheet(DerivedSheet which)

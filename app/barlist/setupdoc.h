@@ -10,6 +10,7 @@
 //   "<path>.before-graphics.bak"   copy of the previous file before its first save with graphics
 // Its table templates are ".vtm" with the companions "vtm2" (sorted list), "vtm3" (summary), "vtm4"
 // (joint summary) and "vtm5" (purchase list).
+#include "setuptemplates.h"
 #include "tabledocs.h"
 
 #include <QDateTime>
@@ -157,30 +158,13 @@ protected:
 
 private:
     unsigned long long m_stampBase = 0; // revisions of the bar lists this document replaced
-    // What a sheet was built from: the list, the document's stamp and the list's count of changes,
-    // the settings' revision and the raw-material file's time and size.
-    // Moves when the document is marked modified, not when it takes the list's flag over.
+    // The stamp of the derived sheets' keys: moves when the document is marked modified, not when it
+    // takes the list's flag over.
     unsigned long long m_sheetStamp = 0;
-    struct SheetKey
-    {
-        bool built = false;
-        const CVor_SetupTable* list = nullptr;
-        unsigned long long stamp = 0;
-        unsigned long long listChanges = 0;
-        unsigned long long settings = 0;
-        long long rawTime = 0;
-        long long rawSize = -1;
-        bool operator==(const SheetKey& o) const
-        {
-            return built == o.built && list == o.list && stamp == o.stamp && listChanges == o.listChanges &&
-                   settings == o.settings &&
-                   rawTime == o.rawTime && rawSize == o.rawSize;
-        }
-    };
-    SheetKey currentSheetKey() const;
+    CVor_DerivedSheetKey currentSheetKey() const;
     void buildSheet(DerivedSheet which);
     void clearSheet(DerivedSheet which);
-    SheetKey m_sheetKeys[SheetCount];
+    CVor_DerivedSheetKey m_sheetKeys[SheetCount];
     int m_sheetBuilds = 0;
     bool m_jobCancelled = false;
     std::unique_ptr<BridgeDocument> m_bridge;
@@ -196,11 +180,6 @@ private:
 
 // Whether a file (or anything) exists under the path.
 bool fileExists(const CString& path);
-
-// Template folders of the bar list in the per-user data folder, made when missing: "模板" for table
-// template sets, "封面模板/配料单" for cover templates.
-CString getSetupTemplateFolder();
-CString getCoverTemplateFolder();
 
 class CMDIChildWnd;
 // The bar list's view in a new frame of the document (a page view of its bar list).

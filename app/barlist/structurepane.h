@@ -3,6 +3,7 @@
 // tree, the list at the root, one item per member line with its member count and, when the counts
 // add up to more than 0, the total. Double-click or Enter on a member shows its page and row.
 #include "paneview.h"
+#include "shellids.h"
 #include "winmsg.h"
 
 #include "CString.h"
@@ -14,11 +15,6 @@
 
 class CWnd;
 class CVor_TableBase;
-
-// Posted by the panes to their frame: repaint the current table view and carry the table's
-// modified flag to the document; scroll the current row into view.
-constexpr UINT WM_REFRESH_TABLEVIEW = WM_USER + 120;
-constexpr UINT WM_SHOW_CURROW = WM_USER + 121;
 
 class CVEXATableNodeTreeCtrl : public QTreeWidget
 {

@@ -5,7 +5,6 @@
 #include "autosavedlg.h"
 #include "paneview.h"
 #include "shellids.h"
-#include "structurepane.h"
 #include "tablebase.h"
 #include "tableview.h"
 #include "toolbarloader.h"

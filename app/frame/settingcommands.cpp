@@ -11,7 +11,7 @@
 #include "kurvel.h"
 #include "mykorvoapp.h"
 #include "prompts.h"
-#include "setupdoc.h"
+#include "setuptemplates.h"
 #include "shellids.h"
 
 #include <QDesktopServices>

@@ -3,6 +3,11 @@
 #include "afxtypes.h"
 #include "winmsg.h"
 
+// Posted by the panes to their frame: repaint the current table view and carry the table's
+// modified flag to the document; scroll the current row into view.
+constexpr UINT WM_REFRESH_TABLEVIEW = WM_USER + 120;
+constexpr UINT WM_SHOW_CURROW = WM_USER + 121;
+
 // Table commands acting on the current table view.
 constexpr UINT ID_FIND = 32980;
 constexpr UINT ID_REPLACE = 32981;

@@ -12,6 +12,9 @@
 #include "tablebase.h"
 #include "tableview.h"
 
+#include "SetrixSettings.h"
+#include "SteelYuanCai.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -531,4 +534,20 @@ void CVor_TableDocument::UpdateAllViews()
     for (CView* v : GetViews())
         if (v)
             v->Invalidate();
+}
+
+CVor_DerivedSheetKey CVor_DerivedSheetKey::current(const CVor_TableBase* list, unsigned long long stamp)
+{
+    CVor_DerivedSheetKey k;
+    k.built = true;
+    k.list = list;
+    k.stamp = stamp;
+    k.listChanges = list ? list->staleCount() : 0;
+    k.settings = Setrix_Revision();
+    const QFileInfo raw(Vor_ToQString(Setrix_YuanCaiFile()));
+    if (raw.exists()) {
+        k.rawTime = raw.lastModified().toMSecsSinceEpoch();
+        k.rawSize = raw.size();
+    }
+    return k;
 }

@@ -62,6 +62,28 @@ struct CVor_AutoSaveState
     int saving = 0;
 };
 
+// What a derived sheet was built from: the list object, a stamp its document chooses (the bar list's
+// own, moved when the document is marked modified; the quantity list's revision), the list's count
+// of changes, the settings' revision and the raw-material file's time and size. A sheet whose key
+// equals the current one needs no rebuilding; a default key matches nothing.
+struct CVor_DerivedSheetKey
+{
+    bool built = false;
+    const CVor_TableBase* list = nullptr;
+    unsigned long long stamp = 0;
+    unsigned long long listChanges = 0;
+    unsigned long long settings = 0;
+    long long rawTime = 0;
+    long long rawSize = -1;
+    bool operator==(const CVor_DerivedSheetKey& o) const
+    {
+        return built == o.built && list == o.list && stamp == o.stamp && listChanges == o.listChanges &&
+               settings == o.settings && rawTime == o.rawTime && rawSize == o.rawSize;
+    }
+    // The key of `list` as it stands now.
+    static CVor_DerivedSheetKey current(const CVor_TableBase* list, unsigned long long stamp);
+};
+
 class CVor_TableDocument : public CDocument
 {
     DECLARE_DYNAMIC(CVor_TableDocument)

@@ -83,7 +83,7 @@ void CVEXASLDoc::doSortSteel()
 
 void CVEXASLDoc::doSummarySTeel()
 {
-    m_sheetKeys[SheetSummary] = SheetKey();
+    m_sheetKeys[SheetSummary] = CVor_DerivedSheetKey();
     ++m_sheetBuilds;
     slTable->SummarySTeel(summaryTable);
     // Built here, on the main thread: what the build itself stored (price records taken on) is
@@ -93,26 +93,15 @@ void CVEXASLDoc::doSummarySTeel()
 
 void CVEXASLDoc::doSummaryJT()
 {
-    m_sheetKeys[SheetJoint] = SheetKey();
+    m_sheetKeys[SheetJoint] = CVor_DerivedSheetKey();
     ++m_sheetBuilds;
     slTable->SummaryJT(jointTable);
     m_sheetKeys[SheetJoint] = currentSheetKey();
 }
 
-CVEXASLDoc::SheetKey CVEXASLDoc::currentSheetKey() const
+CVor_DerivedSheetKey CVEXASLDoc::currentSheetKey() const
 {
-    SheetKey k;
-    k.built = true;
-    k.list = slTable;
-    k.revision = slTable ? slTable->revision() : 0;
-    k.listChanges = slTable ? slTable->staleCount() : 0;
-    k.settings = Setrix_Revision();
-    const QFileInfo raw(Vor_ToQString(Setrix_YuanCaiFile()));
-    if (raw.exists()) {
-        k.rawTime = raw.lastModified().toMSecsSinceEpoch();
-        k.rawSize = raw.size();
-    }
-    return k;
+    return CVor_DerivedSheetKey::current(slTable, slTable ? slTable->revision() : 0);
 }
 
 void CVEXASLDoc::refreshSheet(DerivedSheet which)

@@ -61,24 +61,8 @@ protected:
     void fileOpened(const CString& path) override;
 
 private:
-    // What a summary was built from.
-    struct SheetKey
-    {
-        bool built = false;
-        const CVor_SLTable* list = nullptr;
-        unsigned long long revision = 0;
-        unsigned long long listChanges = 0;
-        unsigned long long settings = 0;
-        long long rawTime = 0;
-        long long rawSize = -1;
-        bool operator==(const SheetKey& o) const
-        {
-            return built == o.built && list == o.list && revision == o.revision && listChanges == o.listChanges &&
-                   settings == o.settings && rawTime == o.rawTime && rawSize == o.rawSize;
-        }
-    };
-    SheetKey currentSheetKey() const;
-    SheetKey m_sheetKeys[SheetCount];
+    CVor_DerivedSheetKey currentSheetKey() const;
+    CVor_DerivedSheetKey m_sheetKeys[SheetCount];
     int m_sheetBuilds = 0;
     bool m_jobCancelled = false;
 };
