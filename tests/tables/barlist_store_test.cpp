@@ -487,6 +487,98 @@ TEST_F(BarListStoredUndo, TheSaveWritesTheListAsReadBackFromTheFirstLineThatDiff
     }
 }
 
+// The save's memory copy takes the lines that store as the newest undo snapshot holds them from
+// the snapshot. A list changed after its last undo step (a line changed, added or dropped, a
+// picture pasted, all without a step) is saved as it is now, and a list with runs of equal lines
+// as it is, wherever the change stands.
+TEST_F(BarListStoredUndo, TheSaveStoresTheListAsItIsNowNotAsItsLastUndoStep)
+{
+    CVor_SetupTable made;
+    made.clearnAllLineOnly();
+    for (int i = 0; i < 3; ++i) {
+        auto* empty = new CVor_SetupTableLine(VOR_LINE_HENGJIA);
+        empty->setNull(0);
+        made.addLine(empty);
+    }
+    for (int i = 0; i < 5; ++i) {
+        CVor_Steel bar;
+        bar.setSteelId(CString(std::to_string(i < 3 ? i : 3).c_str()));
+        bar.setSteel(3, 12, 0);
+        bar.setNum(2);
+        made.Add(bar);
+    }
+    auto* image = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    image->setNull(0);
+    made.addLine(image);
+    CStringArray cells;
+    cells.Add("末行");
+    made.Add(cells);
+    const std::string madeBytes = store([&](CArchive& ar) { made.Serialize(ar); });
+    const std::shared_ptr<CVor_PastedGraphicReference> picture = smallPicture();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(CVor_SetupTable&)> change;
+        std::function<void(CVor_SetupTable&)> check; // on the saved list opened again
+    };
+    const Case cases[] = {
+        {"unchanged", [](CVor_SetupTable&) {}, [](CVor_SetupTable& o) { EXPECT_EQ(o.getLineCount(), 10); }},
+        {"a bar in a run of equal bars", [](CVor_SetupTable& t) { t.lineAt(6)->getSteelBar()->setNum(9); },
+         [](CVor_SetupTable& o) {
+             EXPECT_EQ(o.lineAt(5)->getSteelBar()->getNum(), 2);
+             EXPECT_EQ(o.lineAt(6)->getSteelBar()->getNum(), 9);
+             EXPECT_EQ(o.lineAt(7)->getSteelBar()->getNum(), 2);
+         }},
+        {"the first of a run of empty lines", [](CVor_SetupTable& t) { t.lineAt(0)->setLock(1); },
+         [](CVor_SetupTable& o) {
+             EXPECT_EQ(o.lineAt(0)->getLock(), 1);
+             EXPECT_EQ(o.lineAt(1)->getLock(), 0);
+         }},
+        {"the last line", [](CVor_SetupTable& t) { t.lineAt(9)->SetText(0, "改"); },
+         [](CVor_SetupTable& o) { EXPECT_EQ(o.lineAt(9)->GetText(0), CString("改")); }},
+        {"a bar added at the end",
+         [](CVor_SetupTable& t) {
+             CVor_Steel bar;
+             bar.setSteelId("7");
+             bar.setSteel(3, 16, 0);
+             t.Add(bar);
+         },
+         [](CVor_SetupTable& o) {
+             ASSERT_EQ(o.getLineCount(), 11);
+             EXPECT_EQ(o.lineAt(10)->getSteelBar()->getSteelId(), CString("7"));
+         }},
+        {"the last line dropped", [](CVor_SetupTable& t) { t.lineAt(9)->setNull(1); },
+         [](CVor_SetupTable& o) { EXPECT_EQ(o.getLineCount(), 9); }},
+        {"a picture pasted", [&](CVor_SetupTable& t) { t.lineAt(8)->setPastedGraphic(picture); },
+         [](CVor_SetupTable& o) { EXPECT_EQ(o.lineAt(8)->hasPastedGraphic(), 1); }},
+    };
+    const QString dir = korvo_test::freshDir("barlist_shared_save");
+    const CString path = CString(dir.toUtf8().constData()) + "/list.pld";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = Vor_ReadSetupTable(madeBytes.data(), madeBytes.size());
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->getLineCount(), 10);
+        c.change(*t);
+        ASSERT_EQ(t->SaveFile(path), 1);
+        const std::string now = store([&](CArchive& ar) { t->Serialize(ar); });
+        EXPECT_EQ(firstDifference(readFile(path), now), std::string::npos);
+        CVor_SetupTable opened;
+        ASSERT_EQ(opened.OpenFile(path), 1);
+        c.check(opened);
+        // Undo still gives back the list as it was read.
+        t->Undo();
+        t->AddUndo();
+        t->Undo();
+        EXPECT_EQ(firstDifference(store([&](CArchive& ar) { t->Serialize(ar); }),
+                                  store([&](CArchive& ar) {
+                                      Vor_ReadSetupTable(madeBytes.data(), madeBytes.size())->Serialize(ar);
+                                  })),
+                  std::string::npos);
+    }
+}
+
 TEST_F(BarListStoredUndo, EachEditUndoesToTheBytesBeforeIt)
 {
     const CSteelRecordId userShape(205, 1);
