@@ -166,7 +166,9 @@ public:
     size_t pieceCount() const { return m_pieces.size(); }
 
 private:
-    static constexpr size_t kBlock = 1 << 18;
+    // Below the size the allocator maps on its own: freeing mapped blocks moves its thresholds, and
+    // the large buffers taken after the save (undo snapshots) then came slower.
+    static constexpr size_t kBlock = 1 << 16;
     struct Piece
     {
         const BYTE* data;

@@ -1,6 +1,7 @@
 // The stored form of a bar list: line records byte for byte, older versions, the body, and the
 // round trip of a list holding every line kind and a pasted picture.
 #include "../model/armix_util.h"
+#include "memstore.h"
 #include "pastedgraphic.h"
 #include "setuptable.h"
 #include "tabletest_util.h"
@@ -485,6 +486,64 @@ TEST_F(BarListStoredUndo, TheSaveWritesTheListAsReadBackFromTheFirstLineThatDiff
         ASSERT_NE(expected, first) << "the shaped bar reads back otherwise";
         EXPECT_EQ(firstDifference(readFile(path), expected), std::string::npos);
     }
+}
+
+// A stored form held in pieces reads back as the bytes written and shared in order: own bytes over
+// several blocks, a shared run repeated, shared runs that follow each other, read in odd steps,
+// with a step back, compared and copied from any place.
+TEST(BarListStore, PiecesReadBackAsWritten)
+{
+    std::string shared(3000, '\0');
+    for (size_t i = 0; i < shared.size(); ++i)
+        shared[i] = char('a' + i % 23);
+    const BYTE* base = reinterpret_cast<const BYTE*>(shared.data());
+    korvo_store::PieceFile pieces;
+    std::string expected;
+    auto own = [&](size_t n, char c) {
+        const std::string bytes(n, c);
+        pieces.Write(bytes.data(), UINT(n));
+        expected += bytes;
+    };
+    auto share = [&](size_t from, size_t n) {
+        pieces.share(base + from, UINT(n));
+        expected.append(shared, from, n);
+    };
+    own(10, 'H');
+    for (int i = 0; i < 5; ++i)
+        share(0, 7); // one run, counted
+    share(100, 50);
+    share(150, 50); // follows the one before: one run
+    own(70000, 'x'); // more than a block
+    share(7, 3);
+    own(150000, 'y');
+    own(5, 'z');
+    share(2000, 1000);
+    ASSERT_EQ(pieces.GetLength(), expected.size());
+    EXPECT_LE(pieces.pieceCount(), 9u);
+
+    std::string read;
+    char chunk[997];
+    for (UINT n; (n = pieces.Read(chunk, sizeof chunk)) > 0;)
+        read.append(chunk, n);
+    EXPECT_EQ(read, expected);
+    pieces.Seek(-LONGLONG(expected.size() - 12), CFile::current);
+    char again[40];
+    ASSERT_EQ(pieces.Read(again, sizeof again), UINT(sizeof again));
+    EXPECT_EQ(std::string(again, sizeof again), expected.substr(12, sizeof again));
+
+    for (size_t at : {size_t(0), size_t(13), size_t(60), size_t(70100), size_t(expected.size() - 1000)}) {
+        SCOPED_TRACE(at);
+        const std::string part = expected.substr(at, 1000);
+        EXPECT_TRUE(pieces.equalAt(at, reinterpret_cast<const BYTE*>(part.data()), part.size()));
+        std::string other = part;
+        other[other.size() / 2] ^= 1;
+        EXPECT_FALSE(pieces.equalAt(at, reinterpret_cast<const BYTE*>(other.data()), other.size()));
+        std::string copied;
+        pieces.copyRange(at, at + part.size(),
+                         [&](const BYTE* p, size_t n) { copied.append(reinterpret_cast<const char*>(p), n); });
+        EXPECT_EQ(copied, part);
+    }
+    EXPECT_FALSE(pieces.equalAt(expected.size() - 10, base, 11)) << "past the end";
 }
 
 // The save's memory copy takes the lines that store as the newest undo snapshot holds them from
