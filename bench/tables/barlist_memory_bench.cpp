@@ -7,25 +7,31 @@
 //                                    folder, to be opened under a heap profiler with --measure
 //
 // For each list it prints the file size, the heap a line holds once the list is open, and the
-// peak memory of the open and of the save above the process's own fixed cost (its memory before
-// the list is touched), each also as a multiple of the file size.
+// peak memory of the open and of the save above the process's own fixed cost (its memory once it
+// has opened and saved a small list, so the code those use is paged in, before the list is
+// touched), each also as a multiple of the file size.
 //
-// One run on one (shared, loaded) machine, this bench and barlist_bench (open against a plain read of
-// the same bytes, save against a plain read and flushed write), before and after a line kept its
-// other kinds' fields apart, undo snapshots packed equal lines as a mark, the save compared its
-// read-back with its one memory copy, memory copies were taken at their exact size and a list just
-// read kept no remembered lengths:
+// One run on one (shared, heavily loaded) machine, this bench and barlist_bench (open against a
+// plain read of the same bytes, save against a plain read and flushed write), before and after the
+// save's memory copy took the lines that store as the newest undo snapshot holds them from that
+// snapshot instead of holding a copy of its own:
 //
 //   100 000 lines                 before              after               goal
-//   empty line, heap per line     313 B               74 B
-//   bar line, heap per line       3 044 B             2 414 B
-//   empty lines, open / save peak 11.85x / 13.82x     3.34x / 4.32x       4x the file
-//   bars, open / save peak        5.13x / 7.24x       3.86x / 4.86x       4x the file
-//   open, x the plain read        6.34x               3.66x               3x
-//   save, x read + write          1.94x               1.77x               3x
+//   empty line, heap per line     73 B                73 B
+//   bar line, heap per line       2 413 B             2 421 B
+//   empty lines, open / save peak 2.60x / 3.56x       2.60x / 2.61x       4x the file
+//   bars, open / save peak        3.83x / 4.82x       3.84x / 3.87x       4x the file
+//   open                          3 226 ms            3 191 ms
+//   save                          2 118 ms            1 914 ms
+//   plain read, plain write       1 049 ms, 94 ms     810 ms, 77 ms
+//   open, x the plain read        3.08x               3.94x               3x
+//   save, x read + write          1.85x               2.16x               3x
 //
-// (the file of empty lines is 2.8 MB; the file of bars 59.8 MB before, 63.1 MB after, since a
-// save now settles bars made in memory, which gives them the standard variables.)
+// (the file of empty lines is 2.8 MB, the file of bars 63.1 MB. The machine's plain read of the
+// same 63 MB took between 0.66 s and 1.2 s from run to run, faulting in fresh memory being most of
+// it, so the open's ratio moved between 2.6x and 4.5x with the same code; the open itself is
+// unchanged here. Earlier work took the empty line from 313 B to 74 B and the bar line from
+// 3 044 B to 2 414 B, the bars' open peak from 5.13x and the empty lines' from 11.85x.)
 #include "afxfile.h"
 #include "setuptable.h"
 
@@ -112,9 +118,21 @@ void fillBars(CVor_SetupTable& t, int lines)
 }
 
 // The child: opens the file (and saves it for "save"), prints
-// "<fixed kB> <heap per line bytes> <open peak kB> <save peak kB>".
+// "<fixed kB> <heap per line bytes> <open peak kB> <save peak kB>". The fixed cost is what the
+// process holds once it has opened and saved a small list (the code those take paged in), before
+// the list is touched.
 int measure(const char* path, int lines)
 {
+    {
+        const CString warm = CString((std::string(path) + ".warm").c_str());
+        CVor_SetupTable small;
+        fillBars(small, 200);
+        CVor_SetupTable opened;
+        if (!small.SaveFile(warm) || !opened.OpenFile(warm) || !opened.SaveFile(warm))
+            return 2;
+        std::remove(warm.GetString());
+    }
+    malloc_trim(0);
     const long fixedKb = statusKb("VmRSS");
     resetPeak();
     const size_t heap0 = heapInUse();

@@ -100,6 +100,12 @@ bool Vor_LoadArchiveBytes(const QByteArray& bytes, const CString& name, const Vo
     return runLoad(mem, name, reader, error, flags);
 }
 
+bool Vor_LoadArchiveFile(CFile& file, const CString& name, const Vor_ArchiveBody& reader, CString* error,
+                         UINT flags)
+{
+    return runLoad(file, name, reader, error, flags);
+}
+
 bool Vor_StoreArchive(const CString& path, const Vor_ArchiveBody& writer, CString* error, UINT)
 {
     if (path.IsEmpty()) {

@@ -51,6 +51,10 @@ bool Vor_ReadFileBytes(const CString& path, QByteArray& bytes, CString* error = 
 bool Vor_LoadArchiveBytes(const QByteArray& bytes, const CString& name, const Vor_ArchiveBody& reader,
                           CString* error = nullptr, UINT flags = 0);
 
+// The same over a file of the caller's, read from where it stands.
+bool Vor_LoadArchiveFile(CFile& file, const CString& name, const Vor_ArchiveBody& reader, CString* error = nullptr,
+                         UINT flags = 0);
+
 // Writes the file at `path` through `writer` and the safe save. True when the target holds the
 // new bytes; false (target unchanged) otherwise, with a message in *error when given.
 bool Vor_StoreArchive(const CString& path, const Vor_ArchiveBody& writer, CString* error = nullptr,

@@ -69,34 +69,21 @@ std::unique_ptr<CVor_SetupTable> readBytes(const QByteArray& bytes, const CStrin
     return table;
 }
 
-// A table in its stored form, in memory.
-struct StoredBytes
+// A table in its stored form, in memory: the lines it stores as its newest undo snapshot holds
+// them are that snapshot's bytes, not a copy.
+std::unique_ptr<korvo_store::PieceFile> storeToMemory(CVor_SetupTable& table, const CString& name)
 {
-    std::unique_ptr<BYTE, decltype(&std::free)> data{nullptr, &std::free};
-    qsizetype size = 0;
-    // The bytes, read in place.
-    QByteArray bytes() const { return QByteArray::fromRawData(reinterpret_cast<const char*>(data.get()), size); }
-};
-
-StoredBytes storeToMemory(CVor_SetupTable& table, const CString& name)
-{
-    StoredBytes out;
+    auto out = std::make_unique<korvo_store::PieceFile>();
     try {
-        auto write = [&](CArchive& ar) {
-            ar.m_strFileName = name;
-            table.Serialize(ar);
-        };
-        korvo_store::SizedMemFile mem(korvo_store::storedSize(write));
-        {
-            CArchive ar(&mem, CArchive::store, 4096);
-            write(ar);
-            ar.Close();
-        }
-        out.size = qsizetype(mem.GetLength());
-        out.data.reset(mem.Detach());
+        table.m_shareInto = out.get();
+        CArchive ar(out.get(), CArchive::store, 4096);
+        ar.m_strFileName = name;
+        table.Serialize(ar);
+        ar.Close();
     } catch (...) {
-        out = StoredBytes();
+        out.reset();
     }
+    table.m_shareInto = nullptr;
     return out;
 }
 
@@ -226,16 +213,19 @@ void CVor_SetupTable::storeBody(CArchive& ar)
     ar << m_defaultEleNum;
     writeStrings(ar, m_unitNames);
     writeStrings(ar, m_unitLocs);
-    if (m_storedLines.data) {
+    if (m_storedLines.write) {
         ar << m_storedLines.count;
-        ar.Write(m_storedLines.data, UINT(m_storedLines.size));
+        m_storedLines.write(ar);
     } else {
         size_t count = m_lines.size();
         while (count > 0 && m_lines[count - 1]->isNull())
             --count;
         ar << DWORD(count);
-        for (size_t i = 0; i < count; ++i)
-            m_lines[i]->Serialize(ar);
+        if (m_shareInto)
+            storeSharedLines(ar, count);
+        else
+            for (size_t i = 0; i < count; ++i)
+                m_lines[i]->Serialize(ar);
     }
     ar << m_scale;
     m_rules.Serialize(ar);
@@ -246,6 +236,30 @@ void CVor_SetupTable::storeBody(CArchive& ar)
     ar << int(m_exVars.size());
     for (CVor_Variable* v : m_exVars)
         v->Serialize(ar);
+}
+
+void CVor_SetupTable::storeSharedLines(CArchive& ar, size_t count)
+{
+    // Each line is stored on its own and compared with its record in the newest undo snapshot
+    // (the state the table was last recorded in); an equal one is taken from there.
+    PackedRecords snapshot(m_undo.head());
+    korvo_store::SizedMemFile one(1 << 12);
+    CArchive oneAr(&one, CArchive::store, 4096);
+    for (size_t i = 0; i < count; ++i) {
+        one.clear();
+        m_lines[i]->Serialize(oneAr);
+        oneAr.Flush();
+        const BYTE* record = nullptr;
+        size_t size = 0;
+        if (snapshot.next(record, size) && record && size == one.size() &&
+            std::memcmp(record, one.data(), size) == 0) {
+            ar.Flush();
+            m_shareInto->share(record, UINT(size));
+        } else {
+            ar.Write(one.data(), UINT(one.size()));
+        }
+    }
+    oneAr.Close();
 }
 
 void CVor_SetupTable::loadBody(CArchive& ar)
@@ -426,17 +440,19 @@ int CVor_SetupTable::SaveFile(const CString& path)
     // a conversion) reads back with the same bytes it was saved with.
     settleValues(true);
     // Written to memory, read back, repaired and written again: what reaches the disk is a table
-    // that was read successfully, within the limits every open applies. The read-back stores each
-    // line again as soon as it is read and repaired, and compares it with the bytes it was read
-    // from; only from the first line that came out different on are the lines kept apart, so an
-    // unchanged list is held once.
-    StoredBytes first = storeToMemory(*this, path);
-    if (!first.data)
+    // that was read successfully, within the limits every open applies. The memory copy takes the
+    // lines that store as the newest undo snapshot holds them from the snapshot. The read-back
+    // stores each line again as soon as it is read and repaired, and compares it with the bytes it
+    // was read from; only from the first line that came out different on are the lines kept apart,
+    // so an unchanged list is held once.
+    std::unique_ptr<korvo_store::PieceFile> first = storeToMemory(*this, path);
+    if (!first)
         return 0;
+    const ULONGLONG firstSize = first->GetLength();
     auto scratch = std::make_unique<CVor_SetupTable>();
     scratch->m_snapshotOnLoad = false;
     std::unique_ptr<korvo_store::SizedMemFile> apart; // the lines from the first different one on
-    size_t linesBegin = 0, linesEnd = 0;
+    ULONGLONG linesBegin = 0, linesEnd = 0;
     DWORD lineCount = 0;
     try {
         korvo_store::SizedMemFile one(1 << 12);
@@ -449,25 +465,25 @@ int CVor_SetupTable::SaveFile(const CString& path)
             oneAr.Flush();
             if (!apart) {
                 // Where the line ended in the first copy, and so where its bytes began if equal.
-                const size_t end = size_t(first.size) - size_t(readAr->GetBytesLeft());
+                const ULONGLONG end = firstSize - readAr->GetBytesLeft();
                 if (lineCount == 0)
-                    linesBegin = linesEnd = size_t(first.size) - size_t(scratch->m_sinkBytesLeft);
+                    linesBegin = linesEnd = firstSize - scratch->m_sinkBytesLeft;
                 const bool same = one.size() <= end && end - one.size() == linesEnd &&
-                                  std::memcmp(first.data.get() + linesEnd, one.data(), one.size()) == 0;
+                                  first->equalAt(linesEnd, one.data(), one.size());
                 if (same) {
                     linesEnd = end;
                 } else {
-                    const size_t kept = linesEnd - linesBegin;
-                    apart = std::make_unique<korvo_store::SizedMemFile>(size_t(first.size) - linesBegin + 4096);
-                    if (kept)
-                        apart->Write(first.data.get() + linesBegin, UINT(kept));
+                    apart = std::make_unique<korvo_store::SizedMemFile>(size_t(firstSize - linesBegin) + 4096);
+                    first->copyRange(linesBegin, linesEnd,
+                                     [&](const BYTE* p, size_t n) { apart->Write(p, UINT(n)); });
                 }
             }
             if (apart)
                 apart->Write(one.data(), UINT(one.size()));
             ++lineCount;
         };
-        if (!Vor_LoadArchiveBytes(first.bytes(), path, [&](CArchive& ar) {
+        first->SeekToBegin();
+        if (!Vor_LoadArchiveFile(*first, path, [&](CArchive& ar) {
                 readAr = &ar;
                 scratch->Serialize(ar);
             }))
@@ -478,14 +494,15 @@ int CVor_SetupTable::SaveFile(const CString& path)
     }
     scratch->m_lineSink = nullptr;
     scratch->repairTableTexts();
-    StoredBytes lines;
     if (apart) {
-        first = StoredBytes();
-        lines.size = qsizetype(apart->GetLength());
-        lines.data.reset(apart->Detach());
-        scratch->m_storedLines = {lines.data.get(), size_t(lines.size), lineCount};
+        first.reset();
+        scratch->m_storedLines = {[&](CArchive& ar) { ar.Write(apart->data(), UINT(apart->size())); }, lineCount};
     } else {
-        scratch->m_storedLines = {first.data.get() + linesBegin, linesEnd - linesBegin, lineCount};
+        scratch->m_storedLines = {[&](CArchive& ar) {
+                                      first->copyRange(linesBegin, linesEnd,
+                                                       [&](const BYTE* p, size_t n) { ar.Write(p, UINT(n)); });
+                                  },
+                                  lineCount};
     }
     const unsigned long long maxBytes = limits().maxBytes;
     if (!Vor_StoreArchive(

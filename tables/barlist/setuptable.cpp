@@ -478,14 +478,20 @@ void loadBarState(CArchive& ar, CVor_Steel& bar)
 } // namespace
 
 // A packed line: a tag, then for tag 1 the index of its pasted graphic, then (tags 0 and 1) the
-// line record without the graphic and, for a bar line, what the bar holds beyond its record. Tag 2
-// stands for a line packed as the line before it was (the run of empty lines a list ends with
-// takes a byte a line). The lines are read back as an exact copy: nothing a file's reader
-// completes is added, so undo gives back the same bytes.
+// sizes of the line record and of what follows it, the line record without the graphic and, for a
+// bar line, what the bar holds beyond its record. Tag 2 stands for a line packed as the line before
+// it was (the run of empty lines a list ends with takes a byte a line). The lines are read back as
+// an exact copy: nothing a file's reader completes is added, so undo gives back the same bytes. The
+// record of a line of tag 0 is the line's stored form, which a save of the unchanged line shares.
 namespace {
 constexpr BYTE kPackedLine = 0;
 constexpr BYTE kPackedGraphicLine = 1;
 constexpr BYTE kPackedSameLine = 2;
+
+DWORD readDword(const BYTE* p)
+{
+    return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
+}
 } // namespace
 
 void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
@@ -513,6 +519,8 @@ void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
             } else {
                 l->Serialize(oneAr);
             }
+            oneAr.Flush();
+            const size_t record = one.size();
             if (l->isSteelLine())
                 storeBarState(oneAr, l->steel());
             oneAr.Flush();
@@ -528,6 +536,7 @@ void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
             } else {
                 ar << kPackedLine;
             }
+            ar << DWORD(record) << DWORD(one.size() - record);
             ar.Write(one.data(), UINT(one.size()));
             previous.assign(bytes, one.size());
             hasPrevious = !graphic;
@@ -573,18 +582,68 @@ void CVor_SetupTable::unpackLines(const CVor_SetupTable& snapshot)
         int graphic = -1;
         if (tag == kPackedGraphicLine)
             ar >> graphic;
+        DWORD record = 0, state = 0;
+        ar >> record >> state;
         const size_t begin = snapshot.m_packedSize - size_t(ar.GetBytesLeft());
         l->Serialize(ar);
         if (graphic >= 0 && size_t(graphic) < snapshot.m_packedGraphics.size())
             l->setPastedGraphic(snapshot.m_packedGraphics[size_t(graphic)]);
         if (l->isSteelLine())
             loadBarState(ar, l->steel());
+        const size_t end = snapshot.m_packedSize - size_t(ar.GetBytesLeft());
+        if (end - begin != size_t(record) + state)
+            AfxThrowArchiveException(CArchiveException::badSchema);
         if (tag == kPackedLine) {
             previousBegin = begin;
-            previousEnd = snapshot.m_packedSize - size_t(ar.GetBytesLeft());
+            previousEnd = end;
         }
     }
     ar.Abort();
+}
+
+CVor_SetupTable::PackedRecords::PackedRecords(const CVor_SetupTable* snapshot)
+{
+    if (!snapshot || !snapshot->m_packedLines)
+        return;
+    m_at = snapshot->m_packedLines.get();
+    m_end = m_at + snapshot->m_packedSize;
+    m_left = snapshot->m_packedCount;
+}
+
+bool CVor_SetupTable::PackedRecords::next(const BYTE*& record, size_t& size)
+{
+    record = nullptr;
+    size = 0;
+    if (m_left <= 0 || m_at >= m_end)
+        return false;
+    --m_left;
+    const BYTE tag = *m_at++;
+    if (tag == kPackedSameLine) {
+        record = m_last;
+        size = m_lastSize;
+        return true;
+    }
+    const size_t head = tag == kPackedGraphicLine ? 12 : 8;
+    if (size_t(m_end - m_at) < head) {
+        m_left = 0;
+        return false;
+    }
+    const BYTE* sizes = m_at + head - 8;
+    const size_t recordSize = readDword(sizes), stateSize = readDword(sizes + 4);
+    m_at += head;
+    if (size_t(m_end - m_at) < recordSize || size_t(m_end - m_at) - recordSize < stateSize) {
+        m_left = 0;
+        return false;
+    }
+    if (tag == kPackedLine) {
+        record = m_last = m_at;
+        size = m_lastSize = recordSize;
+    } else {
+        m_last = nullptr;
+        m_lastSize = 0;
+    }
+    m_at += recordSize + stateSize;
+    return true;
 }
 
 // ---- inserting ----

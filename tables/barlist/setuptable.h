@@ -20,6 +20,9 @@
 #include <vector>
 
 class CVor_PastedGraphicReference;
+namespace korvo_store {
+class PieceFile;
+}
 class CVor_SortTabrix;
 class CVor_SLSumaryTable;
 class CVor_SLSumaryJTtable;
@@ -647,6 +650,25 @@ public:
     size_t m_packedSize = 0;
     int m_packedCount = 0;
     std::vector<std::shared_ptr<CVor_PastedGraphicReference>> m_packedGraphics;
+    // The lines of a packed undo snapshot in order, each as the bytes of its record as a file
+    // stores it; null for an image line kept without its pasted graphic.
+    class PackedRecords
+    {
+    public:
+        explicit PackedRecords(const CVor_SetupTable* snapshot);
+        // False past the last line.
+        bool next(const BYTE*& record, size_t& size);
+
+    private:
+        const BYTE* m_at = nullptr;
+        const BYTE* m_end = nullptr;
+        int m_left = 0;
+        const BYTE* m_last = nullptr;
+        size_t m_lastSize = 0;
+    };
+    // Save's memory copy: while set, a store into these pieces writes each line that is stored
+    // as the newest undo snapshot holds it as a reference to the snapshot's bytes.
+    korvo_store::PieceFile* m_shareInto = nullptr;
     // Save's read-back: each line read is handed to the sink and not kept; the lines the sink
     // stored again are what the next store writes in place of the table's own.
     std::function<void(CVor_SetupTableLine&)> m_lineSink;
@@ -654,8 +676,7 @@ public:
     ULONGLONG m_sinkBytesLeft = 0;
     struct StoredLines
     {
-        const BYTE* data = nullptr;
-        size_t size = 0;
+        std::function<void(CArchive&)> write;
         DWORD count = 0;
     };
     StoredLines m_storedLines;
@@ -676,6 +697,9 @@ private:
     // Takes every stored member of the other table (its lines and design values are moved).
     void adoptStored(CVor_SetupTable& other);
     void storeBody(CArchive& ar);
+    // The first `count` lines into m_shareInto through ar, shared with the newest undo snapshot
+    // where they store as it holds them.
+    void storeSharedLines(CArchive& ar, size_t count);
     void loadBody(CArchive& ar);
     // Reads the lines of a packed undo snapshot into this table.
     void unpackLines(const CVor_SetupTable& snapshot);

@@ -1,6 +1,7 @@
 // The stored form of a bar list: line records byte for byte, older versions, the body, and the
 // round trip of a list holding every line kind and a pasted picture.
 #include "../model/armix_util.h"
+#include "memstore.h"
 #include "pastedgraphic.h"
 #include "setuptable.h"
 #include "tabletest_util.h"
@@ -484,6 +485,156 @@ TEST_F(BarListStoredUndo, TheSaveWritesTheListAsReadBackFromTheFirstLineThatDiff
         const std::string expected = store([&](CArchive& ar) { readBack->Serialize(ar); });
         ASSERT_NE(expected, first) << "the shaped bar reads back otherwise";
         EXPECT_EQ(firstDifference(readFile(path), expected), std::string::npos);
+    }
+}
+
+// A stored form held in pieces reads back as the bytes written and shared in order: own bytes over
+// several blocks, a shared run repeated, shared runs that follow each other, read in odd steps,
+// with a step back, compared and copied from any place.
+TEST(BarListStore, PiecesReadBackAsWritten)
+{
+    std::string shared(3000, '\0');
+    for (size_t i = 0; i < shared.size(); ++i)
+        shared[i] = char('a' + i % 23);
+    const BYTE* base = reinterpret_cast<const BYTE*>(shared.data());
+    korvo_store::PieceFile pieces;
+    std::string expected;
+    auto own = [&](size_t n, char c) {
+        const std::string bytes(n, c);
+        pieces.Write(bytes.data(), UINT(n));
+        expected += bytes;
+    };
+    auto share = [&](size_t from, size_t n) {
+        pieces.share(base + from, UINT(n));
+        expected.append(shared, from, n);
+    };
+    own(10, 'H');
+    for (int i = 0; i < 5; ++i)
+        share(0, 7); // one run, counted
+    share(100, 50);
+    share(150, 50); // follows the one before: one run
+    own(70000, 'x'); // more than a block
+    share(7, 3);
+    own(150000, 'y');
+    own(5, 'z');
+    share(2000, 1000);
+    ASSERT_EQ(pieces.GetLength(), expected.size());
+    EXPECT_LE(pieces.pieceCount(), 9u);
+
+    std::string read;
+    char chunk[997];
+    for (UINT n; (n = pieces.Read(chunk, sizeof chunk)) > 0;)
+        read.append(chunk, n);
+    EXPECT_EQ(read, expected);
+    pieces.Seek(-LONGLONG(expected.size() - 12), CFile::current);
+    char again[40];
+    ASSERT_EQ(pieces.Read(again, sizeof again), UINT(sizeof again));
+    EXPECT_EQ(std::string(again, sizeof again), expected.substr(12, sizeof again));
+
+    for (size_t at : {size_t(0), size_t(13), size_t(60), size_t(70100), size_t(expected.size() - 1000)}) {
+        SCOPED_TRACE(at);
+        const std::string part = expected.substr(at, 1000);
+        EXPECT_TRUE(pieces.equalAt(at, reinterpret_cast<const BYTE*>(part.data()), part.size()));
+        std::string other = part;
+        other[other.size() / 2] ^= 1;
+        EXPECT_FALSE(pieces.equalAt(at, reinterpret_cast<const BYTE*>(other.data()), other.size()));
+        std::string copied;
+        pieces.copyRange(at, at + part.size(),
+                         [&](const BYTE* p, size_t n) { copied.append(reinterpret_cast<const char*>(p), n); });
+        EXPECT_EQ(copied, part);
+    }
+    EXPECT_FALSE(pieces.equalAt(expected.size() - 10, base, 11)) << "past the end";
+}
+
+// The save's memory copy takes the lines that store as the newest undo snapshot holds them from
+// the snapshot. A list changed after its last undo step (a line changed, added or dropped, a
+// picture pasted, all without a step) is saved as it is now, and a list with runs of equal lines
+// as it is, wherever the change stands.
+TEST_F(BarListStoredUndo, TheSaveStoresTheListAsItIsNowNotAsItsLastUndoStep)
+{
+    CVor_SetupTable made;
+    made.clearnAllLineOnly();
+    for (int i = 0; i < 3; ++i) {
+        auto* empty = new CVor_SetupTableLine(VOR_LINE_HENGJIA);
+        empty->setNull(0);
+        made.addLine(empty);
+    }
+    for (int i = 0; i < 5; ++i) {
+        CVor_Steel bar;
+        bar.setSteelId(CString(std::to_string(i < 3 ? i : 3).c_str()));
+        bar.setSteel(3, 12, 0);
+        bar.setNum(2);
+        made.Add(bar);
+    }
+    auto* image = new CVor_SetupTableLine(VOR_LINE_IMAGE);
+    image->setNull(0);
+    made.addLine(image);
+    CStringArray cells;
+    cells.Add("末行");
+    made.Add(cells);
+    const std::string madeBytes = store([&](CArchive& ar) { made.Serialize(ar); });
+    const std::shared_ptr<CVor_PastedGraphicReference> picture = smallPicture();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(CVor_SetupTable&)> change;
+        std::function<void(CVor_SetupTable&)> check; // on the saved list opened again
+    };
+    const Case cases[] = {
+        {"unchanged", [](CVor_SetupTable&) {}, [](CVor_SetupTable& o) { EXPECT_EQ(o.getLineCount(), 10); }},
+        {"a bar in a run of equal bars", [](CVor_SetupTable& t) { t.lineAt(6)->getSteelBar()->setNum(9); },
+         [](CVor_SetupTable& o) {
+             EXPECT_EQ(o.lineAt(5)->getSteelBar()->getNum(), 2);
+             EXPECT_EQ(o.lineAt(6)->getSteelBar()->getNum(), 9);
+             EXPECT_EQ(o.lineAt(7)->getSteelBar()->getNum(), 2);
+         }},
+        {"the first of a run of empty lines", [](CVor_SetupTable& t) { t.lineAt(0)->setLock(1); },
+         [](CVor_SetupTable& o) {
+             EXPECT_EQ(o.lineAt(0)->getLock(), 1);
+             EXPECT_EQ(o.lineAt(1)->getLock(), 0);
+         }},
+        {"the last line", [](CVor_SetupTable& t) { t.lineAt(9)->SetText(0, "改"); },
+         [](CVor_SetupTable& o) { EXPECT_EQ(o.lineAt(9)->GetText(0), CString("改")); }},
+        {"a bar added at the end",
+         [](CVor_SetupTable& t) {
+             CVor_Steel bar;
+             bar.setSteelId("7");
+             bar.setSteel(3, 16, 0);
+             t.Add(bar);
+         },
+         [](CVor_SetupTable& o) {
+             ASSERT_EQ(o.getLineCount(), 11);
+             EXPECT_EQ(o.lineAt(10)->getSteelBar()->getSteelId(), CString("7"));
+         }},
+        {"the last line dropped", [](CVor_SetupTable& t) { t.lineAt(9)->setNull(1); },
+         [](CVor_SetupTable& o) { EXPECT_EQ(o.getLineCount(), 9); }},
+        {"a picture pasted", [&](CVor_SetupTable& t) { t.lineAt(8)->setPastedGraphic(picture); },
+         [](CVor_SetupTable& o) { EXPECT_EQ(o.lineAt(8)->hasPastedGraphic(), 1); }},
+    };
+    const QString dir = korvo_test::freshDir("barlist_shared_save");
+    const CString path = CString(dir.toUtf8().constData()) + "/list.pld";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto t = Vor_ReadSetupTable(madeBytes.data(), madeBytes.size());
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->getLineCount(), 10);
+        c.change(*t);
+        ASSERT_EQ(t->SaveFile(path), 1);
+        const std::string now = store([&](CArchive& ar) { t->Serialize(ar); });
+        EXPECT_EQ(firstDifference(readFile(path), now), std::string::npos);
+        CVor_SetupTable opened;
+        ASSERT_EQ(opened.OpenFile(path), 1);
+        c.check(opened);
+        // Undo still gives back the list as it was read.
+        t->Undo();
+        t->AddUndo();
+        t->Undo();
+        EXPECT_EQ(firstDifference(store([&](CArchive& ar) { t->Serialize(ar); }),
+                                  store([&](CArchive& ar) {
+                                      Vor_ReadSetupTable(madeBytes.data(), madeBytes.size())->Serialize(ar);
+                                  })),
+                  std::string::npos);
     }
 }
 
