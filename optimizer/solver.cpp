@@ -45,6 +45,15 @@ namespace odl {
 //   point or two per level for all groups together, read in the cache, and a level that changes
 //   is followed only through the groups that still have pieces. Both ways give the same states,
 //   so the same layouts.
+// - Without a kerf the colex order of the rules means: the fullest level is filled by the set of
+//   chunks whose last chunk comes first in solving order, then the one before it, and so on. So
+//   the levels can also be found afresh at every step, the groups in order, a word of 64 levels
+//   at a time, noting the group after which each level is first filled, and stopping at the
+//   group that first fills the whole bar (nothing fills more, and the walk back only reads the
+//   states before it). Once the short pieces are being used up most points change at every step
+//   and finding the levels afresh costs less; each list takes the way that has lately cost less.
+// - When no two open pieces fit one bar together, the layout is one piece of the longest open
+//   length that fits, from its first demand with pieces open, and no search is needed.
 // - A group's open count above the pieces that fit one bar counts as that many: a step that
 //   lowers it but leaves it above changes no state.
 // - Every filled level is a sum of steps (length plus kerf), so the levels are counted in the
@@ -922,30 +931,79 @@ public:
     }
 
     // What the search keeps, in bytes, with its buckets at their fullest and a point more for
-    // every fourth level.
+    // every fourth level; without a kerf also the levels found afresh (a group and a bit or two
+    // per level).
     static std::size_t bytes(std::int64_t capacity)
     {
         const std::size_t levels = static_cast<std::size_t>(capacity) + 1;
         return levels * (sizeof(Head) + kBucketSlack * sizeof(std::uint32_t) + sizeof(std::uint32_t) + 2 +
-                         sizeof(Point) / 2);
+                         sizeof(Point) / 2 + (Counted ? 0 : sizeof(T) + 1));
     }
 
     bool layout(const std::vector<Group>& groups, const std::vector<Demand>& demands, Ticker& ticker,
                 std::vector<PieceCount>& counts) override
     {
         counts.clear();
-        if (!(built_ ? update(groups, ticker) : build(groups, ticker))) {
-            built_ = false; // built again from the open counts next time
-            return false;
+        std::int64_t chosen = 0;
+        const Clock::time_point start = Clock::now();
+        fresh_ = false;
+        if constexpr (!Counted) {
+            fresh_ = afresh_;
+            if (fresh_) {
+                built_ = false;
+                chosen = findAfresh(groups, ticker);
+                if (chosen < 0)
+                    return false;
+            }
         }
-        built_ = true;
-        const std::int64_t chosen = fullest();
-        if (chosen == 0)
-            return true;
-        return rebuild(groups, demands, chosen, ticker, counts);
+        if (!fresh_) {
+            const bool wasBuilt = built_;
+            if (!(built_ ? update(groups, ticker) : build(groups, ticker))) {
+                built_ = false; // built again from the open counts next time
+                return false;
+            }
+            built_ = true;
+            chosen = fullest();
+            if (!wasBuilt)
+                pointSteps_ = 0;
+            openGroups_ = 0;
+            for (std::size_t g = 0; g < groups_; ++g)
+                openGroups_ += eff_[g] != 0;
+        }
+        const bool ok = chosen == 0 || rebuild(groups, demands, chosen, ticker, counts);
+        if constexpr (!Counted)
+            choose(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+        return ok;
     }
 
 private:
+    // Without a kerf a step finds the levels afresh, or brings the points kept from step to step up
+    // to date. Afresh costs about the same at every step, a little less as the open groups fall;
+    // the points cost little while a step changes few of them (many lengths, early on) and much
+    // once the changes travel through most of them (the short pieces are being used up), and
+    // building them costs many steps afresh. So the first step is found afresh, which gives the
+    // time afresh takes per open group; then the points are built and kept until they have lately
+    // cost more than a step afresh would, and the steps after that are all found afresh. Either
+    // way gives the same layouts.
+    void choose(std::int64_t nanoseconds)
+    {
+        auto blend = [](std::int64_t& avg, std::int64_t v) { avg = avg < 0 ? v : (3 * avg + v) / 4; };
+        if (fresh_) {
+            blend(freshPerGroup_, nanoseconds / static_cast<std::int64_t>(std::max<std::size_t>(1, freshGroups_)));
+            if (calibrating_) {
+                calibrating_ = false;
+                afresh_ = false;
+            }
+            return;
+        }
+        // The step that built the points does not count.
+        if (pointSteps_++ == 0)
+            return;
+        blend(pointsCost_, nanoseconds);
+        if (pointSteps_ >= 4 && pointsCost_ > (freshPerGroup_ + freshPerGroup_ / 4) * openGroups_)
+            afresh_ = true;
+    }
+
     static constexpr int kNone = 0xFF; // no count: the level is not filled
     // The buckets may hold this many entries per level before they are swept.
     static constexpr std::size_t kBucketSlack = 3;
@@ -1371,8 +1429,117 @@ private:
 
     std::int64_t piecesBefore(std::int64_t x, std::size_t g) const
     {
+        if (fresh_) {
+            const auto c = static_cast<std::size_t>(x);
+            return (bits_[c / 64 + 1] >> (c % 64) & 1) && first_[c] <= g ? 0 : -1;
+        }
         const int v = value(static_cast<std::size_t>(x), g);
         return v == kNone ? -1 : v;
+    }
+
+    // The first t after which level c holds at most `want` pieces, from the points or, when this
+    // step's levels were found afresh, from the first group that filled it.
+    std::size_t firstAt(std::size_t c, int want) const { return fresh_ ? first_[c] : firstAtMost(c, want); }
+
+    // Without a kerf, the levels filled found afresh from the open counts, the groups in order, a
+    // word of levels at a time; first_[c] is the number of groups after which level c is first
+    // filled. The groups after the one that first fills the whole bar are not looked at: the
+    // fullest level is then the bar, and the walk back only reads states before that group.
+    // Returns the fullest level, -1 when cancelled.
+    std::int64_t findAfresh(const std::vector<Group>& groups, Ticker& ticker)
+    {
+        if (steps_.size() != groups_) {
+            steps_.resize(groups_);
+            fit_.resize(groups_);
+            for (std::size_t g = 0; g < groups_; ++g) {
+                steps_[g] = (groups[g].lengthMm + kerf_) / unit_;
+                fit_[g] = capacity_ / steps_[g];
+            }
+        }
+        // One word more below the levels, always empty, read as the word below level 0.
+        const std::size_t words = (levels_ + 63) / 64;
+        bits_.assign(words + 1, 0);
+        spare_.assign(words + 1, 0);
+        first_.resize(levels_);
+        bits_[1] = 1;
+        first_[0] = 0;
+        const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
+        const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64 + 1;
+        const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
+        std::size_t top = 0; // no word above this one holds a filled level
+        freshGroups_ = 0;
+        for (std::size_t g = 0; g < groups_; ++g) {
+            const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            if (e == 0)
+                continue;
+            if (!ticker.tick(top + 1))
+                return -1;
+            ++freshGroups_;
+            const auto t = static_cast<T>(g + 1);
+            for_each_chunk(e, [&](std::int64_t k) {
+                const std::int64_t w = k * steps_[g];
+                if (w > capacity_)
+                    return;
+                const auto ws = static_cast<std::size_t>(w) / 64;
+                const auto bs = static_cast<unsigned>(w % 64);
+                const std::size_t newTop = std::min(words - 1, top + ws + 1);
+                constexpr std::size_t kBlock = 8;
+                if (ws >= kBlock) {
+                    // In place, from the top down, eight words at a time: the words a block reads
+                    // lie below it and still hold their state before this chunk.
+                    std::uint64_t* s = bits_.data() + 1;
+                    for (std::size_t i1 = newTop + 1; i1 > ws;) {
+                        const std::size_t i0 = std::max(ws, i1 >= kBlock ? i1 - kBlock : 0);
+                        std::uint64_t v[kBlock];
+                        std::uint64_t fresh = 0;
+                        for (std::size_t i = i0; i < i1; ++i) {
+                            v[i - i0] = s[i] | s[i - ws] << bs | (s[i - ws - 1] >> 1) >> (63 - bs);
+                            fresh |= v[i - i0] & ~s[i];
+                        }
+                        if (fresh) {
+                            if (i1 == words)
+                                v[i1 - 1 - i0] &= lastMask;
+                            for (std::size_t i = i0; i < i1; ++i) {
+                                for (std::uint64_t f = v[i - i0] & ~s[i]; f; f &= f - 1)
+                                    first_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                                s[i] = v[i - i0];
+                            }
+                        }
+                        i1 = i0;
+                    }
+                    top = newTop;
+                    return;
+                }
+                const std::uint64_t* __restrict a = bits_.data() + 1;
+                std::uint64_t* __restrict b = spare_.data() + 1;
+                std::copy(a, a + ws, b);
+                // Eight words at a time; the levels first filled are looked for where there are any.
+                for (std::size_t i0 = ws; i0 <= newTop; i0 += kBlock) {
+                    const std::size_t i1 = std::min(i0 + kBlock, newTop + 1);
+                    std::uint64_t fresh = 0;
+                    for (std::size_t i = i0; i < i1; ++i) {
+                        const std::uint64_t v = a[i] | a[i - ws] << bs | (a[i - ws - 1] >> 1) >> (63 - bs);
+                        fresh |= v & ~a[i];
+                        b[i] = v;
+                    }
+                    if (!fresh)
+                        continue;
+                    if (i1 == words)
+                        b[words - 1] &= lastMask;
+                    for (std::size_t i = i0; i < i1; ++i)
+                        for (std::uint64_t f = b[i] & ~a[i]; f; f &= f - 1)
+                            first_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                }
+                bits_.swap(spare_);
+                top = newTop;
+            });
+            if (bits_[fullWord] & fullBit)
+                break;
+        }
+        for (std::size_t i = top + 1; i-- > 0;)
+            if (bits_[i + 1])
+                return static_cast<std::int64_t>(i * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits_[i + 1])));
+        return 0;
     }
 
     // Walks the chain of chunks that built the chosen level, as StateSearch::rebuild does, with
@@ -1392,7 +1559,7 @@ private:
                 return false;
             // The first group after which c holds at most `want` pieces; gLim when none before it.
             const std::ptrdiff_t g = std::min<std::ptrdiff_t>(
-                static_cast<std::ptrdiff_t>(firstAtMost(static_cast<std::size_t>(c), static_cast<int>(want))) - 1, gLim);
+                static_cast<std::ptrdiff_t>(firstAt(static_cast<std::size_t>(c), static_cast<int>(want))) - 1, gLim);
             if (g < 0)
                 throw std::invalid_argument("internal DP reconstruction failure");
             const auto before = static_cast<std::size_t>(g); // the state before group g
@@ -1481,6 +1648,16 @@ private:
     std::vector<std::uint8_t> runDirty_;
     std::vector<Point> old_ = std::vector<Point>(most_ + 1), new_ = std::vector<Point>(most_ + 1);
     std::vector<std::pair<std::size_t, std::int64_t>> chunks_;
+    bool fresh_ = false;                      // this step's levels were found afresh
+    bool afresh_ = true;                      // the next step finds them afresh
+    bool calibrating_ = true;                 // the next step is the first
+    std::int64_t freshPerGroup_ = -1;         // the time of a step afresh per group it applied lately, ns
+    std::int64_t pointsCost_ = -1;            // the time of a step with the points lately, ns
+    std::size_t pointSteps_ = 0;              // steps with the points since they were built
+    std::size_t freshGroups_ = 0;             // the groups the last step afresh applied
+    std::size_t openGroups_ = 0;              // the groups with open pieces
+    std::vector<std::uint64_t> bits_, spare_; // the levels filled, found afresh
+    std::vector<T> first_;                    // per level: the groups after which it is first filled
 };
 
 // capacity and shortestStep in levels of unit millimetres.
@@ -1596,7 +1773,7 @@ public:
             e.search = make_search((usable + settings_.kerfMm) / unit_, settings_.kerfMm, unit_, shortestStep_ / unit_,
                                    groups.size(), budget_);
         }
-        if (!e.search->layout(groups, demands, ticker, counts))
+        if (!onePieceLayout(usable, groups, demands, e, counts) && !e.search->layout(groups, demands, ticker, counts))
             return false;
         e.step = stepNo;
         e.counts = counts;
@@ -1604,8 +1781,53 @@ public:
     }
 
 private:
+    struct Entry;
+
+    // When no two open pieces fit one bar together, the fullest layout is one piece of the longest
+    // length that fits, from the first demand of that length with pieces open (the first chunk of
+    // its group); with a kerf too, as a level of one piece is worth its length. False when two
+    // pieces may fit.
+    bool onePieceLayout(std::int64_t usable, const std::vector<Group>& groups, const std::vector<Demand>& demands,
+                        Entry& e, std::vector<PieceCount>& counts)
+    {
+        // The two shortest open pieces; groups only empty, so the last open group only moves down.
+        lastOpen_ = std::min(lastOpen_, groups.size());
+        while (lastOpen_ > 0 && groups[lastOpen_ - 1].open == 0)
+            --lastOpen_;
+        if (lastOpen_ == 0)
+            return false;
+        const Group& shortest = groups[lastOpen_ - 1];
+        std::int64_t pair = 0;
+        if (shortest.open >= 2) {
+            pair = 2 * shortest.lengthMm;
+        } else {
+            std::size_t g = lastOpen_ - 1;
+            while (g > 0 && groups[g - 1].open == 0)
+                --g;
+            if (g > 0)
+                pair = shortest.lengthMm + groups[g - 1].lengthMm;
+        }
+        if (pair && pair + settings_.kerfMm <= usable)
+            return false;
+        // The longest open length that fits: the groups before the first that fits never fit,
+        // and open groups only empty, so the first open one that fits only moves up.
+        while (e.firstFit < lastOpen_ && (groups[e.firstFit].open == 0 || groups[e.firstFit].lengthMm > usable))
+            ++e.firstFit;
+        counts.clear();
+        if (e.firstFit >= lastOpen_)
+            return true; // nothing fits
+        const Group& g = groups[e.firstFit];
+        for (std::size_t d = g.first; d < g.last; ++d)
+            if (demands[d].remainingQuantity > 0) {
+                counts.push_back({d, 1});
+                return true;
+            }
+        throw std::invalid_argument("internal DP reconstruction failure");
+    }
+
     struct Entry {
         std::unique_ptr<LengthSearch> search;
+        std::size_t firstFit = 0; // no group before this one has an open piece that fits
         std::size_t step = static_cast<std::size_t>(-1);
         std::vector<PieceCount> counts;
     };
@@ -1614,6 +1836,7 @@ private:
     std::int64_t shortestStep_ = 1;
     std::int64_t unit_ = 1;
     std::map<std::int64_t, Entry> entries_;
+    std::size_t lastOpen_ = std::numeric_limits<std::size_t>::max(); // no group from this one on has open pieces
 };
 
 } // namespace
