@@ -9,6 +9,8 @@
 #include <numeric>
 #include <type_traits>
 
+#include <time.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -78,6 +80,18 @@ constexpr std::size_t kFewGroups = 128;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
 using Clock = std::chrono::steady_clock;
+
+// The processor time of this thread, in nanoseconds, where the system gives it (else the time
+// since some fixed point): what a search cost, whatever else the machine was doing.
+std::int64_t threadNanoseconds()
+{
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
+        return std::int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+#endif
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
 
 // Demands of one length, consecutive in solving order.
 struct Group {
@@ -945,16 +959,16 @@ public:
     {
         counts.clear();
         std::int64_t chosen = 0;
-        const Clock::time_point start = Clock::now();
-        fresh_ = false;
-        if constexpr (!Counted) {
-            fresh_ = afresh_;
-            if (fresh_) {
-                built_ = false;
+        const std::int64_t start = threadNanoseconds();
+        fresh_ = afresh_;
+        if (fresh_) {
+            built_ = false;
+            if constexpr (Counted)
+                chosen = findAfreshCounted(groups, ticker);
+            else
                 chosen = findAfresh(groups, ticker);
-                if (chosen < 0)
-                    return false;
-            }
+            if (chosen < 0)
+                return false;
         }
         if (!fresh_) {
             const bool wasBuilt = built_;
@@ -971,8 +985,7 @@ public:
                 openGroups_ += eff_[g] != 0;
         }
         const bool ok = chosen == 0 || rebuild(groups, demands, chosen, ticker, counts);
-        if constexpr (!Counted)
-            choose(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+        choose(threadNanoseconds() - start);
         return ok;
     }
 
@@ -1431,6 +1444,14 @@ private:
     {
         if (fresh_) {
             const auto c = static_cast<std::size_t>(x);
+            if constexpr (Counted) {
+                if (c == 0)
+                    return 0;
+                for (std::size_t n = 1; n <= layers_; ++n)
+                    if ((layer(n)[c / 64] >> (c % 64) & 1) && first_[(n - 1) * levels_ + c] <= g)
+                        return static_cast<std::int64_t>(n);
+                return -1;
+            }
             return (bits_[c / 64 + 1] >> (c % 64) & 1) && first_[c] <= g ? 0 : -1;
         }
         const int v = value(static_cast<std::size_t>(x), g);
@@ -1439,7 +1460,210 @@ private:
 
     // The first t after which level c holds at most `want` pieces, from the points or, when this
     // step's levels were found afresh, from the first group that filled it.
-    std::size_t firstAt(std::size_t c, int want) const { return fresh_ ? first_[c] : firstAtMost(c, want); }
+    std::size_t firstAt(std::size_t c, int want) const
+    {
+        if (!fresh_)
+            return firstAtMost(c, want);
+        if constexpr (Counted)
+            return want == 0 ? 0 : first_[static_cast<std::size_t>(want - 1) * levels_ + c];
+        return first_[c];
+    }
+
+    // The levels filled with at most n pieces, n from 1 to layers_ (with a kerf, found afresh).
+    std::uint64_t* layer(std::size_t n) { return bits_.data() + (n - 1) * ((levels_ + 63) / 64 + 1) + 1; }
+    const std::uint64_t* layer(std::size_t n) const
+    {
+        return bits_.data() + (n - 1) * ((levels_ + 63) / 64 + 1) + 1;
+    }
+
+    // With a kerf, the levels found afresh as with none, but for every count n of pieces up to a
+    // limit the levels filled with at most n of them, and the group after which each is first so
+    // filled. A level that needs more pieces than the limit is worth at most the bar less one kerf
+    // per piece over the limit; when the fullest level found is worth more, it is the fullest of
+    // all, and the walk back only reads counts within the limit. Else the limit is doubled, up to
+    // the most pieces that fit one bar. The search stops at the group that first fills the whole
+    // bar with one piece, or with two when no later piece alone is worth as much. Returns the
+    // fullest level, -1 when cancelled.
+    std::int64_t findAfreshCounted(const std::vector<Group>& groups, Ticker& ticker)
+    {
+        if (steps_.size() != groups_) {
+            steps_.resize(groups_);
+            fit_.resize(groups_);
+            for (std::size_t g = 0; g < groups_; ++g) {
+                steps_[g] = (groups[g].lengthMm + kerf_) / unit_;
+                fit_[g] = capacity_ / steps_[g];
+            }
+        }
+        const std::int64_t barMm = capacity_ * unit_;
+        const std::int64_t usableMm = barMm - kerf_;
+        // The most open pieces that fit one bar: as many of the shortest as fit. With that many
+        // counts nothing is left out.
+        std::size_t most = 0;
+        std::int64_t filled = 0;
+        for (std::size_t g = groups_; g-- > 0 && most < most_ - 1;) {
+            const std::int64_t step = groups[g].lengthMm + kerf_;
+            std::int64_t n = std::min(groups[g].open, static_cast<std::int64_t>(most_));
+            for (; n > 0 && filled + step <= barMm && most < most_ - 1; --n) {
+                filled += step;
+                ++most;
+            }
+            if (n > 0)
+                break;
+        }
+        most = std::max<std::size_t>(1, most);
+        // As many counts as the last layout had pieces: the layouts of a list change slowly.
+        std::size_t limit = std::min(most, std::max<std::size_t>(2, lastPieces_));
+        freshGroups_ = 0;
+        // Whether fewer open pieces than n can be worth more than the bar filled with n (n = 2
+        // and 3): one piece longer than the usable length less n - 1 kerfs, or two whose lengths
+        // add up to more than the usable length less two kerfs and at most less one.
+        std::int64_t longest = 0;
+        for (std::size_t g = 0; g < groups_; ++g)
+            if (groups[g].open > 0 && groups[g].lengthMm <= usableMm) {
+                longest = groups[g].lengthMm;
+                break;
+            }
+        beatsTwo_ = longest > usableMm - kerf_;
+        beatsThree_ = longest > usableMm - 2 * kerf_ || pairBetween(groups, usableMm - 2 * kerf_, usableMm - kerf_);
+        for (;;) {
+            if (!fillLayers(groups, ticker, limit))
+                return -1;
+            std::int64_t bestValue = 0;
+            const std::int64_t chosen = fullestLayered(bestValue);
+            if (chosen == 0 || limit >= most || bestValue > barMm - kerf_ * static_cast<std::int64_t>(limit + 1)) {
+                lastPieces_ = chosen == 0 ? 2 : static_cast<std::size_t>(piecesBefore(chosen, groups_));
+                return chosen;
+            }
+            limit = std::min(most, limit + 2);
+        }
+    }
+
+    // Whether two open pieces have lengths that add up to more than lo and at most hi.
+    static bool pairBetween(const std::vector<Group>& groups, std::int64_t lo, std::int64_t hi)
+    {
+        // The groups run from the longest length down: i from the front, j from the back.
+        std::size_t i = 0, j = groups.size();
+        while (i < j) {
+            if (groups[i].open == 0) {
+                ++i;
+                continue;
+            }
+            if (groups[j - 1].open == 0) {
+                --j;
+                continue;
+            }
+            const std::int64_t a = groups[i].lengthMm;
+            if (i == j - 1) // one length left: two of its pieces
+                return groups[i].open >= 2 && 2 * a > lo && 2 * a <= hi;
+            const std::int64_t sum = a + groups[j - 1].lengthMm;
+            if (sum > hi)
+                ++i; // a with the shortest is too long: a with any
+            else if (sum <= lo)
+                --j; // the shortest with the longest is too short: with any
+            else
+                return true;
+        }
+        return false;
+    }
+
+    bool fillLayers(const std::vector<Group>& groups, Ticker& ticker, std::size_t limit)
+    {
+        layers_ = limit;
+        const std::size_t words = (levels_ + 63) / 64;
+        bits_.assign(limit * (words + 1), 0);
+        first_.resize(limit * levels_);
+        for (std::size_t n = 1; n <= limit; ++n) {
+            layer(n)[0] = 1;
+            first_[(n - 1) * levels_] = 0;
+        }
+        const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
+        const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64;
+        const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
+        std::size_t top = 0; // no word above this one holds a filled level
+        for (std::size_t g = 0; g < groups_; ++g) {
+            const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            if (e == 0)
+                continue;
+            if (!ticker.tick((top + 1) * limit))
+                return false;
+            ++freshGroups_;
+            const auto t = static_cast<T>(g + 1);
+            for_each_chunk(e, [&](std::int64_t k) {
+                const std::int64_t w = k * steps_[g];
+                if (w > capacity_)
+                    return;
+                const auto ws = static_cast<std::size_t>(w) / 64;
+                const auto bs = static_cast<unsigned>(w % 64);
+                const std::size_t newTop = std::min(words - 1, top + ws + 1);
+                // Most pieces first, so that every layer read still holds its state before this chunk.
+                for (std::size_t n = limit; n > static_cast<std::size_t>(k); --n) {
+                    std::uint64_t* __restrict d = layer(n);
+                    const std::uint64_t* __restrict a = layer(n - static_cast<std::size_t>(k));
+                    T* firstN = first_.data() + (n - 1) * levels_;
+                    constexpr std::size_t kBlock = 8;
+                    for (std::size_t i0 = ws; i0 <= newTop; i0 += kBlock) {
+                        const std::size_t i1 = std::min(i0 + kBlock, newTop + 1);
+                        std::uint64_t v[kBlock];
+                        std::uint64_t fresh = 0;
+                        for (std::size_t i = i0; i < i1; ++i) {
+                            v[i - i0] = d[i] | a[i - ws] << bs | (a[i - ws - 1] >> 1) >> (63 - bs);
+                            fresh |= v[i - i0] & ~d[i];
+                        }
+                        if (!fresh)
+                            continue;
+                        if (i1 == words)
+                            v[i1 - 1 - i0] &= lastMask;
+                        for (std::size_t i = i0; i < i1; ++i) {
+                            for (std::uint64_t f = v[i - i0] & ~d[i]; f; f &= f - 1)
+                                firstN[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                            d[i] = v[i - i0];
+                        }
+                    }
+                }
+                // k pieces alone.
+                if (static_cast<std::size_t>(k) <= limit) {
+                    std::uint64_t& word = layer(static_cast<std::size_t>(k))[ws];
+                    const std::uint64_t bit = std::uint64_t{1} << bs;
+                    if (!(word & bit)) {
+                        word |= bit;
+                        first_[(static_cast<std::size_t>(k) - 1) * levels_ + static_cast<std::size_t>(w)] = t;
+                    }
+                }
+                top = newTop;
+            });
+            // The whole bar with one piece is worth the most there is; with two or three, the
+            // most unless fewer pieces can be worth more.
+            if (layer(1)[fullWord] & fullBit)
+                break;
+            if (limit >= 2 && (layer(2)[fullWord] & fullBit) && !beatsTwo_)
+                break;
+            if (limit >= 3 && (layer(3)[fullWord] & fullBit) && !beatsThree_)
+                break;
+        }
+        return true;
+    }
+
+    // The fullest level of the layers: the largest value (level less one kerf per piece), the
+    // highest level on equal values; bestValue its value.
+    std::int64_t fullestLayered(std::int64_t& bestValue) const
+    {
+        std::int64_t best = 0;
+        bestValue = 0;
+        for (std::int64_t c = capacity_; c * unit_ - kerf_ > bestValue; --c) {
+            const auto i = static_cast<std::size_t>(c);
+            for (std::size_t n = 1; n <= layers_; ++n) {
+                if (layer(n)[i / 64] >> (i % 64) & 1) {
+                    const std::int64_t v = c * unit_ - kerf_ * static_cast<std::int64_t>(n);
+                    if (v > bestValue) {
+                        bestValue = v;
+                        best = c;
+                    }
+                    break;
+                }
+            }
+        }
+        return best;
+    }
 
     // Without a kerf, the levels filled found afresh from the open counts, the groups in order, a
     // word of levels at a time; first_[c] is the number of groups after which level c is first
@@ -1658,6 +1882,9 @@ private:
     std::size_t openGroups_ = 0;              // the groups with open pieces
     std::vector<std::uint64_t> bits_, spare_; // the levels filled, found afresh
     std::vector<T> first_;                    // per level: the groups after which it is first filled
+    std::size_t layers_ = 2;                  // with a kerf: the counts of pieces found afresh
+    std::size_t lastPieces_ = 2;              // with a kerf: the pieces of the last layout found afresh
+    bool beatsTwo_ = true, beatsThree_ = true; // fewer pieces may be worth more than the full bar with 2, 3
 };
 
 // capacity and shortestStep in levels of unit millimetres.
