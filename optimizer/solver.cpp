@@ -1013,7 +1013,9 @@ private:
         if (pointSteps_++ == 0)
             return;
         blend(pointsCost_, nanoseconds);
-        if (pointSteps_ >= 4 && pointsCost_ > (freshPerGroup_ + freshPerGroup_ / 4) * openGroups_)
+        // Eight steps in a row, so that a step slowed by other work does not decide.
+        losses_ = pointsCost_ > (freshPerGroup_ + freshPerGroup_ / 4) * openGroups_ ? losses_ + 1 : 0;
+        if (losses_ >= 8)
             afresh_ = true;
     }
 
@@ -1878,6 +1880,7 @@ private:
     std::int64_t freshPerGroup_ = -1;         // the time of a step afresh per group it applied lately, ns
     std::int64_t pointsCost_ = -1;            // the time of a step with the points lately, ns
     std::size_t pointSteps_ = 0;              // steps with the points since they were built
+    std::size_t losses_ = 0;                  // steps in a row the points have lately cost more
     std::size_t freshGroups_ = 0;             // the groups the last step afresh applied
     std::size_t openGroups_ = 0;              // the groups with open pieces
     std::vector<std::uint64_t> bits_, spare_; // the levels filled, found afresh
