@@ -9,8 +9,6 @@
 #include <numeric>
 #include <type_traits>
 
-#include <time.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -81,17 +79,6 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
 using Clock = std::chrono::steady_clock;
 
-// The processor time of this thread, in nanoseconds, where the system gives it (else the time
-// since some fixed point): what a search cost, whatever else the machine was doing.
-std::int64_t threadNanoseconds()
-{
-#if defined(CLOCK_THREAD_CPUTIME_ID)
-    timespec ts{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0)
-        return std::int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-#endif
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
 
 // Demands of one length, consecutive in solving order.
 struct Group {
@@ -959,7 +946,7 @@ public:
     {
         counts.clear();
         std::int64_t chosen = 0;
-        const std::int64_t start = threadNanoseconds();
+        const Clock::time_point start = Clock::now();
         fresh_ = afresh_;
         if (fresh_) {
             built_ = false;
@@ -985,7 +972,7 @@ public:
                 openGroups_ += eff_[g] != 0;
         }
         const bool ok = chosen == 0 || rebuild(groups, demands, chosen, ticker, counts);
-        choose(threadNanoseconds() - start);
+        choose(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
         return ok;
     }
 
@@ -1000,7 +987,9 @@ private:
     // way gives the same layouts.
     void choose(std::int64_t nanoseconds)
     {
-        auto blend = [](std::int64_t& avg, std::int64_t v) { avg = avg < 0 ? v : (3 * avg + v) / 4; };
+        // A step that took more than four times the average was mostly kept waiting by other
+        // work: it counts as four times.
+        auto blend = [](std::int64_t& avg, std::int64_t v) { avg = avg < 0 ? v : (3 * avg + std::min(v, 4 * avg)) / 4; };
         if (fresh_) {
             blend(freshPerGroup_, nanoseconds / static_cast<std::int64_t>(std::max<std::size_t>(1, freshGroups_)));
             if (calibrating_) {
