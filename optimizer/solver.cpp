@@ -45,6 +45,15 @@ namespace odl {
 //   point or two per level for all groups together, read in the cache, and a level that changes
 //   is followed only through the groups that still have pieces. Both ways give the same states,
 //   so the same layouts.
+// - Without a kerf the colex order of the rules means: the fullest level is filled by the set of
+//   chunks whose last chunk comes first in solving order, then the one before it, and so on. So
+//   the levels can also be found afresh at every step, the groups in order, a word of 64 levels
+//   at a time, noting the group after which each level is first filled, and stopping at the
+//   group that first fills the whole bar (nothing fills more, and the walk back only reads the
+//   states before it). Once the short pieces are being used up most points change at every step
+//   and finding the levels afresh costs less; each list takes the way that has lately cost less.
+// - When no two open pieces fit one bar together, the layout is one piece of the longest open
+//   length that fits, from its first demand with pieces open, and no search is needed.
 // - A group's open count above the pieces that fit one bar counts as that many: a step that
 //   lowers it but leaves it above changes no state.
 // - Every filled level is a sum of steps (length plus kerf), so the levels are counted in the
@@ -69,6 +78,7 @@ constexpr std::size_t kFewGroups = 128;
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
 using Clock = std::chrono::steady_clock;
+
 
 // Demands of one length, consecutive in solving order.
 struct Group {
@@ -922,30 +932,82 @@ public:
     }
 
     // What the search keeps, in bytes, with its buckets at their fullest and a point more for
-    // every fourth level.
+    // every fourth level; without a kerf also the levels found afresh (a group and a bit or two
+    // per level).
     static std::size_t bytes(std::int64_t capacity)
     {
         const std::size_t levels = static_cast<std::size_t>(capacity) + 1;
         return levels * (sizeof(Head) + kBucketSlack * sizeof(std::uint32_t) + sizeof(std::uint32_t) + 2 +
-                         sizeof(Point) / 2);
+                         sizeof(Point) / 2 + (Counted ? 0 : sizeof(T) + 1));
     }
 
     bool layout(const std::vector<Group>& groups, const std::vector<Demand>& demands, Ticker& ticker,
                 std::vector<PieceCount>& counts) override
     {
         counts.clear();
-        if (!(built_ ? update(groups, ticker) : build(groups, ticker))) {
-            built_ = false; // built again from the open counts next time
-            return false;
+        std::int64_t chosen = 0;
+        const Clock::time_point start = Clock::now();
+        fresh_ = afresh_;
+        if (fresh_) {
+            built_ = false;
+            if constexpr (Counted)
+                chosen = findAfreshCounted(groups, ticker);
+            else
+                chosen = findAfresh(groups, ticker);
+            if (chosen < 0)
+                return false;
         }
-        built_ = true;
-        const std::int64_t chosen = fullest();
-        if (chosen == 0)
-            return true;
-        return rebuild(groups, demands, chosen, ticker, counts);
+        if (!fresh_) {
+            const bool wasBuilt = built_;
+            if (!(built_ ? update(groups, ticker) : build(groups, ticker))) {
+                built_ = false; // built again from the open counts next time
+                return false;
+            }
+            built_ = true;
+            chosen = fullest();
+            if (!wasBuilt)
+                pointSteps_ = 0;
+            openGroups_ = 0;
+            for (std::size_t g = 0; g < groups_; ++g)
+                openGroups_ += eff_[g] != 0;
+        }
+        const bool ok = chosen == 0 || rebuild(groups, demands, chosen, ticker, counts);
+        choose(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+        return ok;
     }
 
 private:
+    // Without a kerf a step finds the levels afresh, or brings the points kept from step to step up
+    // to date. Afresh costs about the same at every step, a little less as the open groups fall;
+    // the points cost little while a step changes few of them (many lengths, early on) and much
+    // once the changes travel through most of them (the short pieces are being used up), and
+    // building them costs many steps afresh. So the first step is found afresh, which gives the
+    // time afresh takes per open group; then the points are built and kept until they have lately
+    // cost more than a step afresh would, and the steps after that are all found afresh. Either
+    // way gives the same layouts.
+    void choose(std::int64_t nanoseconds)
+    {
+        // A step that took more than four times the average was mostly kept waiting by other
+        // work: it counts as four times.
+        auto blend = [](std::int64_t& avg, std::int64_t v) { avg = avg < 0 ? v : (3 * avg + std::min(v, 4 * avg)) / 4; };
+        if (fresh_) {
+            blend(freshPerGroup_, nanoseconds / static_cast<std::int64_t>(std::max<std::size_t>(1, freshGroups_)));
+            if (calibrating_) {
+                calibrating_ = false;
+                afresh_ = false;
+            }
+            return;
+        }
+        // The step that built the points does not count.
+        if (pointSteps_++ == 0)
+            return;
+        blend(pointsCost_, nanoseconds);
+        // Eight steps in a row, so that a step slowed by other work does not decide.
+        losses_ = pointsCost_ > (freshPerGroup_ + freshPerGroup_ / 4) * openGroups_ ? losses_ + 1 : 0;
+        if (losses_ >= 8)
+            afresh_ = true;
+    }
+
     static constexpr int kNone = 0xFF; // no count: the level is not filled
     // The buckets may hold this many entries per level before they are swept.
     static constexpr std::size_t kBucketSlack = 3;
@@ -1371,8 +1433,328 @@ private:
 
     std::int64_t piecesBefore(std::int64_t x, std::size_t g) const
     {
+        if (fresh_) {
+            const auto c = static_cast<std::size_t>(x);
+            if constexpr (Counted) {
+                if (c == 0)
+                    return 0;
+                for (std::size_t n = 1; n <= layers_; ++n)
+                    if ((layer(n)[c / 64] >> (c % 64) & 1) && first_[(n - 1) * levels_ + c] <= g)
+                        return static_cast<std::int64_t>(n);
+                return -1;
+            }
+            return (bits_[c / 64 + 1] >> (c % 64) & 1) && first_[c] <= g ? 0 : -1;
+        }
         const int v = value(static_cast<std::size_t>(x), g);
         return v == kNone ? -1 : v;
+    }
+
+    // The first t after which level c holds at most `want` pieces, from the points or, when this
+    // step's levels were found afresh, from the first group that filled it.
+    std::size_t firstAt(std::size_t c, int want) const
+    {
+        if (!fresh_)
+            return firstAtMost(c, want);
+        if constexpr (Counted)
+            return want == 0 ? 0 : first_[static_cast<std::size_t>(want - 1) * levels_ + c];
+        return first_[c];
+    }
+
+    // The levels filled with at most n pieces, n from 1 to layers_ (with a kerf, found afresh).
+    std::uint64_t* layer(std::size_t n) { return bits_.data() + (n - 1) * ((levels_ + 63) / 64 + 1) + 1; }
+    const std::uint64_t* layer(std::size_t n) const
+    {
+        return bits_.data() + (n - 1) * ((levels_ + 63) / 64 + 1) + 1;
+    }
+
+    // With a kerf, the levels found afresh as with none, but for every count n of pieces up to a
+    // limit the levels filled with at most n of them, and the group after which each is first so
+    // filled. A level that needs more pieces than the limit is worth at most the bar less one kerf
+    // per piece over the limit; when the fullest level found is worth more, it is the fullest of
+    // all, and the walk back only reads counts within the limit. Else the limit is doubled, up to
+    // the most pieces that fit one bar. The search stops at the group that first fills the whole
+    // bar with one piece, or with two when no later piece alone is worth as much. Returns the
+    // fullest level, -1 when cancelled.
+    std::int64_t findAfreshCounted(const std::vector<Group>& groups, Ticker& ticker)
+    {
+        if (steps_.size() != groups_) {
+            steps_.resize(groups_);
+            fit_.resize(groups_);
+            for (std::size_t g = 0; g < groups_; ++g) {
+                steps_[g] = (groups[g].lengthMm + kerf_) / unit_;
+                fit_[g] = capacity_ / steps_[g];
+            }
+        }
+        const std::int64_t barMm = capacity_ * unit_;
+        const std::int64_t usableMm = barMm - kerf_;
+        // The most open pieces that fit one bar: as many of the shortest as fit. With that many
+        // counts nothing is left out.
+        std::size_t most = 0;
+        std::int64_t filled = 0;
+        for (std::size_t g = groups_; g-- > 0 && most < most_ - 1;) {
+            const std::int64_t step = groups[g].lengthMm + kerf_;
+            std::int64_t n = std::min(groups[g].open, static_cast<std::int64_t>(most_));
+            for (; n > 0 && filled + step <= barMm && most < most_ - 1; --n) {
+                filled += step;
+                ++most;
+            }
+            if (n > 0)
+                break;
+        }
+        most = std::max<std::size_t>(1, most);
+        // As many counts as the last layout had pieces: the layouts of a list change slowly.
+        std::size_t limit = std::min(most, std::max<std::size_t>(2, lastPieces_));
+        freshGroups_ = 0;
+        // Whether fewer open pieces than n can be worth more than the bar filled with n (n = 2
+        // and 3): one piece longer than the usable length less n - 1 kerfs, or two whose lengths
+        // add up to more than the usable length less two kerfs and at most less one.
+        std::int64_t longest = 0;
+        for (std::size_t g = 0; g < groups_; ++g)
+            if (groups[g].open > 0 && groups[g].lengthMm <= usableMm) {
+                longest = groups[g].lengthMm;
+                break;
+            }
+        beatsTwo_ = longest > usableMm - kerf_;
+        beatsThree_ = longest > usableMm - 2 * kerf_ || pairBetween(groups, usableMm - 2 * kerf_, usableMm - kerf_);
+        for (;;) {
+            if (!fillLayers(groups, ticker, limit))
+                return -1;
+            std::int64_t bestValue = 0;
+            const std::int64_t chosen = fullestLayered(bestValue);
+            if (chosen == 0 || limit >= most || bestValue > barMm - kerf_ * static_cast<std::int64_t>(limit + 1)) {
+                lastPieces_ = chosen == 0 ? 2 : static_cast<std::size_t>(piecesBefore(chosen, groups_));
+                return chosen;
+            }
+            limit = std::min(most, limit + 2);
+        }
+    }
+
+    // Whether two open pieces have lengths that add up to more than lo and at most hi.
+    static bool pairBetween(const std::vector<Group>& groups, std::int64_t lo, std::int64_t hi)
+    {
+        // The groups run from the longest length down: i from the front, j from the back.
+        std::size_t i = 0, j = groups.size();
+        while (i < j) {
+            if (groups[i].open == 0) {
+                ++i;
+                continue;
+            }
+            if (groups[j - 1].open == 0) {
+                --j;
+                continue;
+            }
+            const std::int64_t a = groups[i].lengthMm;
+            if (i == j - 1) // one length left: two of its pieces
+                return groups[i].open >= 2 && 2 * a > lo && 2 * a <= hi;
+            const std::int64_t sum = a + groups[j - 1].lengthMm;
+            if (sum > hi)
+                ++i; // a with the shortest is too long: a with any
+            else if (sum <= lo)
+                --j; // the shortest with the longest is too short: with any
+            else
+                return true;
+        }
+        return false;
+    }
+
+    bool fillLayers(const std::vector<Group>& groups, Ticker& ticker, std::size_t limit)
+    {
+        layers_ = limit;
+        const std::size_t words = (levels_ + 63) / 64;
+        bits_.assign(limit * (words + 1), 0);
+        first_.resize(limit * levels_);
+        for (std::size_t n = 1; n <= limit; ++n) {
+            layer(n)[0] = 1;
+            first_[(n - 1) * levels_] = 0;
+        }
+        const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
+        const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64;
+        const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
+        std::size_t top = 0; // no word above this one holds a filled level
+        for (std::size_t g = 0; g < groups_; ++g) {
+            const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            if (e == 0)
+                continue;
+            if (!ticker.tick((top + 1) * limit))
+                return false;
+            ++freshGroups_;
+            const auto t = static_cast<T>(g + 1);
+            for_each_chunk(e, [&](std::int64_t k) {
+                const std::int64_t w = k * steps_[g];
+                if (w > capacity_)
+                    return;
+                const auto ws = static_cast<std::size_t>(w) / 64;
+                const auto bs = static_cast<unsigned>(w % 64);
+                const std::size_t newTop = std::min(words - 1, top + ws + 1);
+                // Most pieces first, so that every layer read still holds its state before this chunk.
+                for (std::size_t n = limit; n > static_cast<std::size_t>(k); --n) {
+                    std::uint64_t* __restrict d = layer(n);
+                    const std::uint64_t* __restrict a = layer(n - static_cast<std::size_t>(k));
+                    T* firstN = first_.data() + (n - 1) * levels_;
+                    constexpr std::size_t kBlock = 8;
+                    for (std::size_t i0 = ws; i0 <= newTop; i0 += kBlock) {
+                        const std::size_t i1 = std::min(i0 + kBlock, newTop + 1);
+                        std::uint64_t v[kBlock];
+                        std::uint64_t fresh = 0;
+                        for (std::size_t i = i0; i < i1; ++i) {
+                            v[i - i0] = d[i] | a[i - ws] << bs | (a[i - ws - 1] >> 1) >> (63 - bs);
+                            fresh |= v[i - i0] & ~d[i];
+                        }
+                        if (!fresh)
+                            continue;
+                        if (i1 == words)
+                            v[i1 - 1 - i0] &= lastMask;
+                        for (std::size_t i = i0; i < i1; ++i) {
+                            for (std::uint64_t f = v[i - i0] & ~d[i]; f; f &= f - 1)
+                                firstN[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                            d[i] = v[i - i0];
+                        }
+                    }
+                }
+                // k pieces alone.
+                if (static_cast<std::size_t>(k) <= limit) {
+                    std::uint64_t& word = layer(static_cast<std::size_t>(k))[ws];
+                    const std::uint64_t bit = std::uint64_t{1} << bs;
+                    if (!(word & bit)) {
+                        word |= bit;
+                        first_[(static_cast<std::size_t>(k) - 1) * levels_ + static_cast<std::size_t>(w)] = t;
+                    }
+                }
+                top = newTop;
+            });
+            // The whole bar with one piece is worth the most there is; with two or three, the
+            // most unless fewer pieces can be worth more.
+            if (layer(1)[fullWord] & fullBit)
+                break;
+            if (limit >= 2 && (layer(2)[fullWord] & fullBit) && !beatsTwo_)
+                break;
+            if (limit >= 3 && (layer(3)[fullWord] & fullBit) && !beatsThree_)
+                break;
+        }
+        return true;
+    }
+
+    // The fullest level of the layers: the largest value (level less one kerf per piece), the
+    // highest level on equal values; bestValue its value.
+    std::int64_t fullestLayered(std::int64_t& bestValue) const
+    {
+        std::int64_t best = 0;
+        bestValue = 0;
+        for (std::int64_t c = capacity_; c * unit_ - kerf_ > bestValue; --c) {
+            const auto i = static_cast<std::size_t>(c);
+            for (std::size_t n = 1; n <= layers_; ++n) {
+                if (layer(n)[i / 64] >> (i % 64) & 1) {
+                    const std::int64_t v = c * unit_ - kerf_ * static_cast<std::int64_t>(n);
+                    if (v > bestValue) {
+                        bestValue = v;
+                        best = c;
+                    }
+                    break;
+                }
+            }
+        }
+        return best;
+    }
+
+    // Without a kerf, the levels filled found afresh from the open counts, the groups in order, a
+    // word of levels at a time; first_[c] is the number of groups after which level c is first
+    // filled. The groups after the one that first fills the whole bar are not looked at: the
+    // fullest level is then the bar, and the walk back only reads states before that group.
+    // Returns the fullest level, -1 when cancelled.
+    std::int64_t findAfresh(const std::vector<Group>& groups, Ticker& ticker)
+    {
+        if (steps_.size() != groups_) {
+            steps_.resize(groups_);
+            fit_.resize(groups_);
+            for (std::size_t g = 0; g < groups_; ++g) {
+                steps_[g] = (groups[g].lengthMm + kerf_) / unit_;
+                fit_[g] = capacity_ / steps_[g];
+            }
+        }
+        // One word more below the levels, always empty, read as the word below level 0.
+        const std::size_t words = (levels_ + 63) / 64;
+        bits_.assign(words + 1, 0);
+        spare_.assign(words + 1, 0);
+        first_.resize(levels_);
+        bits_[1] = 1;
+        first_[0] = 0;
+        const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
+        const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64 + 1;
+        const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
+        std::size_t top = 0; // no word above this one holds a filled level
+        freshGroups_ = 0;
+        for (std::size_t g = 0; g < groups_; ++g) {
+            const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            if (e == 0)
+                continue;
+            if (!ticker.tick(top + 1))
+                return -1;
+            ++freshGroups_;
+            const auto t = static_cast<T>(g + 1);
+            for_each_chunk(e, [&](std::int64_t k) {
+                const std::int64_t w = k * steps_[g];
+                if (w > capacity_)
+                    return;
+                const auto ws = static_cast<std::size_t>(w) / 64;
+                const auto bs = static_cast<unsigned>(w % 64);
+                const std::size_t newTop = std::min(words - 1, top + ws + 1);
+                constexpr std::size_t kBlock = 8;
+                if (ws >= kBlock) {
+                    // In place, from the top down, eight words at a time: the words a block reads
+                    // lie below it and still hold their state before this chunk.
+                    std::uint64_t* s = bits_.data() + 1;
+                    for (std::size_t i1 = newTop + 1; i1 > ws;) {
+                        const std::size_t i0 = std::max(ws, i1 >= kBlock ? i1 - kBlock : 0);
+                        std::uint64_t v[kBlock];
+                        std::uint64_t fresh = 0;
+                        for (std::size_t i = i0; i < i1; ++i) {
+                            v[i - i0] = s[i] | s[i - ws] << bs | (s[i - ws - 1] >> 1) >> (63 - bs);
+                            fresh |= v[i - i0] & ~s[i];
+                        }
+                        if (fresh) {
+                            if (i1 == words)
+                                v[i1 - 1 - i0] &= lastMask;
+                            for (std::size_t i = i0; i < i1; ++i) {
+                                for (std::uint64_t f = v[i - i0] & ~s[i]; f; f &= f - 1)
+                                    first_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                                s[i] = v[i - i0];
+                            }
+                        }
+                        i1 = i0;
+                    }
+                    top = newTop;
+                    return;
+                }
+                const std::uint64_t* __restrict a = bits_.data() + 1;
+                std::uint64_t* __restrict b = spare_.data() + 1;
+                std::copy(a, a + ws, b);
+                // Eight words at a time; the levels first filled are looked for where there are any.
+                for (std::size_t i0 = ws; i0 <= newTop; i0 += kBlock) {
+                    const std::size_t i1 = std::min(i0 + kBlock, newTop + 1);
+                    std::uint64_t fresh = 0;
+                    for (std::size_t i = i0; i < i1; ++i) {
+                        const std::uint64_t v = a[i] | a[i - ws] << bs | (a[i - ws - 1] >> 1) >> (63 - bs);
+                        fresh |= v & ~a[i];
+                        b[i] = v;
+                    }
+                    if (!fresh)
+                        continue;
+                    if (i1 == words)
+                        b[words - 1] &= lastMask;
+                    for (std::size_t i = i0; i < i1; ++i)
+                        for (std::uint64_t f = b[i] & ~a[i]; f; f &= f - 1)
+                            first_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                }
+                bits_.swap(spare_);
+                top = newTop;
+            });
+            if (bits_[fullWord] & fullBit)
+                break;
+        }
+        for (std::size_t i = top + 1; i-- > 0;)
+            if (bits_[i + 1])
+                return static_cast<std::int64_t>(i * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits_[i + 1])));
+        return 0;
     }
 
     // Walks the chain of chunks that built the chosen level, as StateSearch::rebuild does, with
@@ -1392,7 +1774,7 @@ private:
                 return false;
             // The first group after which c holds at most `want` pieces; gLim when none before it.
             const std::ptrdiff_t g = std::min<std::ptrdiff_t>(
-                static_cast<std::ptrdiff_t>(firstAtMost(static_cast<std::size_t>(c), static_cast<int>(want))) - 1, gLim);
+                static_cast<std::ptrdiff_t>(firstAt(static_cast<std::size_t>(c), static_cast<int>(want))) - 1, gLim);
             if (g < 0)
                 throw std::invalid_argument("internal DP reconstruction failure");
             const auto before = static_cast<std::size_t>(g); // the state before group g
@@ -1481,6 +1863,20 @@ private:
     std::vector<std::uint8_t> runDirty_;
     std::vector<Point> old_ = std::vector<Point>(most_ + 1), new_ = std::vector<Point>(most_ + 1);
     std::vector<std::pair<std::size_t, std::int64_t>> chunks_;
+    bool fresh_ = false;                      // this step's levels were found afresh
+    bool afresh_ = true;                      // the next step finds them afresh
+    bool calibrating_ = true;                 // the next step is the first
+    std::int64_t freshPerGroup_ = -1;         // the time of a step afresh per group it applied lately, ns
+    std::int64_t pointsCost_ = -1;            // the time of a step with the points lately, ns
+    std::size_t pointSteps_ = 0;              // steps with the points since they were built
+    std::size_t losses_ = 0;                  // steps in a row the points have lately cost more
+    std::size_t freshGroups_ = 0;             // the groups the last step afresh applied
+    std::size_t openGroups_ = 0;              // the groups with open pieces
+    std::vector<std::uint64_t> bits_, spare_; // the levels filled, found afresh
+    std::vector<T> first_;                    // per level: the groups after which it is first filled
+    std::size_t layers_ = 2;                  // with a kerf: the counts of pieces found afresh
+    std::size_t lastPieces_ = 2;              // with a kerf: the pieces of the last layout found afresh
+    bool beatsTwo_ = true, beatsThree_ = true; // fewer pieces may be worth more than the full bar with 2, 3
 };
 
 // capacity and shortestStep in levels of unit millimetres.
@@ -1596,7 +1992,7 @@ public:
             e.search = make_search((usable + settings_.kerfMm) / unit_, settings_.kerfMm, unit_, shortestStep_ / unit_,
                                    groups.size(), budget_);
         }
-        if (!e.search->layout(groups, demands, ticker, counts))
+        if (!onePieceLayout(usable, groups, demands, e, counts) && !e.search->layout(groups, demands, ticker, counts))
             return false;
         e.step = stepNo;
         e.counts = counts;
@@ -1604,8 +2000,53 @@ public:
     }
 
 private:
+    struct Entry;
+
+    // When no two open pieces fit one bar together, the fullest layout is one piece of the longest
+    // length that fits, from the first demand of that length with pieces open (the first chunk of
+    // its group); with a kerf too, as a level of one piece is worth its length. False when two
+    // pieces may fit.
+    bool onePieceLayout(std::int64_t usable, const std::vector<Group>& groups, const std::vector<Demand>& demands,
+                        Entry& e, std::vector<PieceCount>& counts)
+    {
+        // The two shortest open pieces; groups only empty, so the last open group only moves down.
+        lastOpen_ = std::min(lastOpen_, groups.size());
+        while (lastOpen_ > 0 && groups[lastOpen_ - 1].open == 0)
+            --lastOpen_;
+        if (lastOpen_ == 0)
+            return false;
+        const Group& shortest = groups[lastOpen_ - 1];
+        std::int64_t pair = 0;
+        if (shortest.open >= 2) {
+            pair = 2 * shortest.lengthMm;
+        } else {
+            std::size_t g = lastOpen_ - 1;
+            while (g > 0 && groups[g - 1].open == 0)
+                --g;
+            if (g > 0)
+                pair = shortest.lengthMm + groups[g - 1].lengthMm;
+        }
+        if (pair && pair + settings_.kerfMm <= usable)
+            return false;
+        // The longest open length that fits: the groups before the first that fits never fit,
+        // and open groups only empty, so the first open one that fits only moves up.
+        while (e.firstFit < lastOpen_ && (groups[e.firstFit].open == 0 || groups[e.firstFit].lengthMm > usable))
+            ++e.firstFit;
+        counts.clear();
+        if (e.firstFit >= lastOpen_)
+            return true; // nothing fits
+        const Group& g = groups[e.firstFit];
+        for (std::size_t d = g.first; d < g.last; ++d)
+            if (demands[d].remainingQuantity > 0) {
+                counts.push_back({d, 1});
+                return true;
+            }
+        throw std::invalid_argument("internal DP reconstruction failure");
+    }
+
     struct Entry {
         std::unique_ptr<LengthSearch> search;
+        std::size_t firstFit = 0; // no group before this one has an open piece that fits
         std::size_t step = static_cast<std::size_t>(-1);
         std::vector<PieceCount> counts;
     };
@@ -1614,6 +2055,7 @@ private:
     std::int64_t shortestStep_ = 1;
     std::int64_t unit_ = 1;
     std::map<std::int64_t, Entry> entries_;
+    std::size_t lastOpen_ = std::numeric_limits<std::size_t>::max(); // no group from this one on has open pieces
 };
 
 } // namespace

@@ -3,11 +3,12 @@
 // small yards where exact fills and stubs under one kerf are common, and requests that fail their
 // checks. The expected answers were written by an earlier, plainer search and are kept compressed
 // in tests/data/optimizer/same_plans.txt.gz, one line per request: the result code, a tab and the
-// response text. Long mixed lists (every piece its own length in whole millimetres, thousands of
-// lengths of 1 to 3 pieces) with kerf 0 and 5 have their answers, from the same plainer search, in
-// same_plans_wide.txt.gz. Long bars of many short pieces (a state of a length too large to keep
-// after every group, counts above 255 pieces to a bar) and lists in whole centimetres with trims,
-// with and without a kerf, have theirs in same_plans_long.txt.gz.
+// response text. Long mixed lists (every piece its own length in whole millimetres: 1000, 5000
+// and 20000 pieces, thousands of lengths of one to a few pieces) with kerf 0 and 5 have their
+// answers, from the same plainer search, in same_plans_wide.txt.gz. Long bars of many short pieces
+// (a state of a length too large to keep after every group, counts above 255 pieces to a bar) and
+// lists in whole centimetres with trims, with and without a kerf, have theirs in
+// same_plans_long.txt.gz.
 //
 // KORVO_WRITE_SAME_PLANS=<file> writes the answers of the library at hand to <file>.<first index>
 // (uncompressed), one file per test, instead of comparing.
@@ -238,11 +239,11 @@ json wideRequest(Rng& rng, long long pieces, long long kerf)
     return odl_test::request(demands, {{{"typeId", "12000"}, {"lengthMm", 12000}}}, {{"kerfMm", kerf}});
 }
 
-// The long mixed lists: 1000 and 5000 pieces, each with kerf 0 and kerf 5.
+// The long mixed lists: 1000, 5000 and 20000 pieces, each with kerf 0 and kerf 5.
 std::vector<std::string> wideRequests()
 {
     std::vector<std::string> out;
-    for (const long long pieces : {1000LL, 5000LL}) {
+    for (const long long pieces : {1000LL, 5000LL, 20000LL}) {
         for (const long long kerf : {0LL, 5LL}) {
             Rng rng{20261217u + static_cast<std::uint64_t>(pieces)}; // the same list with either kerf
             out.push_back(wideRequest(rng, pieces, kerf).dump());
@@ -382,7 +383,13 @@ TEST(OdlSamePlans, SmallYardsAndFailedChecks)
 
 TEST(OdlSamePlans, LongMixedListsWithAndWithoutKerf)
 {
-    compareSlice(wideRequests(), readExpected(KORVO_TEST_DATA "/optimizer/same_plans_wide.txt.gz"), 0, std::size_t(-1));
+    compareSlice(wideRequests(), readExpected(KORVO_TEST_DATA "/optimizer/same_plans_wide.txt.gz"), 0, 4);
+}
+
+// 20000 pieces: 9558 of the 11601 lengths open at the start, of one to eight pieces each.
+TEST(OdlSamePlans, LongMixedListsOf20000Pieces)
+{
+    compareSlice(wideRequests(), readExpected(KORVO_TEST_DATA "/optimizer/same_plans_wide.txt.gz"), 4, 6);
 }
 
 TEST(OdlSamePlans, LongBarsOfShortPiecesAndListsInCentimetres)
