@@ -288,7 +288,8 @@ void CVor_TableBase::setSelField(VorSelField field, double value)
     if (field == VorSelField::ConnStyleL || field == VorSelField::ConnStyleR) {
         const bool isLeft = field == VorSelField::ConnStyleL;
         const unsigned style = toUnsigned(value);
-        const bool strict = getExVarVal("图集版本") == 3 && getExVarVal("自定义锚固") <= 0;
+        const CVor_AnchorageRules rules = anchorageRules();
+        const bool strict = rules.keepsUncoveredLengths();
         bool warned = false;
         int uncovered = 0;
         const int n = writeSelected(*this, 0, [&](CVor_TableBaseLine&, CVor_Armix& bar) {
@@ -304,7 +305,7 @@ void CVor_TableBase::setSelField(VorSelField field, double value)
                     }
                     return false;
                 }
-                lap = barAnchorage(bar).lle;
+                lap = rules.barAnchorage(bar).lle;
                 if (strict && lap <= 0) {
                     ++uncovered;
                     return false;
@@ -446,7 +447,7 @@ namespace {
 CString valueText(CVor_TableBase& t, CVor_Armix& bar, const CString& name, const CString& text)
 {
     const CVor_Variable* v = bar.getVar(name);
-    return v && v->m_varType == VOR_VAR_TEXT ? text : t.resolveAnchorageKeywords(bar, text);
+    return v && v->m_varType == VOR_VAR_TEXT ? text : t.anchorageRules().resolveAnchorageKeywords(bar, text);
 }
 } // namespace
 
@@ -638,6 +639,12 @@ void CVor_TableBase::unlockAllRow()
     }
     if (changed)
         selectionChanged();
+}
+
+int CVor_TableBase::selLineJointLength(int style)
+{
+    return anchorageRules().jointLength(style, isSameGradeOfSelLine(), float(isSameDNOfSelLine()),
+                                        isSameSteelTypeOfSelLine());
 }
 
 // ---------------------------------------------------------------------------------------------

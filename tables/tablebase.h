@@ -9,6 +9,7 @@
 // first changed line, so turning to or drawing page k does not walk the lines before it. Code that
 // changes the line list or a line's row count outside the operations here calls linesChanged().
 #include "SteelYuanCai.h"
+#include "anchorage.h"
 #include "steelrecordid.h"
 #include "form.h"
 #include "template.h"
@@ -177,14 +178,6 @@ CVor_TableFileLimits Vor_SetTableFileLimits(const CVor_TableFileLimits& limits);
 // handler answers the dialog's result (IDOK, IDCANCEL); without one nothing opens and 0 comes back.
 class CVor_TableBase;
 
-// Anchorage and lap lengths of one bar in mm; 0 for a grade without them.
-struct CVor_BarAnchorage
-{
-    int la = 0;                          // anchorage, non-seismic rule
-    int lae = 0;                         // anchorage for the table's seismic grade
-    int laeOfClass[4] = {0, 0, 0, 0};    // anchorage for the seismic classes 1 to 4 (lae1 .. lae4)
-    int lle = 0;                         // lap
-};
 typedef int (*VorTableDialogHandler)(int dialog, CVor_TableBase* table, void* arg);
 VorTableDialogHandler Vor_SetTableDialogHandler(VorTableDialogHandler handler);
 int Vor_RunTableDialog(int dialog, CVor_TableBase* table, void* arg = nullptr);
@@ -446,23 +439,13 @@ public:
     void setExVarVal(const CString& name, const CString& text);
     void setExVarVal(const CString& name, double value);
     const std::vector<CVor_Variable*>& getExVars() const { return m_exVars; }
-    // Anchorage and lap lengths in mm under the table's design parameters, from a diameter in mm
-    // as the bar keeps it (6.5 stays 6.5).
-    int getLaeByKanzhen(int grade, float d, int steelType, int seismicClass);
-    int getLa(int grade, float d, int steelType);
-    int getMaoguBeishu(int grade, float d, int steelType);
-    int getLle(int grade, float d, int steelType);
-    int getConnectLen(unsigned type, int grade, float d, int steelType);
-    // The anchorage and lap lengths of one bar: what the page, the cell keywords (la, lae, lae1 to
-    // lae4, lle), the properties pane and the selected-line settings all use.
-    CVor_BarAnchorage barAnchorage(const CVor_Armix& bar);
+    // The anchorage and lap rules under the table's design parameters (what the page, the cell
+    // keywords, the properties pane and the selected-line settings all use).
+    CVor_AnchorageRules anchorageRules() const;
     // The joint length of an end connection of the selected bars (their common grade, diameter and
     // kind): style 1 (lap) is the lap length lle of barAnchorage, style 4 a single-sided lap weld,
     // any other style a double-sided one.
     int selLineJointLength(int style);
-    // The text with the anchorage keywords (lae1 to lae4, lae, lle, la) replaced by the bar's lengths,
-    // as a typed cell value and a value given through the selected lines read them.
-    CString resolveAnchorageKeywords(const CVor_Armix& bar, CString text);
     // Writes the table's anchorage and lap lengths and cover into the bar's standard variables (la,
     // lae, lle, bhc) so its formulas read them; tables without design parameters leave it.
     virtual void refreshBarDesignValues(CVor_Armix&) {}

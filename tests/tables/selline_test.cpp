@@ -286,7 +286,7 @@ TEST(SelectedLines, LapStyleWarnsForSixHundredAndUncoveredBars)
     EXPECT_TRUE(rec.prompts().empty());
     EXPECT_EQ(t.bar(3).getLConnect()->m_style, 1);
     EXPECT_GT(t.bar(3).getLConnect()->m_len, 0);
-    EXPECT_EQ(t.bar(3).getLConnect()->m_len, t.getConnectLen(1, 3, 20, 0));
+    EXPECT_EQ(t.bar(3).getLConnect()->m_len, t.anchorageRules().getConnectLen(1, 3, 20, 0));
 
     // A 6.5 mm HPB300 bar is lapped by its real diameter: 54d at C20, seismic grade 1, 11G101.
     t.setExVarVal("图集版本", 1.0);
