@@ -583,7 +583,7 @@ TEST_F(BarListPage, AnchorageAndLapOfA65mmBarAreTheSameEverywhere)
         EXPECT_DOUBLE_EQ(bar->getVar(CString("L"))->m_value, c.value);
         bar->setVarValue(CString("L"), 1000.0);
         t.AddSelect(1, 1);
-        t.setSelLineVarValue(CString("L"), CString(c.typed));
+        CVor_LineSelection(t).setSelLineVarValue(CString("L"), CString(c.typed));
         EXPECT_DOUBLE_EQ(bar->getVar(CString("L"))->m_value, c.value);
         bar->setVarValue(CString("L"), 1000.0);
     }
@@ -596,8 +596,8 @@ TEST_F(BarListPage, AnchorageAndLapOfA65mmBarAreTheSameEverywhere)
     // The lap length of a lapped end connection, as the pane's button and the selected-line style
     // set it.
     t.AddSelect(1, 1);
-    EXPECT_EQ(t.selLineJointLength(1), 351);
-    t.setSelField(VorSelField::ConnStyleL, 1);
+    EXPECT_EQ(CVor_LineSelection(t).selLineJointLength(1), 351);
+    CVor_LineSelection(t).setSelField(VorSelField::ConnStyleL, 1);
     EXPECT_EQ(bar->getLConnect()->m_len, 351);
 
     // HRBF400E and HRBF500E answer from the 400 and 500 columns: the same lengths as HRB400E and
