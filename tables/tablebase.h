@@ -9,6 +9,8 @@
 // first changed line, so turning to or drawing page k does not walk the lines before it. Code that
 // changes the line list or a line's row count outside the operations here calls linesChanged().
 #include "SteelYuanCai.h"
+#include "anchorage.h"
+#include "selection.h"
 #include "steelrecordid.h"
 #include "form.h"
 #include "template.h"
@@ -110,55 +112,6 @@ public:
     int place = 0;
 };
 
-// The bar fields that the selected lines are read and written by, one entry per property word.
-enum class VorSelField
-{
-    AutoCal, Chaochang, DN, DlLength, Genshu, Grade, SteelType, Kind, Group, MultVar, OutDim,
-    HookLeft, HookLeftAng, HookLeftDirect, HookRight, HookRightAng, HookRightDirect,
-    ConnStyleL, ConnLenL, ConnStateL, ConnSiKouL, ConnSiKouOrtherL, ConnDNOrtherL,
-    ConnStyleR, ConnLenR, ConnStateR, ConnSiKouR, ConnSiKouOrtherR, ConnDNOrtherR,
-    MidStyle, MidNum, MidState, MidDingChi, MidAutoCal,
-    Count
-};
-
-// The query/setter pairs of the selected lines: answer type, query, setter, setter argument,
-// field. The rules of each field (marker, null lines, truss bars, the diameter, length and
-// connection-style rules) are in the field table of selline.cpp.
-#define VOR_SELLINE_PAIRS(X)                                                                    \
-    X(int, isSameAutoCalOfLine, setSelLineAutoCal, int, AutoCal)                                \
-    X(float, isSameDNOfSelLine, setSelLineDN, float, DN)                                        \
-    X(int, isSameDlLengthOfSelLine, setSelLineDlLength, int, DlLength)                          \
-    X(int, isSameGenshuOfselLine, setSellineGenshu, int, Genshu)                                \
-    X(int, isSameGradeOfSelLine, setSelLineGrade, int, Grade)                                   \
-    X(int, isSameSteelTypeOfSelLine, setSelLineSteelType, int, SteelType)                       \
-    X(int, isSameSteelTypeOfLine, setSelLineSteelCalType, unsigned, Kind)                       \
-    X(int, isSameGroupOfSelLine, setSelLineGroup, int, Group)                                   \
-    X(int, isSameMultVarOfSelLine, setSelLineMultVar, int, MultVar)                             \
-    X(int, isSameOutDimOfLine, setSelLineOutDim, int, OutDim)                                   \
-    X(int, isSameHookLeftOfSelLine, setSelLineHookLeft, int, HookLeft)                          \
-    X(int, isSameHookLeftAngOfSelLine, setSelLineHookLeftAng, int, HookLeftAng)                 \
-    X(int, isSameHookLeftDirectOfSelLine, setSelLineHookLeftDirect, int, HookLeftDirect)        \
-    X(int, isSameHookRightOfSelLine, setSelLineHookRight, int, HookRight)                       \
-    X(int, isSameHookRightAngOfSelLine, setSelLineHookRightAng, int, HookRightAng)              \
-    X(int, isSameHookRightDirectOfSelLine, setSelLineHookRightDirect, int, HookRightDirect)     \
-    X(int, isSameConnect_Style_LeftOfSelLine, setSelLineConnect_Style_Left, unsigned, ConnStyleL)          \
-    X(int, isSameConnect_Len_LeftOfSelLine, setSelLineConnect_Len_Left, int, ConnLenL)                     \
-    X(int, isSameConnect_State_LeftOfSelLine, setSelLineConnect_State_Left, int, ConnStateL)               \
-    X(int, isSameConnect_SiKou_LeftOfSelLine, setSelLineConnect_SiKou_Left, int, ConnSiKouL)               \
-    X(int, isSameConnect_SiKouOrther_LeftOfSelLine, setSelLineConnect_SiKouOrther_Left, int, ConnSiKouOrtherL) \
-    X(int, isSameConnect_DNOrther_LeftOfSelLine, setSelLineConnect_DNOrther_Left, float, ConnDNOrtherL)    \
-    X(int, isSameConnect_Style_RightOfSelLine, setSelLineConnect_Style_Right, unsigned, ConnStyleR)        \
-    X(int, isSameConnect_Len_RightOfSelLine, setSelLineConnect_Len_Right, int, ConnLenR)                   \
-    X(int, isSameConnect_State_RightOfSelLine, setSelLineConnect_State_Right, int, ConnStateR)             \
-    X(int, isSameConnect_SiKou_RightOfSelLine, setSelLineConnect_SiKou_Right, int, ConnSiKouR)             \
-    X(int, isSameConnect_SiKouOrther_RightOfSelLine, setSelLineConnect_SiKouOrther_Right, int, ConnSiKouOrtherR) \
-    X(int, isSameConnect_DNOrther_RightOfSelLine, setSelLineConnect_DNOrther_Right, float, ConnDNOrtherR)  \
-    X(int, isSameMidConnect_StyleOfSelLine, setSelLineMidConnect_Style, unsigned, MidStyle)     \
-    X(int, isSameMidConnect_NumOfSelLine, setSelLineMidConnect_Num, int, MidNum)                \
-    X(int, isSameMidConnect_StateOfSelLine, setSelLineMidConnect_State, int, MidState)          \
-    X(int, isSameMidConnect_DingChiOfSelLine, setSelLineMidConnect_DingChi, int, MidDingChi)    \
-    X(int, isSameMidConnect_AutoCalOfSelLine, setSelLineMidConnect_AutoCal, int, MidAutoCal)
-
 // Limits of a list file (bar list, processing list, quantity list and every other table kind
 // stored through OpenFile and SaveFile), the same for open and save so every saved file opens
 // again: a file longer than maxBytes is not read, a body of more than maxLines lines is damaged,
@@ -177,14 +130,6 @@ CVor_TableFileLimits Vor_SetTableFileLimits(const CVor_TableFileLimits& limits);
 // handler answers the dialog's result (IDOK, IDCANCEL); without one nothing opens and 0 comes back.
 class CVor_TableBase;
 
-// Anchorage and lap lengths of one bar in mm; 0 for a grade without them.
-struct CVor_BarAnchorage
-{
-    int la = 0;                          // anchorage, non-seismic rule
-    int lae = 0;                         // anchorage for the table's seismic grade
-    int laeOfClass[4] = {0, 0, 0, 0};    // anchorage for the seismic classes 1 to 4 (lae1 .. lae4)
-    int lle = 0;                         // lap
-};
 typedef int (*VorTableDialogHandler)(int dialog, CVor_TableBase* table, void* arg);
 VorTableDialogHandler Vor_SetTableDialogHandler(VorTableDialogHandler handler);
 int Vor_RunTableDialog(int dialog, CVor_TableBase* table, void* arg = nullptr);
@@ -283,51 +228,12 @@ public:
     virtual void setSelLineSteelStartVarValue(CString, CString) {}
     virtual CString isSameVarStringOfSelLineSteelStart(CString) { return CString(); }
 
-    // ---- selected-line properties ----
-    // Queries answer the value every selected bar line shares, or the field's marker (-1; grade 0)
-    // when they differ or none answers. Setters write every selected, unlocked bar line and record
-    // one undo step when any line changed.
-#define VOR_SELLINE_DECLARE(R, query, setter, A, field)                                          \
-    R query() { return R(querySelField(VorSelField::field)); }                                   \
-    void setter(A value) { setSelField(VorSelField::field, double(value)); }
-    VOR_SELLINE_PAIRS(VOR_SELLINE_DECLARE)
-#undef VOR_SELLINE_DECLARE
-    int isSameChaochang_SelLine() { return int(querySelField(VorSelField::Chaochang)); }
-    // The common value of a field (the marker when the selected bars differ or none answers).
-    double querySelField(VorSelField field);
-    // Writes a field into the selected bars under the field's rules.
-    void setSelField(VorSelField field, double value);
-
-    CString isSameMidConnect_NumStringOfSelLine();
-    void setSelLineMidConnect_NumString(CString text);
-    // 1 when a selected bar is a bar group or has a shape of the sub-libraries 109 and 110.
-    int isSameMidConnect_HaveSteelGroupOfSelLine();
-    CSteelRecordId isSameSteelRecordOfSelLIne();
-    void setSelLineSteelRecord(CSteelRecordId id);
-    // "NOTSAME" when the texts differ or no bar is selected.
-    CString isSameVarStringOfSelLine(CString name);
-    // -2.22 when no bar is selected, -1.11 when values differ or a bar lacks the variable.
-    double isSameVarvalueOfSelLine(CString name);
-    double isSameVarvalueEOfSelLine(CString name);
-    void setSelLineVarValue(CString name, CString text);
-    void setSelLineVarValue(CString name, double value);
-    void setSelLineVarValueE(CString name, CString text);
-    void setSelLineVarValueE(CString name, double value);
-    // 1 left only, 2 right only, anything else both: a direction of 16 becomes 8, any other 16.
-    void setSelLineHookDirectFan(unsigned which);
-    // Rows of every selected unlocked line (of any kind); 0 or below does nothing.
-    void setSelLineHighNum(int rows);
-    void setSelLineModelMirrorHor();
-    void setSelLineModelMirrorVer();
-    void setSelLineTextBig();
-    void setSelLineTextSmall();
-    // Every selected line, locked or not, of any kind.
-    virtual void setSelLineTextColor(COLORREF color);
+    // ---- whole-table line properties (the selected lines' own are on CVor_LineSelection) ----
+    // The text height of every unlocked bar line.
     void setAllLineSteelTextHigh(int h);
-    virtual void lockRow();
-    virtual void unlockRow();
-    virtual void lockAllRow();
-    virtual void unlockAllRow();
+    // Locks (unlocks) every line.
+    void lockAllRow();
+    void unlockAllRow();
 
     // Opens the design-parameters dialog on the table (IDOK, IDCANCEL; 0 when none can open).
     int editExVar();
@@ -446,23 +352,9 @@ public:
     void setExVarVal(const CString& name, const CString& text);
     void setExVarVal(const CString& name, double value);
     const std::vector<CVor_Variable*>& getExVars() const { return m_exVars; }
-    // Anchorage and lap lengths in mm under the table's design parameters, from a diameter in mm
-    // as the bar keeps it (6.5 stays 6.5).
-    int getLaeByKanzhen(int grade, float d, int steelType, int seismicClass);
-    int getLa(int grade, float d, int steelType);
-    int getMaoguBeishu(int grade, float d, int steelType);
-    int getLle(int grade, float d, int steelType);
-    int getConnectLen(unsigned type, int grade, float d, int steelType);
-    // The anchorage and lap lengths of one bar: what the page, the cell keywords (la, lae, lae1 to
-    // lae4, lle), the properties pane and the selected-line settings all use.
-    CVor_BarAnchorage barAnchorage(const CVor_Armix& bar);
-    // The joint length of an end connection of the selected bars (their common grade, diameter and
-    // kind): style 1 (lap) is the lap length lle of barAnchorage, style 4 a single-sided lap weld,
-    // any other style a double-sided one.
-    int selLineJointLength(int style);
-    // The text with the anchorage keywords (lae1 to lae4, lae, lle, la) replaced by the bar's lengths,
-    // as a typed cell value and a value given through the selected lines read them.
-    CString resolveAnchorageKeywords(const CVor_Armix& bar, CString text);
+    // The anchorage and lap rules under the table's design parameters (what the page, the cell
+    // keywords, the properties pane and the selected-line settings all use).
+    CVor_AnchorageRules anchorageRules() const;
     // Writes the table's anchorage and lap lengths and cover into the bar's standard variables (la,
     // lae, lle, bhc) so its formulas read them; tables without design parameters leave it.
     virtual void refreshBarDesignValues(CVor_Armix&) {}

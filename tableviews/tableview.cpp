@@ -436,14 +436,14 @@ LRESULT CVor_TableViewBase::OnMoveDown(WPARAM, LPARAM)
 LRESULT CVor_TableViewBase::OnRowLock(WPARAM, LPARAM)
 {
     if (m_table)
-        m_table->lockRow();
+        selection().lockRow();
     return 0;
 }
 
 LRESULT CVor_TableViewBase::OnRowUnLock(WPARAM, LPARAM)
 {
     if (m_table)
-        m_table->unlockRow();
+        selection().unlockRow();
     return 0;
 }
 
@@ -569,7 +569,7 @@ void CVor_TableViewBase::doTextbig()
     if (!m_table)
         return;
     if (m_table->getCurPage() != 0) {
-        m_table->setSelLineTextBig();
+        selection().setSelLineTextBig();
     } else if (CVor_Variable* v = m_table->m_cover.getCurVar()) {
         v->m_txtHigh = int(v->m_txtHigh * 1.1);
     }
@@ -580,7 +580,7 @@ void CVor_TableViewBase::doTextsmall()
     if (!m_table)
         return;
     if (m_table->getCurPage() != 0) {
-        m_table->setSelLineTextSmall();
+        selection().setSelLineTextSmall();
     } else if (CVor_Variable* v = m_table->m_cover.getCurVar()) {
         v->m_txtHigh = int(v->m_txtHigh * 0.9);
     }

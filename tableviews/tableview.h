@@ -64,6 +64,8 @@ public:
 
     CVor_TableBase* getTable() const { return m_table; }
     void setTable(CVor_TableBase* table) { m_table = table; }
+    // The selected lines of the view's table (there must be one).
+    CVor_LineSelection selection() const { return CVor_LineSelection(*m_table); }
     float getHPos() const { return m_hPos; }
     float getVPos() const { return m_vPos; }
     void setScrollPositions(float h, float v);

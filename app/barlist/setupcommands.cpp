@@ -62,11 +62,16 @@ void CVEXASetUpDoc::registerLineCommands()
     ON_UPDATE_COMMAND_UI(32904, [](CCmdUI* ui) { ui->Enable(TRUE); });
 }
 
+CVor_LineSelection CVEXASetUpDoc::selection() const
+{
+    return CVor_LineSelection(*setupTable);
+}
+
 void CVEXASetUpDoc::OnMoreGrade(UINT id)
 {
     int grade = 0;
     if (Vor_GradeOfCommand(id, grade))
-        setupTable->setSelLineGrade(grade);
+        selection().setSelLineGrade(grade);
     tableEdited();
 }
 
@@ -76,23 +81,23 @@ void CVEXASetUpDoc::OnHookStyle(UINT id)
     chosenEnds(left, right);
     if (id == 32903) {
         if (left)
-            setupTable->setSelLineHookLeft(0);
+            selection().setSelLineHookLeft(0);
         if (right)
-            setupTable->setSelLineHookRight(0);
+            selection().setSelLineHookRight(0);
     } else if (id >= 32904 && id <= 32906) {
         const int angle = id == 32904 ? 4 : id == 32905 ? 2 : 1;
         if (left) {
-            setupTable->setSelLineHookLeft(1);
-            setupTable->setSelLineHookLeftAng(angle);
-            setupTable->setSelLineHookLeftDirect(8);
+            selection().setSelLineHookLeft(1);
+            selection().setSelLineHookLeftAng(angle);
+            selection().setSelLineHookLeftDirect(8);
         }
         if (right) {
-            setupTable->setSelLineHookRight(1);
-            setupTable->setSelLineHookRightAng(angle);
-            setupTable->setSelLineHookRightDirect(16);
+            selection().setSelLineHookRight(1);
+            selection().setSelLineHookRightAng(angle);
+            selection().setSelLineHookRightDirect(16);
         }
     } else if (id == 32907) {
-        setupTable->setSelLineHookDirectFan(left && right ? 0 : left ? 1 : 2);
+        selection().setSelLineHookDirectFan(left && right ? 0 : left ? 1 : 2);
     }
     tableEdited();
 }
@@ -104,17 +109,17 @@ void CVEXASetUpDoc::OnConnectStyle(UINT id)
     int style = 0;
     if (Vor_ConnectionOfCommand(id, style)) {
         if (left)
-            setupTable->setSelLineConnect_Style_Left(unsigned(style));
+            selection().setSelLineConnect_Style_Left(unsigned(style));
         if (right)
-            setupTable->setSelLineConnect_Style_Right(unsigned(style));
+            selection().setSelLineConnect_Style_Right(unsigned(style));
     } else if (id == 32937) {
         // Each end is turned on where the selection has it off everywhere, else off.
-        const int l = setupTable->isSameConnect_SiKou_LeftOfSelLine();
-        const int r = setupTable->isSameConnect_SiKou_RightOfSelLine();
+        const int l = selection().isSameConnect_SiKou_LeftOfSelLine();
+        const int r = selection().isSameConnect_SiKou_RightOfSelLine();
         if (left)
-            setupTable->setSelLineConnect_SiKou_Left(l == 0 ? 1 : 0);
+            selection().setSelLineConnect_SiKou_Left(l == 0 ? 1 : 0);
         if (right)
-            setupTable->setSelLineConnect_SiKou_Right(r == 0 ? 1 : 0);
+            selection().setSelLineConnect_SiKou_Right(r == 0 ? 1 : 0);
     }
     tableEdited();
 }
@@ -144,27 +149,27 @@ void CVEXASetUpDoc::mirrored()
 
 void CVEXASetUpDoc::OnMirrorHor()
 {
-    setupTable->setSelLineModelMirrorHor();
+    selection().setSelLineModelMirrorHor();
     mirrored();
 }
 
 void CVEXASetUpDoc::OnMirrorVer()
 {
-    setupTable->setSelLineModelMirrorVer();
+    selection().setSelLineModelMirrorVer();
     mirrored();
 }
 
 void CVEXASetUpDoc::OnAutoCalLength()
 {
-    if (setupTable->isSameAutoCalOfLine() == 1) {
-        setupTable->setSelLineAutoCal(0);
+    if (selection().isSameAutoCalOfLine() == 1) {
+        selection().setSelLineAutoCal(0);
         setupTable->setCurCol(5);
         const std::vector<CView*>& views = GetViews();
         if (!views.empty())
             if (auto* view = dynamic_cast<CVor_TableViewBase*>(views.front()))
                 view->EditCell(setupTable->getCurRow(), 5, CPoint(0, 0));
     } else {
-        setupTable->setSelLineAutoCal(1);
+        selection().setSelLineAutoCal(1);
     }
     SetModifiedFlag(TRUE);
     UpdateAllViews();

@@ -21,6 +21,7 @@
 class BridgeDocument;
 class QWidget;
 class CVor_SetupTable;
+class CVor_LineSelection;
 class CVor_SLSumaryTable;
 class CVor_SLSumaryJTtable;
 class CVor_SortTabrix;
@@ -110,6 +111,8 @@ public:
 
     // ---- the tables (owned; the derived ones live as long as the document) ----
     CVor_SetupTable* getSetupTable() const { return setupTable; }
+    // The selected lines of the bar list.
+    CVor_LineSelection selection() const;
     CVor_SetupTable* setupTable = nullptr;
     CVor_SLSumaryTable* summaryTable = nullptr;
     CVor_SLSumaryJTtable* jointTable = nullptr;

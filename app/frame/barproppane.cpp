@@ -261,6 +261,11 @@ QWidget* CSteelPropertiesPane::createClient()
     return m_grid;
 }
 
+CVor_LineSelection CSteelPropertiesPane::selection() const
+{
+    return CVor_LineSelection(*m_pTable);
+}
+
 bool CSteelPropertiesPane::isSetupTable() const
 {
     return dynamic_cast<CVor_SetupTable*>(m_pTable) != nullptr;
@@ -393,8 +398,8 @@ void CSteelPropertiesPane::buildSteelPage()
         int first;
         const char16_t* caption;
         int presence;
-    } hooks[2] = {{ID_HOOK_L, u"端头一", m_pTable->isSameHookLeftOfSelLine()},
-                  {ID_HOOK_R, u"端头二", m_pTable->isSameHookRightOfSelLine()}};
+    } hooks[2] = {{ID_HOOK_L, u"端头一", selection().isSameHookLeftOfSelLine()},
+                  {ID_HOOK_R, u"端头二", selection().isSameHookRightOfSelLine()}};
     for (const auto& h : hooks) {
         // Ends whose hook presence differs among the selected bars have no group.
         if (h.presence < 0)
@@ -432,7 +437,7 @@ void CSteelPropertiesPane::buildSteelPage()
     g.addItem(ID_MID_NUMSTRING, Grid::Text, u(u"人工填写"), QString(), ID_MID);
     refreshSteelPage();
     m_filling = false;
-    if (m_pTable->isSameMidConnect_HaveSteelGroupOfSelLine() != 0)
+    if (selection().isSameMidConnect_HaveSteelGroupOfSelLine() != 0)
         g.setItemHidden(ID_MID, true);
     g.selectItem(ID_NUMBER);
 }
@@ -443,6 +448,7 @@ int CSteelPropertiesPane::refreshSteelPage()
         return 0;
     Grid& g = *m_grid;
     CVor_TableBase& t = *m_pTable;
+    const CVor_LineSelection sel = selection();
     const int row = t.getSelectRow();
     CVor_Armix* bar = t.getSteel(row);
     // Rows made or expanded here are no user's doing.
@@ -452,14 +458,14 @@ int CSteelPropertiesPane::refreshSteelPage()
     g.setValue(ID_NUMBER, Vor_ToQString(bar->getSteelId()));
     g.setItemHidden(ID_NUMBER, t.isMultSelect() != 0);
 
-    const int m = t.isSameMultVarOfSelLine();
+    const int m = sel.isSameMultVarOfSelLine();
     if (m >= 0)
         g.setChecked(ID_MULTVAR, m != 0);
     g.setItemHidden(ID_MULTVAR, m < 0);
-    g.setNumber(ID_GROUP, t.isSameGroupOfSelLine());
+    g.setNumber(ID_GROUP, sel.isSameGroupOfSelLine());
     g.setItemHidden(ID_GROUP, m < 1);
 
-    const int count = t.isSameGenshuOfselLine();
+    const int count = sel.isSameGenshuOfselLine();
     if (count < 0)
         g.setValue(ID_COUNT, QString());
     else
@@ -476,8 +482,8 @@ int CSteelPropertiesPane::refreshSteelPage()
         buildStartRows();
     }
     buildShapeRows();
-    fillHooks(ID_HOOK_L, t.isSameHookLeftOfSelLine());
-    fillHooks(ID_HOOK_R, t.isSameHookRightOfSelLine());
+    fillHooks(ID_HOOK_L, sel.isSameHookLeftOfSelLine());
+    fillHooks(ID_HOOK_R, sel.isSameHookRightOfSelLine());
     fillConnection(ID_CONN_L);
     fillConnection(ID_CONN_R);
     m_filling = wasFilling;
@@ -487,8 +493,8 @@ int CSteelPropertiesPane::refreshSteelPage()
 void CSteelPropertiesPane::fillSpec()
 {
     Grid& g = *m_grid;
-    CVor_TableBase& t = *m_pTable;
-    const int grade = t.isSameGradeOfSelLine();
+    const CVor_LineSelection sel = selection();
+    const int grade = sel.isSameGradeOfSelLine();
     const bool truss = Steel_IsTrussSeries(grade) != 0;
     g.setChoice(ID_GRADE, grade);
     g.setCaption(ID_GRADE, truss ? u(u"桁架系列") : u(u"级别"));
@@ -496,14 +502,14 @@ void CSteelPropertiesPane::fillSpec()
         g.setValue(ID_GRADE, Vor_ToQString(Steel_GradeInputToken(grade)));
     g.setReadOnly(ID_GRADE, truss);
 
-    const double dn = t.querySelField(VorSelField::DN);
+    const double dn = sel.querySelField(VorSelField::DN);
     g.setValue(ID_DN, dn > 0 ? oneDecimal(dn) : QString());
     g.setCaption(ID_DN, truss ? u(u"桁架高度(mm)") : u(u"直径(mm)"));
     g.setReadOnly(ID_DN, truss);
     g.setToolTip(ID_DN, truss ? u(u"在规格列输入完整桁架型号，如 B80、D240。米重按 PDF 的 A～G 102 型号计算。")
                               : QString());
 
-    g.setChoice(ID_STEELTYPE, t.isSameSteelTypeOfSelLine());
+    g.setChoice(ID_STEELTYPE, sel.isSameSteelTypeOfSelLine());
     if (truss)
         g.setValue(ID_STEELTYPE, u(u"钢筋桁架"));
     g.setReadOnly(ID_STEELTYPE, truss);
@@ -512,8 +518,8 @@ void CSteelPropertiesPane::fillSpec()
 void CSteelPropertiesPane::fillLength()
 {
     Grid& g = *m_grid;
-    CVor_TableBase& t = *m_pTable;
-    const int a = t.isSameAutoCalOfLine();
+    const CVor_LineSelection sel = selection();
+    const int a = sel.isSameAutoCalOfLine();
     if (a < 0) {
         for (int id : {ID_AUTOCAL, ID_LENGTH, ID_OUTDIM, ID_CALTYPE})
             g.setItemHidden(id, true);
@@ -521,11 +527,11 @@ void CSteelPropertiesPane::fillLength()
     }
     g.setChecked(ID_AUTOCAL, a != 0);
     g.setItemHidden(ID_AUTOCAL, false);
-    const int length = t.isSameDlLengthOfSelLine();
+    const int length = sel.isSameDlLengthOfSelLine();
     g.setValue(ID_LENGTH, length < 0 ? QString() : QString::asprintf("%.0f", double(length)));
     g.setItemHidden(ID_LENGTH, a != 0);
-    g.setChoice(ID_OUTDIM, t.isSameOutDimOfLine());
-    g.setChoice(ID_CALTYPE, t.isSameSteelTypeOfLine());
+    g.setChoice(ID_OUTDIM, sel.isSameOutDimOfLine());
+    g.setChoice(ID_CALTYPE, sel.isSameSteelTypeOfLine());
     g.setItemHidden(ID_OUTDIM, a == 0);
     g.setItemHidden(ID_CALTYPE, a == 0);
 }
@@ -533,17 +539,17 @@ void CSteelPropertiesPane::fillLength()
 void CSteelPropertiesPane::fillMid()
 {
     Grid& g = *m_grid;
-    CVor_TableBase& t = *m_pTable;
+    const CVor_LineSelection sel = selection();
     g.setItemHidden(ID_MID, false);
     g.setItemHidden(ID_MID_STATE, false);
-    const int st = t.isSameMidConnect_StateOfSelLine();
+    const int st = sel.isSameMidConnect_StateOfSelLine();
     g.setChoice(ID_MID_STATE, st);
     if (st != 0) {
-        const int ac = t.isSameMidConnect_AutoCalOfSelLine();
-        g.setChoice(ID_MID_STYLE, t.isSameMidConnect_StyleOfSelLine());
+        const int ac = sel.isSameMidConnect_AutoCalOfSelLine();
+        g.setChoice(ID_MID_STYLE, sel.isSameMidConnect_StyleOfSelLine());
         g.setChoice(ID_MID_AUTOCAL, ac);
-        g.setNumber(ID_MID_DINGCHI, t.isSameMidConnect_DingChiOfSelLine());
-        g.setValue(ID_MID_NUMSTRING, Vor_ToQString(t.isSameMidConnect_NumStringOfSelLine()));
+        g.setNumber(ID_MID_DINGCHI, sel.isSameMidConnect_DingChiOfSelLine());
+        g.setValue(ID_MID_NUMSTRING, Vor_ToQString(sel.isSameMidConnect_NumStringOfSelLine()));
         g.setItemHidden(ID_MID_STYLE, false);
         g.setItemHidden(ID_MID_AUTOCAL, false);
         g.setItemHidden(ID_MID_DINGCHI, ac == 0);
@@ -557,15 +563,15 @@ void CSteelPropertiesPane::fillMid()
 void CSteelPropertiesPane::fillHooks(int first, int presence)
 {
     Grid& g = *m_grid;
-    CVor_TableBase& t = *m_pTable;
+    const CVor_LineSelection sel = selection();
     if (!g.contains(first))
         return;
     const bool left = first == ID_HOOK_L;
     if (presence >= 0)
         g.setChecked(first, presence != 0);
     g.setItemHidden(first, presence < 0);
-    g.setChoice(first + 1, left ? t.isSameHookLeftAngOfSelLine() : t.isSameHookRightAngOfSelLine());
-    g.setChoice(first + 2, left ? t.isSameHookLeftDirectOfSelLine() : t.isSameHookRightDirectOfSelLine());
+    g.setChoice(first + 1, left ? sel.isSameHookLeftAngOfSelLine() : sel.isSameHookRightAngOfSelLine());
+    g.setChoice(first + 2, left ? sel.isSameHookLeftDirectOfSelLine() : sel.isSameHookRightDirectOfSelLine());
     g.setItemHidden(first + 1, presence < 1);
     g.setItemHidden(first + 2, presence < 1);
 }
@@ -573,11 +579,11 @@ void CSteelPropertiesPane::fillHooks(int first, int presence)
 void CSteelPropertiesPane::fillConnection(int first)
 {
     Grid& g = *m_grid;
-    CVor_TableBase& t = *m_pTable;
+    const CVor_LineSelection sel = selection();
     const bool left = first == ID_CONN_L;
-    const int s = left ? t.isSameConnect_Style_LeftOfSelLine() : t.isSameConnect_Style_RightOfSelLine();
+    const int s = left ? sel.isSameConnect_Style_LeftOfSelLine() : sel.isSameConnect_Style_RightOfSelLine();
     g.setChoice(first, s);
-    const int len = left ? t.isSameConnect_Len_LeftOfSelLine() : t.isSameConnect_Len_RightOfSelLine();
+    const int len = left ? sel.isSameConnect_Len_LeftOfSelLine() : sel.isSameConnect_Len_RightOfSelLine();
     if (len < 0)
         g.setValue(first + 1, QString());
     else
@@ -585,12 +591,12 @@ void CSteelPropertiesPane::fillConnection(int first)
     g.setCaption(first + 1, s < 2 ? u(u"连接长度") : u(u"连接留量"));
     g.setItemButtonEnabled(first + 1, s == 1 || s == 4 || s == 5);
     g.setItemHidden(first + 1, s == 0);
-    g.setChoice(first + 2, left ? t.isSameConnect_State_LeftOfSelLine() : t.isSameConnect_State_RightOfSelLine());
+    g.setChoice(first + 2, left ? sel.isSameConnect_State_LeftOfSelLine() : sel.isSameConnect_State_RightOfSelLine());
     g.setItemHidden(first + 2, s == 0);
-    g.setChoice(first + 3, left ? t.isSameConnect_SiKou_LeftOfSelLine() : t.isSameConnect_SiKou_RightOfSelLine());
+    g.setChoice(first + 3, left ? sel.isSameConnect_SiKou_LeftOfSelLine() : sel.isSameConnect_SiKou_RightOfSelLine());
     g.setChoice(first + 4,
-                left ? t.isSameConnect_SiKouOrther_LeftOfSelLine() : t.isSameConnect_SiKouOrther_RightOfSelLine());
-    g.setChoice(first + 5, tenths(t.querySelField(left ? VorSelField::ConnDNOrtherL : VorSelField::ConnDNOrtherR)));
+                left ? sel.isSameConnect_SiKouOrther_LeftOfSelLine() : sel.isSameConnect_SiKouOrther_RightOfSelLine());
+    g.setChoice(first + 5, tenths(sel.querySelField(left ? VorSelField::ConnDNOrtherL : VorSelField::ConnDNOrtherR)));
     for (int k = 3; k <= 5; ++k)
         g.setItemHidden(first + k, s < 7);
 }
@@ -635,6 +641,7 @@ void CSteelPropertiesPane::buildStartRows()
 {
     Grid& g = *m_grid;
     CVor_TableBase& t = *m_pTable;
+    const CVor_LineSelection sel = selection();
     if (!g.contains(CAT_START))
         return;
     const CSteelRecordId id = t.isSameSteelStartOfSelLIne();
@@ -649,7 +656,7 @@ void CSteelPropertiesPane::buildStartRows()
             if (!v || v->m_varType <= 1)
                 continue;
             const QString value = v->m_varType == VOR_VAR_TEXT ? Vor_ToQString(ref->getVarString(v->m_text))
-                                                                : varText(t.isSameVarvalueOfSelLine(v->m_text));
+                                                                : varText(sel.isSameVarvalueOfSelLine(v->m_text));
             rows.push_back({Vor_ToQString(v->m_text), value, QString()});
         }
     }
@@ -671,10 +678,11 @@ void CSteelPropertiesPane::buildShapeRows()
 {
     Grid& g = *m_grid;
     CVor_TableBase& t = *m_pTable;
-    const CSteelRecordId id = t.isSameSteelRecordOfSelLIne();
+    const CVor_LineSelection sel = selection();
+    const CSteelRecordId id = sel.isSameSteelRecordOfSelLIne();
     CVor_Armix* bar = t.getSteel(t.getSelectRow());
     CVor_ModelRecord* record = id.mainId >= 0 && id.subId >= 0 && bar ? bar->getRecord() : nullptr;
-    const bool multi = t.isSameMultVarOfSelLine() != 0;
+    const bool multi = sel.isSameMultVarOfSelLine() != 0;
     std::vector<VarRow> rows;
     if (bar) {
         CVor_VariableArray* vars = bar->getVarArray();
@@ -682,8 +690,8 @@ void CSteelPropertiesPane::buildShapeRows()
             CVor_Variable* v = vars->GetAt(i);
             if (!v || v->m_varType <= 1)
                 continue;
-            rows.push_back({Vor_ToQString(v->m_text), varText(t.isSameVarvalueOfSelLine(v->m_text)),
-                            multi ? varText(t.isSameVarvalueEOfSelLine(v->m_text)) : QString()});
+            rows.push_back({Vor_ToQString(v->m_text), varText(sel.isSameVarvalueOfSelLine(v->m_text)),
+                            multi ? varText(sel.isSameVarvalueEOfSelLine(v->m_text)) : QString()});
         }
     }
     const QString valueCaption = multi ? u(u"起始值") : u(u"变量值");
@@ -716,13 +724,13 @@ void CSteelPropertiesPane::onExpandedChanged(int id, bool expanded)
 
 void CSteelPropertiesPane::connectionLength(int item)
 {
-    CVor_TableBase& t = *m_pTable;
+    const CVor_LineSelection sel = selection();
     const int s = m_grid->choice(item - 1, -1);
-    const int length = t.selLineJointLength(s);
+    const int length = sel.selLineJointLength(s);
     if (item == ID_CONN_L + 1)
-        t.setSelLineConnect_Len_Left(length);
+        sel.setSelLineConnect_Len_Left(length);
     else
-        t.setSelLineConnect_Len_Right(length);
+        sel.setSelLineConnect_Len_Right(length);
     m_grid->setNumber(item, length);
 }
 
@@ -731,11 +739,12 @@ void CSteelPropertiesPane::onButtonClicked(int id)
     if (!m_pTable)
         return;
     CVor_TableBase& t = *m_pTable;
+    const CVor_LineSelection sel = selection();
     switch (id) {
     case ID_SHAPE: {
         CSteelRecordId picked(-1, -1);
         if (shapePicker()(&picked) == 1) {
-            t.setSelLineSteelRecord(picked);
+            sel.setSelLineSteelRecord(picked);
             refreshSteelPage();
         }
         return;
@@ -745,8 +754,8 @@ void CSteelPropertiesPane::onButtonClicked(int id)
         connectionLength(id);
         return;
     // The flip buttons act as a changed value does.
-    case ID_SHAPE_MIRROR_H: t.setSelLineModelMirrorHor(); break;
-    case ID_SHAPE_MIRROR_V: t.setSelLineModelMirrorVer(); break;
+    case ID_SHAPE_MIRROR_H: sel.setSelLineModelMirrorHor(); break;
+    case ID_SHAPE_MIRROR_V: sel.setSelLineModelMirrorVer(); break;
     case ID_START_MIRROR_H: t.setSelLineStartMirrorHor(); break;
     default: break;
     }
@@ -762,6 +771,7 @@ void CSteelPropertiesPane::onItemChanged(int id)
         return;
     Grid& g = *m_grid;
     CVor_TableBase& t = *m_pTable;
+    const CVor_LineSelection sel = selection();
     const int choice = g.choice(id, -1);
     const bool checked = g.isChecked(id);
     const QString text = g.value(id);
@@ -774,11 +784,11 @@ void CSteelPropertiesPane::onItemChanged(int id)
         // The name is the value of the row above in the tree.
         const CString name = Vor_FromQString(g.value(id - (base == ID_VAR_VALUE_E ? 2 : 1)));
         if (base == ID_VAR_VALUE) {
-            t.setSelLineVarValue(name, ctext);
-            if (t.isSameMultVarOfSelLine() != 0)
-                g.setValue(id + 1, varText(t.isSameVarvalueEOfSelLine(name)));
+            sel.setSelLineVarValue(name, ctext);
+            if (sel.isSameMultVarOfSelLine() != 0)
+                g.setValue(id + 1, varText(sel.isSameVarvalueEOfSelLine(name)));
         } else if (base == ID_VAR_VALUE_E) {
-            t.setSelLineVarValueE(name, ctext);
+            sel.setSelLineVarValueE(name, ctext);
         } else if (base == ID_START_VAR_VALUE) {
             t.setSelLineSteelStartVarValue(name, ctext);
         }
@@ -806,54 +816,54 @@ void CSteelPropertiesPane::onItemChanged(int id)
         break;
     }
     case ID_MULTVAR:
-        t.setSelLineMultVar(checked ? 1 : 0);
+        sel.setSelLineMultVar(checked ? 1 : 0);
         refreshSteelPage();
         break;
-    case ID_GROUP: t.setSelLineGroup(int(g.number(id))); break;
+    case ID_GROUP: sel.setSelLineGroup(int(g.number(id))); break;
     case ID_AUTOCAL: {
         const int v = checked ? 1 : 0;
-        t.setSelLineAutoCal(v);
+        sel.setSelLineAutoCal(v);
         g.setItemHidden(ID_LENGTH, v != 0);
         g.setItemHidden(ID_OUTDIM, v == 0);
         g.setItemHidden(ID_CALTYPE, v == 0);
         break;
     }
-    case ID_LENGTH: t.setSelLineDlLength(int(g.number(id))); break;
-    case ID_COUNT: t.setSellineGenshu(int(g.number(id))); break;
-    case ID_OUTDIM: t.setSelLineOutDim(choice); break;
-    case ID_CALTYPE: t.setSelLineSteelCalType(unsigned(choice)); break;
-    case ID_GRADE: t.setSelLineGrade(choice); break;
+    case ID_LENGTH: sel.setSelLineDlLength(int(g.number(id))); break;
+    case ID_COUNT: sel.setSellineGenshu(int(g.number(id))); break;
+    case ID_OUTDIM: sel.setSelLineOutDim(choice); break;
+    case ID_CALTYPE: sel.setSelLineSteelCalType(unsigned(choice)); break;
+    case ID_GRADE: sel.setSelLineGrade(choice); break;
     case ID_DN: {
         const double d = leadingNumber(text);
         if (d > 0)
-            t.setSelLineDN(float(d));
+            sel.setSelLineDN(float(d));
         fillSpec();
         break;
     }
-    case ID_STEELTYPE: t.setSelLineSteelType(choice); break;
+    case ID_STEELTYPE: sel.setSelLineSteelType(choice); break;
     case ID_DIST_MI: t.setSelLineDistMi(ctext); break;
     case ID_DIST_FEI: t.setSelLineDistFei(ctext); break;
     case ID_DIST_DA: t.setSelLineDistDa(ctext); break;
     case ID_HOOK_L:
     case ID_HOOK_R:
         if (id == ID_HOOK_L)
-            t.setSelLineHookLeft(checked ? 1 : 0);
+            sel.setSelLineHookLeft(checked ? 1 : 0);
         else
-            t.setSelLineHookRight(checked ? 1 : 0);
+            sel.setSelLineHookRight(checked ? 1 : 0);
         g.setItemHidden(id + 1, !checked);
         g.setItemHidden(id + 2, !checked);
         break;
-    case ID_HOOK_L + 1: t.setSelLineHookLeftAng(choice); break;
-    case ID_HOOK_L + 2: t.setSelLineHookLeftDirect(choice); break;
-    case ID_HOOK_R + 1: t.setSelLineHookRightAng(choice); break;
-    case ID_HOOK_R + 2: t.setSelLineHookRightDirect(choice); break;
+    case ID_HOOK_L + 1: sel.setSelLineHookLeftAng(choice); break;
+    case ID_HOOK_L + 2: sel.setSelLineHookLeftDirect(choice); break;
+    case ID_HOOK_R + 1: sel.setSelLineHookRightAng(choice); break;
+    case ID_HOOK_R + 2: sel.setSelLineHookRightDirect(choice); break;
     case ID_CONN_L:
     case ID_CONN_R: {
         const int v = choice;
         if (id == ID_CONN_L)
-            t.setSelLineConnect_Style_Left(unsigned(v));
+            sel.setSelLineConnect_Style_Left(unsigned(v));
         else
-            t.setSelLineConnect_Style_Right(unsigned(v));
+            sel.setSelLineConnect_Style_Right(unsigned(v));
         g.setItemHidden(id + 1, v == 0);
         g.setItemHidden(id + 2, v == 0);
         g.setItemButtonEnabled(id + 1, v == 1 || v == 4 || v == 5);
@@ -862,37 +872,37 @@ void CSteelPropertiesPane::onItemChanged(int id)
             g.setItemHidden(id + k, v < 7);
         break;
     }
-    case ID_CONN_L + 1: t.setSelLineConnect_Len_Left(int(g.number(id))); break;
-    case ID_CONN_R + 1: t.setSelLineConnect_Len_Right(int(g.number(id))); break;
-    case ID_CONN_L + 2: t.setSelLineConnect_State_Left(choice); break;
-    case ID_CONN_R + 2: t.setSelLineConnect_State_Right(choice); break;
-    case ID_CONN_L + 3: t.setSelLineConnect_SiKou_Left(choice); break;
-    case ID_CONN_R + 3: t.setSelLineConnect_SiKou_Right(choice); break;
-    case ID_CONN_L + 4: t.setSelLineConnect_SiKouOrther_Left(choice); break;
-    case ID_CONN_R + 4: t.setSelLineConnect_SiKouOrther_Right(choice); break;
-    case ID_CONN_L + 5: t.setSelLineConnect_DNOrther_Left(float(choice) / 10.0f); break;
-    case ID_CONN_R + 5: t.setSelLineConnect_DNOrther_Right(float(choice) / 10.0f); break;
+    case ID_CONN_L + 1: sel.setSelLineConnect_Len_Left(int(g.number(id))); break;
+    case ID_CONN_R + 1: sel.setSelLineConnect_Len_Right(int(g.number(id))); break;
+    case ID_CONN_L + 2: sel.setSelLineConnect_State_Left(choice); break;
+    case ID_CONN_R + 2: sel.setSelLineConnect_State_Right(choice); break;
+    case ID_CONN_L + 3: sel.setSelLineConnect_SiKou_Left(choice); break;
+    case ID_CONN_R + 3: sel.setSelLineConnect_SiKou_Right(choice); break;
+    case ID_CONN_L + 4: sel.setSelLineConnect_SiKouOrther_Left(choice); break;
+    case ID_CONN_R + 4: sel.setSelLineConnect_SiKouOrther_Right(choice); break;
+    case ID_CONN_L + 5: sel.setSelLineConnect_DNOrther_Left(float(choice) / 10.0f); break;
+    case ID_CONN_R + 5: sel.setSelLineConnect_DNOrther_Right(float(choice) / 10.0f); break;
     case ID_MID_STATE:
         markStale();
-        t.setSelLineMidConnect_State(choice);
+        sel.setSelLineMidConnect_State(choice);
         refreshSteelPage();
         break;
     case ID_MID_STYLE:
         markStale();
-        t.setSelLineMidConnect_Style(unsigned(choice));
+        sel.setSelLineMidConnect_Style(unsigned(choice));
         break;
     case ID_MID_AUTOCAL:
         markStale();
-        t.setSelLineMidConnect_AutoCal(choice);
+        sel.setSelLineMidConnect_AutoCal(choice);
         refreshSteelPage();
         break;
     case ID_MID_DINGCHI:
         markStale();
-        t.setSelLineMidConnect_DingChi(int(g.number(id)));
+        sel.setSelLineMidConnect_DingChi(int(g.number(id)));
         break;
     case ID_MID_NUMSTRING:
         markStale();
-        t.setSelLineMidConnect_NumString(ctext);
+        sel.setSelLineMidConnect_NumString(ctext);
         break;
     default: break;
     }

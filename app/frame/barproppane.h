@@ -22,6 +22,7 @@
 class CWnd;
 class CVor_PropertyGrid;
 class CVor_TableBase;
+class CVor_LineSelection;
 class CVor_ModelRecord;
 
 class CSteelPropertiesPane : public CPaneView
@@ -135,6 +136,8 @@ protected:
     QWidget* createClient() override;
 
 private:
+    // The selected lines of m_pTable (there must be one): what the bar page reads and writes.
+    CVor_LineSelection selection() const;
     bool hasBarRow() const;
     bool isSetupTable() const;
     bool isProcessTable() const;

@@ -428,17 +428,17 @@ void CVor_TableDocument::tableEdited()
 
 void CVor_TableDocument::OnLineAttribute(UINT id)
 {
-    CVor_TableBase* table = listTable();
+    const CVor_LineSelection sel(*listTable());
     int grade = 0;
     float diameter = 0;
     if (Vor_GradeOfCommand(id, grade))
-        table->setSelLineGrade(grade);
+        sel.setSelLineGrade(grade);
     else if (Vor_DiameterOfCommand(id, diameter))
-        table->setSelLineDN(diameter);
+        sel.setSelLineDN(diameter);
     else if (id == 32850 || id == 32851)
-        table->setSelLineSteelType(id == 32851 ? 1 : 0);
+        sel.setSelLineSteelType(id == 32851 ? 1 : 0);
     else if (id == 32852)
-        table->setSelLineMultVar(m_kind.scaledBarToggles ? !table->isSameMultVarOfSelLine() : 1);
+        sel.setSelLineMultVar(m_kind.scaledBarToggles ? !sel.isSameMultVarOfSelLine() : 1);
     else
         return;
     tableEdited();

@@ -23,13 +23,13 @@ void CVEXATableTarget::doTextsmall() { view->doTextsmall(); }
 void CVEXATableTarget::setSelLineTextColor(COLORREF color)
 {
     if (view->getTable())
-        view->getTable()->setSelLineTextColor(color);
+        view->selection().setSelLineTextColor(color);
 }
 
 void CVEXATableTarget::setSelLineHighNum(int rows)
 {
     if (view->getTable())
-        view->getTable()->setSelLineHighNum(rows);
+        view->selection().setSelLineHighNum(rows);
 }
 
 void CVEXATableTarget::repaint() { view->Invalidate(TRUE); }

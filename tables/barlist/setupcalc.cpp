@@ -32,16 +32,17 @@ bool isLapStyle(int style)
 
 void CVor_SetupTable::calSellineSteelJieTouMaogu()
 {
-    const int left = isSameConnect_Style_LeftOfSelLine();
-    const int right = isSameConnect_Style_RightOfSelLine();
+    const CVor_LineSelection sel(*this);
+    const int left = sel.isSameConnect_Style_LeftOfSelLine();
+    const int right = sel.isSameConnect_Style_RightOfSelLine();
     const int style = isLapStyle(left) ? left : isLapStyle(right) ? right : 1;
-    const int length = selLineJointLength(style);
+    const int length = sel.selLineJointLength(style);
     if (length <= 0)
         return;
     if (left == style)
-        setSelLineConnect_Len_Left(length);
+        sel.setSelLineConnect_Len_Left(length);
     if (right == style)
-        setSelLineConnect_Len_Right(length);
+        sel.setSelLineConnect_Len_Right(length);
 }
 
 // ---- batch mid-length splices ----

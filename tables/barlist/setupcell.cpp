@@ -310,7 +310,8 @@ int CVor_SetupTable::applyVariableText(CVor_Steel& bar, CVor_Variable* var, CStr
     }
     const int sep = firstOf(text, "~',;");
     const int stirrup = bar.isGuJin();
-    auto resolve = [&](const CString& s) { return resolveAnchorageKeywords(bar, s); };
+    const CVor_AnchorageRules rules = anchorageRules();
+    auto resolve = [&](const CString& s) { return rules.resolveAnchorageKeywords(bar, s); };
     auto valueOf = [&](const CString& typedText) {
         const double typed = std::atof(typedText.GetString());
         double value = bar.calVarValue(resolve(typedText), 0);

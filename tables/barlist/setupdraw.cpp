@@ -694,21 +694,5 @@ void CVor_SetupTable::refreshBarDesignValues(CVor_Armix& bar)
 
 void CVor_SetupTable::refreshDesignValues(CVor_Armix& bar, double k4)
 {
-    const int grade = bar.getGrade();
-    if (grade < 53 || grade > 56) {
-        const bool custom = getExVarVal("图集版本") == 3 && getExVarVal("自定义锚固") <= 0;
-        const CVor_BarAnchorage a = barAnchorage(bar);
-        const double lae = a.lae * k4;
-        if (!(custom && lae <= 0))
-            bar.setLae(float(lae));
-        const double la = a.la;
-        if (!(custom && la <= 0))
-            bar.setLa(float(la));
-        const double lle = a.lle * k4;
-        if (!(custom && lle <= 0))
-            bar.setLle(float(lle));
-    }
-    const double cover = getExVarVal("保护层") * k4;
-    if (cover > 0)
-        bar.setBhc(float(cover));
+    anchorageRules().writeDesignValues(bar, k4);
 }

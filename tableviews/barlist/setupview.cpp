@@ -747,26 +747,26 @@ void CVor_SetupView2::OnKeyUp(UINT key, UINT repeat, UINT flags)
             const bool star = isStar(key);
             acted = true;
             switch (col) {
-            case VOR_COL_SPEC: t->setSelLineGrade(star ? 2 : 1); break;
+            case VOR_COL_SPEC: CVor_LineSelection(*t).setSelLineGrade(star ? 2 : 1); break;
             case VOR_COL_SHAPE:
                 if (star)
-                    t->setSelLineModelMirrorVer();
+                    CVor_LineSelection(*t).setSelLineModelMirrorVer();
                 else
-                    t->setSelLineModelMirrorHor();
+                    CVor_LineSelection(*t).setSelLineModelMirrorHor();
                 break;
-            case VOR_COL_LENGTH: t->setSelLineAutoCal(star ? 0 : 1); break;
+            case VOR_COL_LENGTH: CVor_LineSelection(*t).setSelLineAutoCal(star ? 0 : 1); break;
             case VOR_COL_PERMEMBER: t->calSellineSteelGenshu(star ? 1 : 0); break;
             default: acted = false; break;
             }
         } else if (key == VK_OEM_1) {
             if (bar && col >= VOR_COL_SHAPE && col <= VOR_COL_PERMEMBER) {
-                t->setSelLineMultVar(0);
+                CVor_LineSelection(*t).setSelLineMultVar(0);
                 acted = true;
             }
         } else if (key == VK_OEM_7) {
             TabEditShapeVar();
             if (bar && col >= VOR_COL_SHAPE && col <= VOR_COL_PERMEMBER)
-                t->setSelLineMultVar(1);
+                CVor_LineSelection(*t).setSelLineMultVar(1);
             acted = true;
         }
         if (acted)

@@ -134,25 +134,25 @@ TEST_F(Lines, ConnectionsAndTheReverseThread)
 {
     held = Qt::ShiftModifier;
     run(32935); // taper-thread sleeve, right end
-    EXPECT_EQ(doc.setupTable->isSameConnect_Style_RightOfSelLine(), 7);
-    EXPECT_NE(doc.setupTable->isSameConnect_Style_LeftOfSelLine(), 7);
+    EXPECT_EQ(doc.selection().isSameConnect_Style_RightOfSelLine(), 7);
+    EXPECT_NE(doc.selection().isSameConnect_Style_LeftOfSelLine(), 7);
     held = Qt::NoModifier;
     run(32932);
-    EXPECT_EQ(doc.setupTable->isSameConnect_Style_LeftOfSelLine(), 4);
-    EXPECT_EQ(doc.setupTable->isSameConnect_Style_RightOfSelLine(), 4);
+    EXPECT_EQ(doc.selection().isSameConnect_Style_LeftOfSelLine(), 4);
+    EXPECT_EQ(doc.selection().isSameConnect_Style_RightOfSelLine(), 4);
     // Left ends set, right ends clear: both ends chosen give 0 and 1.
-    doc.setupTable->setSelLineConnect_SiKou_Left(1);
-    doc.setupTable->setSelLineConnect_SiKou_Right(0);
+    doc.selection().setSelLineConnect_SiKou_Left(1);
+    doc.selection().setSelLineConnect_SiKou_Right(0);
     run(32937);
-    EXPECT_EQ(doc.setupTable->isSameConnect_SiKou_LeftOfSelLine(), 0);
-    EXPECT_EQ(doc.setupTable->isSameConnect_SiKou_RightOfSelLine(), 1);
+    EXPECT_EQ(doc.selection().isSameConnect_SiKou_LeftOfSelLine(), 0);
+    EXPECT_EQ(doc.selection().isSameConnect_SiKou_RightOfSelLine(), 1);
     // A mixed left end counts as set: it becomes 0.
     select({1});
-    doc.setupTable->setSelLineConnect_SiKou_Left(1);
+    doc.selection().setSelLineConnect_SiKou_Left(1);
     select({1, 2});
     held = Qt::ControlModifier;
     run(32937);
-    EXPECT_EQ(doc.setupTable->isSameConnect_SiKou_LeftOfSelLine(), 0);
+    EXPECT_EQ(doc.selection().isSameConnect_SiKou_LeftOfSelLine(), 0);
 }
 
 TEST_F(Lines, GradesDiametersAndTheEmptyCommand)

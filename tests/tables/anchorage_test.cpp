@@ -55,12 +55,12 @@ TEST(Anchorage, CustomMultiplesFromTheDesignParameters)
     t.setExVarVal("四级钢锚固", 40.0);
     t.setExVarVal("一级钢锚固", 30.0);
     for (int seismic : {1, 2, 3, 4})
-        EXPECT_EQ(t.getLaeByKanzhen(3, 20, 0, seismic), 700);
-    EXPECT_EQ(t.getLa(3, 20, 0), 700);
-    EXPECT_EQ(t.getMaoguBeishu(31, 20, 0), 700);
-    EXPECT_EQ(t.getMaoguBeishu(41, 20, 0), 800);
-    EXPECT_EQ(t.getMaoguBeishu(5, 20, 0), 600);
-    EXPECT_EQ(t.getMaoguBeishu(2, 20, 0), -20); // a missing level key counts as -1
+        EXPECT_EQ(t.anchorageRules().getLaeByKanzhen(3, 20, 0, seismic), 700);
+    EXPECT_EQ(t.anchorageRules().getLa(3, 20, 0), 700);
+    EXPECT_EQ(t.anchorageRules().getMaoguBeishu(31, 20, 0), 700);
+    EXPECT_EQ(t.anchorageRules().getMaoguBeishu(41, 20, 0), 800);
+    EXPECT_EQ(t.anchorageRules().getMaoguBeishu(5, 20, 0), 600);
+    EXPECT_EQ(t.anchorageRules().getMaoguBeishu(2, 20, 0), -20); // a missing level key counts as -1
 
     struct Case
     {
@@ -71,10 +71,10 @@ TEST(Anchorage, CustomMultiplesFromTheDesignParameters)
     for (const Case& c : cases) {
         t.setExVarVal("接头面积百分率", c.lapCode);
         t.setExVarVal("施工扰动", c.disturbance);
-        EXPECT_EQ(t.getLle(3, 20, 0), c.lle) << c.lapCode << "/" << c.disturbance;
+        EXPECT_EQ(t.anchorageRules().getLle(3, 20, 0), c.lle) << c.lapCode << "/" << c.disturbance;
     }
-    EXPECT_EQ(t.getConnectLen(1, 3, 20, 0), t.getLle(3, 20, 0));
-    EXPECT_EQ(t.getConnectLen(3, 3, 20, 0), 0);
+    EXPECT_EQ(t.anchorageRules().getConnectLen(1, 3, 20, 0), t.anchorageRules().getLle(3, 20, 0));
+    EXPECT_EQ(t.anchorageRules().getConnectLen(3, 3, 20, 0), 0);
     EXPECT_TRUE(source.calls.empty());
 }
 
@@ -83,7 +83,7 @@ TEST(Anchorage, RulesAskTheSettingsWithTheTablesParameters)
     RecordingSource source;
     CVor_TableBase t;
     // Nothing set: edition clamped to 0, the rest reaches the settings as -1.
-    EXPECT_EQ(t.getLle(3, 20, 0), 1012);
+    EXPECT_EQ(t.anchorageRules().getLle(3, 20, 0), 1012);
     EXPECT_EQ(source.calls.back(), "Lle(0,-1,-1,3,20,0,-1,12)");
 
     t.setExVarVal("图集版本", 2.0);
@@ -92,11 +92,11 @@ TEST(Anchorage, RulesAskTheSettingsWithTheTablesParameters)
     t.setExVarVal("施工扰动", 0.0);
     t.setExVarVal("接头面积百分率", 1.0);
     source.calls.clear();
-    EXPECT_EQ(t.getLaeByKanzhen(3, 25, 1, 3), 1010);
-    EXPECT_EQ(t.getLa(3, 25, 1), 1010);
-    EXPECT_EQ(t.getMaoguBeishu(3, 25, 1), 1010);
-    EXPECT_EQ(t.getLle(3, 25, 1), 1014);
-    EXPECT_EQ(t.getConnectLen(2, 3, 25, 1), 2000);
+    EXPECT_EQ(t.anchorageRules().getLaeByKanzhen(3, 25, 1, 3), 1010);
+    EXPECT_EQ(t.anchorageRules().getLa(3, 25, 1), 1010);
+    EXPECT_EQ(t.anchorageRules().getMaoguBeishu(3, 25, 1), 1010);
+    EXPECT_EQ(t.anchorageRules().getLle(3, 25, 1), 1014);
+    EXPECT_EQ(t.anchorageRules().getConnectLen(2, 3, 25, 1), 2000);
     EXPECT_EQ(source.calls, (std::vector<std::string>{"Lle(2,3,30,3,25,1,0,10)", "Lle(2,4,30,3,25,1,0,10)",
                                                        "Lle(2,2,30,3,25,1,0,10)", "Lle(2,2,30,3,25,1,0,14)",
                                                        "Joint(2,2,0,0,3,25,1,3,25,1,0,0,0)"}));
@@ -107,18 +107,18 @@ TEST(Anchorage, RulesAskTheSettingsWithTheTablesParameters)
         t.setExVarVal("接头面积百分率", code);
         source.calls.clear();
         const int percent = code < 1 ? 25 : (code < 2 ? 50 : 100);
-        EXPECT_EQ(t.getLle(3, 25, 0), 2000 + percent);
+        EXPECT_EQ(t.anchorageRules().getLle(3, 25, 0), 2000 + percent);
         EXPECT_EQ(source.calls.back(), "Joint(3,0,2,30,3,25,0,3,25,0,0,0," + std::to_string(percent) + ")");
     }
 
     // Grades 53 to 56 have no anchorage or lap length.
     source.calls.clear();
     for (int grade : {53, 55, 56}) {
-        EXPECT_EQ(t.getLaeByKanzhen(grade, 20, 0, 1), 0);
-        EXPECT_EQ(t.getLa(grade, 20, 0), 0);
-        EXPECT_EQ(t.getMaoguBeishu(grade, 20, 0), 0);
-        EXPECT_EQ(t.getLle(grade, 20, 0), 0);
-        EXPECT_EQ(t.getConnectLen(1, grade, 20, 0), 0);
+        EXPECT_EQ(t.anchorageRules().getLaeByKanzhen(grade, 20, 0, 1), 0);
+        EXPECT_EQ(t.anchorageRules().getLa(grade, 20, 0), 0);
+        EXPECT_EQ(t.anchorageRules().getMaoguBeishu(grade, 20, 0), 0);
+        EXPECT_EQ(t.anchorageRules().getLle(grade, 20, 0), 0);
+        EXPECT_EQ(t.anchorageRules().getConnectLen(1, grade, 20, 0), 0);
     }
     EXPECT_TRUE(source.calls.empty());
 }
@@ -176,17 +176,17 @@ TEST(Anchorage, TheRealDiameterOfA65mmBar)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.d);
-        EXPECT_EQ(t.getLa(1, c.d, 0), c.la);
-        EXPECT_EQ(t.getLaeByKanzhen(1, c.d, 0, 1), c.lae);
-        EXPECT_EQ(t.getMaoguBeishu(1, c.d, 0), c.lae);
-        EXPECT_EQ(t.getLle(1, c.d, 0), c.lle);
-        EXPECT_EQ(t.getConnectLen(1, 1, c.d, 0), c.lle);
+        EXPECT_EQ(t.anchorageRules().getLa(1, c.d, 0), c.la);
+        EXPECT_EQ(t.anchorageRules().getLaeByKanzhen(1, c.d, 0, 1), c.lae);
+        EXPECT_EQ(t.anchorageRules().getMaoguBeishu(1, c.d, 0), c.lae);
+        EXPECT_EQ(t.anchorageRules().getLle(1, c.d, 0), c.lle);
+        EXPECT_EQ(t.anchorageRules().getConnectLen(1, 1, c.d, 0), c.lle);
     }
     // Whole millimetres keep their own form.
-    EXPECT_EQ(t.getLa(1, 6, 0), 234);
+    EXPECT_EQ(t.anchorageRules().getLa(1, 6, 0), 234);
     // The custom anchorage multiplies the real diameter too: 30 x 6.5 = 195.
     t.setExVarVal("自定义锚固", 1.0);
     t.setExVarVal("一级钢锚固", 30.0);
-    EXPECT_EQ(t.getLa(1, 6.5f, 0), 195);
-    EXPECT_EQ(t.getLa(1, 6, 0), 180);
+    EXPECT_EQ(t.anchorageRules().getLa(1, 6.5f, 0), 195);
+    EXPECT_EQ(t.anchorageRules().getLa(1, 6, 0), 180);
 }

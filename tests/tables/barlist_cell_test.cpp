@@ -197,8 +197,8 @@ TEST(BarListCells, EveryAnchorageKeywordOfAFormulaIsResolved)
     f.var = bar.getVar(CString("A"));
     ASSERT_NE(f.var, nullptr);
     ASSERT_EQ(f.edit(1, VOR_COL_SHAPE, "=lae+lle"), 1);
-    const int expected = Info_GetSteelDataEnd(f.t.getMaoguBeishu(3, 20, 0) + f.t.getLle(3, 20, 0), 0, 0);
-    EXPECT_GT(f.t.getLle(3, 20, 0), 0);
+    const int expected = Info_GetSteelDataEnd(f.t.anchorageRules().getMaoguBeishu(3, 20, 0) + f.t.anchorageRules().getLle(3, 20, 0), 0, 0);
+    EXPECT_GT(f.t.anchorageRules().getLle(3, 20, 0), 0);
     EXPECT_DOUBLE_EQ(bar.getVarValue(CString("A")), expected);
     EXPECT_DOUBLE_EQ(bar.getVarValueE(CString("A")), expected);
     EXPECT_EQ(f.var->m_formula, CString("lae+lle"));
@@ -209,7 +209,7 @@ TEST(BarListCells, EveryAnchorageKeywordOfAFormulaIsResolved)
     // A range start with an anchorage keyword too.
     bar.setMultiVal(1);
     ASSERT_EQ(f.edit(1, VOR_COL_SHAPE, "la~2000"), 1);
-    EXPECT_DOUBLE_EQ(bar.getVarValue(CString("A")), Info_GetSteelDataEnd(f.t.getLa(3, 20, 0), 0, 0));
+    EXPECT_DOUBLE_EQ(bar.getVarValue(CString("A")), Info_GetSteelDataEnd(f.t.anchorageRules().getLa(3, 20, 0), 0, 0));
     EXPECT_DOUBLE_EQ(bar.getVarValueE(CString("A")), 2000);
 }
 

@@ -521,8 +521,8 @@ TEST_F(BarListSheet, FillKeepsThePagesAnchorageSoASaveStoresTheSame)
     t.Add(b);
     t.commitEdit();
     CVor_Steel* stored = static_cast<CVor_SetupTableLine*>(t.getLines()[0])->getSteelBar();
-    const int la = t.getLa(3, 25, 0);
-    ASSERT_NE(la, t.getMaoguBeishu(3, 25, 0)) << "the case needs la and lae to differ";
+    const int la = t.anchorageRules().getLa(3, 25, 0);
+    ASSERT_NE(la, t.anchorageRules().getMaoguBeishu(3, 25, 0)) << "the case needs la and lae to differ";
     draw();
     EXPECT_DOUBLE_EQ(stored->getVar(CString("la"))->m_value, la);
     const std::string afterRepaint = store([&](CArchive& ar) { t.Serialize(ar); });
@@ -556,7 +556,7 @@ TEST_F(BarListPage, AnchorageAndLapOfA65mmBarAreTheSameEverywhere)
     CVor_Steel* bar = t.Add(b)->getSteelBar();
     t.commitEdit();
 
-    const CVor_BarAnchorage a = t.barAnchorage(*bar);
+    const CVor_BarAnchorage a = t.anchorageRules().barAnchorage(*bar);
     EXPECT_EQ(a.la, 254);
     EXPECT_EQ(a.lae, 293);
     EXPECT_EQ(a.lle, 351);
@@ -583,7 +583,7 @@ TEST_F(BarListPage, AnchorageAndLapOfA65mmBarAreTheSameEverywhere)
         EXPECT_DOUBLE_EQ(bar->getVar(CString("L"))->m_value, c.value);
         bar->setVarValue(CString("L"), 1000.0);
         t.AddSelect(1, 1);
-        t.setSelLineVarValue(CString("L"), CString(c.typed));
+        CVor_LineSelection(t).setSelLineVarValue(CString("L"), CString(c.typed));
         EXPECT_DOUBLE_EQ(bar->getVar(CString("L"))->m_value, c.value);
         bar->setVarValue(CString("L"), 1000.0);
     }
@@ -596,8 +596,8 @@ TEST_F(BarListPage, AnchorageAndLapOfA65mmBarAreTheSameEverywhere)
     // The lap length of a lapped end connection, as the pane's button and the selected-line style
     // set it.
     t.AddSelect(1, 1);
-    EXPECT_EQ(t.selLineJointLength(1), 351);
-    t.setSelField(VorSelField::ConnStyleL, 1);
+    EXPECT_EQ(CVor_LineSelection(t).selLineJointLength(1), 351);
+    CVor_LineSelection(t).setSelField(VorSelField::ConnStyleL, 1);
     EXPECT_EQ(bar->getLConnect()->m_len, 351);
 
     // HRBF400E and HRBF500E answer from the 400 and 500 columns: the same lengths as HRB400E and
@@ -606,7 +606,7 @@ TEST_F(BarListPage, AnchorageAndLapOfA65mmBarAreTheSameEverywhere)
         CVor_Armix f, plain;
         f.setSteel(pair.first, 20.0f, 0);
         plain.setSteel(pair.second, 20.0f, 0);
-        const CVor_BarAnchorage af = t.barAnchorage(f), ap = t.barAnchorage(plain);
+        const CVor_BarAnchorage af = t.anchorageRules().barAnchorage(f), ap = t.anchorageRules().barAnchorage(plain);
         EXPECT_GT(af.la, 0) << pair.first;
         EXPECT_EQ(af.la, ap.la) << pair.first;
         EXPECT_EQ(af.lae, ap.lae) << pair.first;

@@ -466,8 +466,8 @@ TEST_F(ListXlsx, SheetBarsTakeThePagesDesignValuesOnACopy)
     b.setNum(2);
     t.Add(b);
     CVor_Steel* stored = static_cast<CVor_SetupTableLine*>(t.getLines()[0])->getSteelBar();
-    const int la = t.getLa(3, 25, 0);
-    ASSERT_NE(la, t.getMaoguBeishu(3, 25, 0)) << "the case needs la and lae to differ";
+    const int la = t.anchorageRules().getLa(3, 25, 0);
+    ASSERT_NE(la, t.anchorageRules().getMaoguBeishu(3, 25, 0)) << "the case needs la and lae to differ";
     CVor_Steel copy;
     copy.set(stored);
     t.prepareSheetBar(copy);

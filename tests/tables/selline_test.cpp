@@ -23,6 +23,8 @@ struct SelTable : CFakeTable
             AddSelect(r, 0);
         m_curRow = rows.size() ? *rows.begin() : -1;
     }
+    // The selected lines, as the pane and the views see them.
+    CVor_LineSelection sel() { return CVor_LineSelection(*this); }
 };
 
 // n bar lines, each set up by `init` (row from 1), shown on page 1.
@@ -82,8 +84,8 @@ TEST(SelectedLines, QueriesOverSelections)
         std::vector<int> rows;
         for (int r = 1; r <= int(c.counts.size()); ++r)
             t.AddSelect(r, 0);
-        EXPECT_EQ(t.isSameGenshuOfselLine(), c.genshu);
-        EXPECT_EQ(t.isSameGradeOfSelLine(), c.grade);
+        EXPECT_EQ(t.sel().isSameGenshuOfselLine(), c.genshu);
+        EXPECT_EQ(t.sel().isSameGradeOfSelLine(), c.grade);
     }
 }
 
@@ -95,18 +97,18 @@ TEST(SelectedLines, RunningValueBelowZeroIsReplacedAfterwardsItMarks)
     t.bar(2).getLConnect()->m_len = 300;
     t.bar(3).getLConnect()->m_len = 300;
     t.select({1, 2, 3});
-    EXPECT_EQ(t.isSameConnect_Len_LeftOfSelLine(), 300);
+    EXPECT_EQ(t.sel().isSameConnect_Len_LeftOfSelLine(), 300);
     t.bar(3).getLConnect()->m_len = -5;
-    EXPECT_EQ(t.isSameConnect_Len_LeftOfSelLine(), -1);
+    EXPECT_EQ(t.sel().isSameConnect_Len_LeftOfSelLine(), -1);
     // Unselected lines do not count.
     t.select({1, 2});
-    EXPECT_EQ(t.isSameConnect_Len_LeftOfSelLine(), 300);
+    EXPECT_EQ(t.sel().isSameConnect_Len_LeftOfSelLine(), 300);
     // An empty page answers the marker.
     SelTable empty;
     empty.setPageTo(1, 1);
-    EXPECT_EQ(empty.isSameGradeOfSelLine(), 0);
-    EXPECT_FLOAT_EQ(empty.isSameDNOfSelLine(), -1.0f);
-    EXPECT_EQ(empty.isSameSteelRecordOfSelLIne(), CSteelRecordId(-1, -1));
+    EXPECT_EQ(empty.sel().isSameGradeOfSelLine(), 0);
+    EXPECT_FLOAT_EQ(empty.sel().isSameDNOfSelLine(), -1.0f);
+    EXPECT_EQ(empty.sel().isSameSteelRecordOfSelLIne(), CSteelRecordId(-1, -1));
 }
 
 TEST(SelectedLines, DiameterAndOtherDiameterOfSixPointFive)
@@ -117,10 +119,10 @@ TEST(SelectedLines, DiameterAndOtherDiameterOfSixPointFive)
         l.bar().getLConnect()->m_dnOrther = 6.5f;
     });
     t.select({1, 2});
-    EXPECT_FLOAT_EQ(t.isSameDNOfSelLine(), 6.5f);
-    EXPECT_EQ(t.isSameConnect_DNOrther_LeftOfSelLine(), 6);
+    EXPECT_FLOAT_EQ(t.sel().isSameDNOfSelLine(), 6.5f);
+    EXPECT_EQ(t.sel().isSameConnect_DNOrther_LeftOfSelLine(), 6);
     t.steel(2).null();
-    EXPECT_FLOAT_EQ(t.isSameDNOfSelLine(), -1.0f);
+    EXPECT_FLOAT_EQ(t.sel().isSameDNOfSelLine(), -1.0f);
 }
 
 TEST(SelectedLines, SetDiameterRaisesGradeOneAndFollowsConnections)
@@ -132,7 +134,7 @@ TEST(SelectedLines, SetDiameterRaisesGradeOneAndFollowsConnections)
         l.bar().getRConnect()->m_dnOrther = 12;
     });
     t.select({1, 2});
-    t.setSelLineDN(14);
+    t.sel().setSelLineDN(14);
     EXPECT_FLOAT_EQ(t.bar(1).getDN(), 14.0f);
     EXPECT_EQ(t.bar(1).getGrade(), 2);
     EXPECT_EQ(t.bar(2).getGrade(), 3);
@@ -148,7 +150,7 @@ TEST(SelectedLines, RefusedDiameterChangesNothing)
     SelTable t;
     fill(t, 1, [](int, CFakeSteelLine& l) { l.bar().setSteel(3, 20, 0); });
     t.select({1});
-    t.setSelLineDN(7);
+    t.sel().setSelLineDN(7);
     ASSERT_EQ(rec.prompts().size(), 1u);
     EXPECT_NE(rec.prompts()[0].text.Find("钢筋直径值输入不正确"), -1);
     EXPECT_EQ(rec.prompts()[0].type & MB_ICONMASK, MB_ICONERROR);
@@ -171,7 +173,7 @@ TEST(SelectedLines, SettersSkipLockedMakeNullRealAndRecordOneUndo)
             l.null();
     });
     t.select({1, 2, 3});
-    t.setSelLineGrade(4);
+    t.sel().setSelLineGrade(4);
     EXPECT_EQ(t.bar(1).getGrade(), 4);
     EXPECT_EQ(t.bar(2).getGrade(), 3) << "a locked line is left alone";
     EXPECT_EQ(t.bar(3).getGrade(), 4);
@@ -185,13 +187,13 @@ TEST(SelectedLines, SettersSkipLockedMakeNullRealAndRecordOneUndo)
 
     // Nothing writable selected: no undo step.
     t.select({2});
-    t.setSelLineGrade(2);
-    t.setSelLineHookLeft(1);
+    t.sel().setSelLineGrade(2);
+    t.sel().setSelLineHookLeft(1);
     EXPECT_EQ(t.undoCalls, 1);
 
     // The colour reaches locked lines too.
     t.select({1, 2});
-    t.setSelLineTextColor(RGB(255, 0, 0));
+    t.sel().setSelLineTextColor(RGB(255, 0, 0));
     EXPECT_EQ(t.steel(1).getTextColor(), RGB(255, 0, 0));
     EXPECT_EQ(t.steel(2).getTextColor(), RGB(255, 0, 0));
     EXPECT_EQ(t.undoCalls, 2);
@@ -208,14 +210,14 @@ TEST(SelectedLines, NullLineKeepsWhatTheUserKeeps)
         l.null();
     });
     t.select({1});
-    t.setSelLineOutDim(0);
+    t.sel().setSelLineOutDim(0);
     EXPECT_EQ(t.steel(1).isNull(), 0);
     EXPECT_EQ(t.bar(1).getNum(), 5);
     EXPECT_EQ(t.bar(1).getRemark(), CString("柱"));
     // Count setter: made real without resets.
     t.steel(1).null();
     Info_UserCustomSetContent(0);
-    t.setSellineGenshu(9);
+    t.sel().setSellineGenshu(9);
     EXPECT_EQ(t.steel(1).isNull(), 0);
     EXPECT_EQ(t.bar(1).getRemark(), CString("柱"));
 }
@@ -226,8 +228,8 @@ TEST(SelectedLines, TrussBarsKeepGradeAndDiameter)
     fill(t, 1, [](int, CFakeSteelLine& l) { l.bar().setHengjia(80, 8, 101, 8, 6); });
     t.select({1});
     ASSERT_TRUE(Steel_IsTrussSeries(t.bar(1).getGrade()));
-    t.setSelLineGrade(3);
-    t.setSelLineDN(20);
+    t.sel().setSelLineGrade(3);
+    t.sel().setSelLineDN(20);
     EXPECT_EQ(t.bar(1).getGrade(), 101);
     EXPECT_EQ(t.undoCalls, 0);
 }
@@ -247,7 +249,7 @@ TEST(SelectedLines, HookDirectionFlipAndConnectionStyles)
             l.bar().m_hookRight.m_direct = 8;
         });
         t.select({1});
-        t.setSelLineHookDirectFan(c.which);
+        t.sel().setSelLineHookDirectFan(c.which);
         EXPECT_EQ(t.bar(1).m_hookLeft.m_direct, c.left);
         EXPECT_EQ(t.bar(1).m_hookRight.m_direct, c.right);
     }
@@ -255,10 +257,10 @@ TEST(SelectedLines, HookDirectionFlipAndConnectionStyles)
     SelTable t;
     fill(t, 1);
     t.select({1});
-    t.setSelLineConnect_Style_Left(9);
+    t.sel().setSelLineConnect_Style_Left(9);
     EXPECT_EQ(t.bar(1).getLConnect()->m_style, 8);
     EXPECT_EQ(t.bar(1).getLConnect()->m_siKou, 0);
-    EXPECT_EQ(t.isSameConnect_Style_LeftOfSelLine(), 8);
+    EXPECT_EQ(t.sel().isSameConnect_Style_LeftOfSelLine(), 8);
 }
 
 TEST(SelectedLines, LapStyleWarnsForSixHundredAndUncoveredBars)
@@ -271,7 +273,7 @@ TEST(SelectedLines, LapStyleWarnsForSixHundredAndUncoveredBars)
     t.setExVarVal("自定义锚固", 0.0);
     t.setExVarVal("混凝土强度", 30.0);
     t.select({1, 2, 3});
-    t.setSelLineConnect_Style_Left(1);
+    t.sel().setSelLineConnect_Style_Left(1);
     ASSERT_EQ(rec.prompts().size(), 2u) << "one warning for the 600 class, one count of uncovered bars";
     EXPECT_NE(rec.prompts()[0].text.Find("HRB600/HRB600E"), -1);
     EXPECT_NE(rec.prompts()[1].text.Find("有 1 行钢筋"), -1);
@@ -282,11 +284,11 @@ TEST(SelectedLines, LapStyleWarnsForSixHundredAndUncoveredBars)
     rec.clear();
     t.bar(3).setSteel(3, 20, 0);
     t.select({3});
-    t.setSelLineConnect_Style_Left(1);
+    t.sel().setSelLineConnect_Style_Left(1);
     EXPECT_TRUE(rec.prompts().empty());
     EXPECT_EQ(t.bar(3).getLConnect()->m_style, 1);
     EXPECT_GT(t.bar(3).getLConnect()->m_len, 0);
-    EXPECT_EQ(t.bar(3).getLConnect()->m_len, t.getConnectLen(1, 3, 20, 0));
+    EXPECT_EQ(t.bar(3).getLConnect()->m_len, t.anchorageRules().getConnectLen(1, 3, 20, 0));
 
     // A 6.5 mm HPB300 bar is lapped by its real diameter: 54d at C20, seismic grade 1, 11G101.
     t.setExVarVal("图集版本", 1.0);
@@ -294,7 +296,7 @@ TEST(SelectedLines, LapStyleWarnsForSixHundredAndUncoveredBars)
     t.setExVarVal("混凝土强度", 20.0);
     t.setExVarVal("接头面积百分率", 0.0);
     t.bar(3).setSteel(1, 6.5f, 0);
-    t.setSelLineConnect_Style_Right(1);
+    t.sel().setSelLineConnect_Style_Right(1);
     EXPECT_EQ(t.bar(3).getRConnect()->m_len, 351); // 54 x 6.5; 6 mm would give 324
 }
 
@@ -303,11 +305,11 @@ TEST(SelectedLines, ManualLengthOnlyWhenEveryBarIsManual)
     SelTable t;
     fill(t, 2, [](int r, CFakeSteelLine& l) { l.bar().setAutoLength(r == 1 ? 0 : 1); });
     t.select({1, 2});
-    t.setSelLineDlLength(5000);
+    t.sel().setSelLineDlLength(5000);
     EXPECT_EQ(t.undoCalls, 0);
     t.select({1});
-    t.setSelLineDlLength(5000);
-    EXPECT_EQ(t.isSameDlLengthOfSelLine(), 5000);
+    t.sel().setSelLineDlLength(5000);
+    EXPECT_EQ(t.sel().isSameDlLengthOfSelLine(), 5000);
     EXPECT_EQ(t.undoCalls, 1);
 }
 
@@ -316,15 +318,15 @@ TEST(SelectedLines, RowHeightRepagesAndLocks)
     SelTable t;
     fill(t, 20);
     t.select({2, 3});
-    t.setSelLineHighNum(0);
+    t.sel().setSelLineHighNum(0);
     EXPECT_EQ(t.undoCalls, 0);
-    t.setSelLineHighNum(3);
+    t.sel().setSelLineHighNum(3);
     EXPECT_EQ(t.steel(2).getRows(), 3);
     EXPECT_EQ(t.steel(3).getRows(), 3);
     EXPECT_EQ(t.undoCalls, 1);
     EXPECT_EQ(int(t.getPageLines().size()), 12) << "16 rows: 10 one-row lines and two of three";
 
-    t.lockRow();
+    t.sel().lockRow();
     EXPECT_EQ(t.steel(2).getLock(), 1);
     EXPECT_EQ(t.steel(4).getLock(), 0);
     t.unlockAllRow();
@@ -333,7 +335,7 @@ TEST(SelectedLines, RowHeightRepagesAndLocks)
     EXPECT_EQ(t.steel(20).getLock(), 1);
     EXPECT_EQ(t.undoCalls, 4);
     t.clearSelect();
-    t.lockRow(); // nothing selected: nothing at all
+    t.sel().lockRow(); // nothing selected: nothing at all
     EXPECT_EQ(t.undoCalls, 4);
 }
 
@@ -350,17 +352,17 @@ TEST(SelectedLines, NamedShapeValues)
         l.bar().getVarArray()->Add(v);
     });
     t.select({});
-    EXPECT_DOUBLE_EQ(t.isSameVarvalueOfSelLine("a"), -2.22);
+    EXPECT_DOUBLE_EQ(t.sel().isSameVarvalueOfSelLine("a"), -2.22);
     t.select({1, 2});
-    EXPECT_DOUBLE_EQ(t.isSameVarvalueOfSelLine("a"), 250);
+    EXPECT_DOUBLE_EQ(t.sel().isSameVarvalueOfSelLine("a"), 250);
     t.select({1, 2, 3});
-    EXPECT_DOUBLE_EQ(t.isSameVarvalueOfSelLine("a"), -1.11) << "the third bar has no variable a";
+    EXPECT_DOUBLE_EQ(t.sel().isSameVarvalueOfSelLine("a"), -1.11) << "the third bar has no variable a";
     t.select({3});
-    EXPECT_DOUBLE_EQ(t.isSameVarvalueOfSelLine("a"), -1.11);
+    EXPECT_DOUBLE_EQ(t.sel().isSameVarvalueOfSelLine("a"), -1.11);
     t.select({1, 2});
-    EXPECT_EQ(t.isSameVarStringOfSelLine("a"), t.bar(1).getVarString("a"));
-    t.setSelLineVarValue("a", 300.0);
-    EXPECT_DOUBLE_EQ(t.isSameVarvalueOfSelLine("a"), 300);
+    EXPECT_EQ(t.sel().isSameVarStringOfSelLine("a"), t.bar(1).getVarString("a"));
+    t.sel().setSelLineVarValue("a", 300.0);
+    EXPECT_DOUBLE_EQ(t.sel().isSameVarvalueOfSelLine("a"), 300);
 }
 
 TEST(SelectedLines, SelectionHelpers)
@@ -401,29 +403,29 @@ TEST(SelectedLines, ShapeIdsBarGroupsAndSpliceFormulas)
             l.null();
     });
     t.select({1, 2});
-    EXPECT_EQ(t.isSameSteelRecordOfSelLIne(), CSteelRecordId(-1, -1));
-    EXPECT_EQ(t.isSameMidConnect_HaveSteelGroupOfSelLine(), 0);
+    EXPECT_EQ(t.sel().isSameSteelRecordOfSelLIne(), CSteelRecordId(-1, -1));
+    EXPECT_EQ(t.sel().isSameMidConnect_HaveSteelGroupOfSelLine(), 0);
     t.bar(2).m_steelGroup = 1;
-    EXPECT_EQ(t.isSameMidConnect_HaveSteelGroupOfSelLine(), 1);
+    EXPECT_EQ(t.sel().isSameMidConnect_HaveSteelGroupOfSelLine(), 1);
     t.bar(2).m_steelGroup = 0;
 
     // The first splice's count formula: an empty one counts as none.
     t.bar(1).getFirstMidConnect()->m_numString = "";
     t.bar(2).getFirstMidConnect()->m_numString = "L/9000";
-    EXPECT_EQ(t.isSameMidConnect_NumStringOfSelLine(), CString("L/9000"));
-    t.setSelLineMidConnect_NumString("2");
+    EXPECT_EQ(t.sel().isSameMidConnect_NumStringOfSelLine(), CString("L/9000"));
+    t.sel().setSelLineMidConnect_NumString("2");
     EXPECT_EQ(t.bar(1).getFirstMidConnect()->m_numString, CString("2"));
 
     // A new shape: the blank line keeps its new id and loses count and remark.
     t.select({1, 3});
     const CSteelRecordId id(109, 1);
-    t.setSelLineSteelRecord(id);
+    t.sel().setSelLineSteelRecord(id);
     EXPECT_EQ(t.bar(1).getRecordId(), id);
     EXPECT_EQ(t.bar(3).getRecordId(), id);
     EXPECT_EQ(t.steel(3).isNull(), 0);
     EXPECT_EQ(t.bar(3).getNum(), 0);
     EXPECT_TRUE(t.bar(3).getRemark().IsEmpty());
     EXPECT_EQ(t.bar(1).getNum(), 4);
-    EXPECT_EQ(t.isSameSteelRecordOfSelLIne(), id);
-    EXPECT_EQ(t.isSameMidConnect_HaveSteelGroupOfSelLine(), 1) << "sub-library 109 counts as a bar group";
+    EXPECT_EQ(t.sel().isSameSteelRecordOfSelLIne(), id);
+    EXPECT_EQ(t.sel().isSameMidConnect_HaveSteelGroupOfSelLine(), 1) << "sub-library 109 counts as a bar group";
 }

@@ -175,10 +175,10 @@ TEST(BarPropertyPane, ADiameterChoiceCarriesItsRealValue)
     EXPECT_FLOAT_EQ(p.bar(1).getDN(), 6.5f);
     EXPECT_EQ(p.value(P::ID_DN), QStringLiteral("6.5"));
     // The mating diameter of a threaded coupler too.
-    p.table.setSelLineConnect_Style_Left(8);
+    CVor_LineSelection(p.table).setSelLineConnect_Style_Left(8);
     p.pane.refresh(0);
     p.choose(P::ID_CONN_L + 5, 85);
-    EXPECT_DOUBLE_EQ(p.table.querySelField(VorSelField::ConnDNOrtherL), 8.5);
+    EXPECT_DOUBLE_EQ(CVor_LineSelection(p.table).querySelField(VorSelField::ConnDNOrtherL), 8.5);
     EXPECT_EQ(p.value(P::ID_CONN_L + 5), QStringLiteral("8.5 mm"));
 }
 
@@ -211,8 +211,8 @@ TEST(BarPropertyPane, ConnectionStylesShowTheirItemsAndTheCalculateButton)
     p.pane.refresh(0);
     for (int style = 0; style <= 8; ++style) {
         SCOPED_TRACE(style);
-        p.table.setSelLineConnect_Style_Left(unsigned(style));
-        ASSERT_EQ(p.table.isSameConnect_Style_LeftOfSelLine(), style);
+        CVor_LineSelection(p.table).setSelLineConnect_Style_Left(unsigned(style));
+        ASSERT_EQ(CVor_LineSelection(p.table).isSameConnect_Style_LeftOfSelLine(), style);
         p.pane.refresh(0);
         EXPECT_EQ(p.hidden(P::ID_CONN_L + 1), style == 0);
         EXPECT_EQ(p.hidden(P::ID_CONN_L + 2), style == 0);
@@ -223,7 +223,7 @@ TEST(BarPropertyPane, ConnectionStylesShowTheirItemsAndTheCalculateButton)
     }
     // Choosing a style in the pane writes it and shows the end's items at once.
     p.choose(P::ID_CONN_R, 8);
-    EXPECT_EQ(p.table.isSameConnect_Style_RightOfSelLine(), 8);
+    EXPECT_EQ(CVor_LineSelection(p.table).isSameConnect_Style_RightOfSelLine(), 8);
     EXPECT_FALSE(p.hidden(P::ID_CONN_R + 5));
     p.choose(P::ID_CONN_R, 1);
     EXPECT_TRUE(p.hidden(P::ID_CONN_R + 5));
@@ -231,7 +231,7 @@ TEST(BarPropertyPane, ConnectionStylesShowTheirItemsAndTheCalculateButton)
     // "计算" writes the joint length of the bar into the end's connection length.
     QTest::mouseClick(p.grid().viewport(), Qt::LeftButton, Qt::NoModifier,
                       p.grid().itemButtonRect(P::ID_CONN_R + 1).center());
-    const int length = p.table.isSameConnect_Len_RightOfSelLine();
+    const int length = CVor_LineSelection(p.table).isSameConnect_Len_RightOfSelLine();
     EXPECT_GT(length, 0);
     EXPECT_EQ(p.value(P::ID_CONN_R + 1), QString::number(length));
 }
@@ -263,11 +263,11 @@ TEST(BarPropertyPane, MixedLeftHooksLeaveTheGroupOutOrHideIt)
     Pane p;
     addBars(p.table, {{"1", 3000, 20, 3, 2}, {"2", 3000, 20, 3, 2}});
     p.select({1});
-    p.table.setSelLineHookLeft(1);
+    CVor_LineSelection(p.table).setSelLineHookLeft(1);
     p.select({2});
-    p.table.setSelLineHookLeft(0);
+    CVor_LineSelection(p.table).setSelLineHookLeft(0);
     p.select({1, 2});
-    ASSERT_EQ(p.table.isSameHookLeftOfSelLine(), -1);
+    ASSERT_EQ(CVor_LineSelection(p.table).isSameHookLeftOfSelLine(), -1);
     p.pane.refresh(0);
     EXPECT_FALSE(p.grid().contains(P::ID_HOOK_L));
     EXPECT_TRUE(p.grid().contains(P::ID_HOOK_R));
@@ -276,9 +276,9 @@ TEST(BarPropertyPane, MixedLeftHooksLeaveTheGroupOutOrHideIt)
     Pane q;
     addBars(q.table, {{"1", 3000, 20, 3, 2}, {"2", 3000, 20, 3, 2}});
     q.select({1});
-    q.table.setSelLineHookLeft(1);
+    CVor_LineSelection(q.table).setSelLineHookLeft(1);
     q.select({2});
-    q.table.setSelLineHookLeft(0);
+    CVor_LineSelection(q.table).setSelLineHookLeft(0);
     q.select({1});
     q.pane.refresh(0);
     ASSERT_TRUE(q.grid().contains(P::ID_HOOK_L));
@@ -327,7 +327,7 @@ TEST(BarPropertyPane, SteppingRowsRefreshesInPlaceAndKeepsWhatTheUserCollapsed)
     // A look at the page: KORVO_PANE_PNG names the picture to write.
     if (qEnvironmentVariableIsSet("KORVO_PANE_PNG")) {
         p.bar(1).setRecordId(shape(3, 3));
-        p.table.setSelLineConnect_Style_Left(8);
+        CVor_LineSelection(p.table).setSelLineConnect_Style_Left(8);
         p.grid().expandItem(p.grid().item(P::ID_DETAIL));
         p.grid().expandItem(p.grid().item(P::CAT_SPEC));
         p.pane.refresh(0);
@@ -470,9 +470,9 @@ TEST_F(PaneWindow, MidConnectionEditsMarkTheTableStaleAndTheFrameRepaints)
         // The frame's repaint carried the flag to the document.
         EXPECT_TRUE(doc->IsModified());
     }
-    EXPECT_EQ(t.isSameMidConnect_StyleOfSelLine(), 8);
-    EXPECT_EQ(t.isSameMidConnect_DingChiOfSelLine(), 9000);
-    EXPECT_STREQ(t.isSameMidConnect_NumStringOfSelLine().GetString(), "2");
+    EXPECT_EQ(CVor_LineSelection(t).isSameMidConnect_StyleOfSelLine(), 8);
+    EXPECT_EQ(CVor_LineSelection(t).isSameMidConnect_DingChiOfSelLine(), 9000);
+    EXPECT_STREQ(CVor_LineSelection(t).isSameMidConnect_NumStringOfSelLine().GetString(), "2");
     EXPECT_FALSE(g.isItemHidden(P::ID_MID_NUMSTRING));
     EXPECT_TRUE(g.isItemHidden(P::ID_MID_DINGCHI));
 

@@ -3,7 +3,6 @@
 #include "SetrixInfo.h"
 #include "armix.h"
 #include "gradetable.h"
-#include "tablebase.h"
 
 #include <cmath>
 
@@ -17,7 +16,6 @@ bool noLength(int grade)
     return g && g->anchorageLevel == 0;
 }
 
-const char* const kLevelKeys[4] = {"一级钢锚固", "二级钢锚固", "三级钢锚固", "四级钢锚固"};
 } // namespace
 
 int CVor_AnchorageSource::GetSteelMaoguBeishu(int edition, int seismic, int concrete, int grade, float d,
@@ -63,60 +61,25 @@ int Vor_GradeHasAnchorage(int grade)
     return noLength(grade) ? 0 : 1;
 }
 
-// ---- the table's design parameters ----
-
-double CVor_TableBase::getExVarVal(const CString& name) const
-{
-    for (const CVor_Variable* v : m_exVars)
-        if (v->m_text == name)
-            return v->m_value;
-    return -1;
-}
-
-void CVor_TableBase::setExVarVal(const CString& name, const CString& text)
-{
-    for (CVor_Variable* v : m_exVars)
-        if (v->m_text == name) {
-            v->m_formula = text;
-            return;
-        }
-    auto* v = new CVor_Variable;
-    v->m_text = name;
-    v->m_varType = VOR_VAR_TEXT;
-    v->m_formula = text;
-    m_exVars.push_back(v);
-}
-
-void CVor_TableBase::setExVarVal(const CString& name, double value)
-{
-    for (CVor_Variable* v : m_exVars)
-        if (v->m_text == name) {
-            v->m_value = value;
-            return;
-        }
-    auto* v = new CVor_Variable;
-    v->m_text = name;
-    v->m_value = value;
-    m_exVars.push_back(v);
-}
+// ---- the rules under a set of design parameters ----
 
 namespace {
-struct DesignParams
+struct Params
 {
     int edition, seismic, concrete, disturbance, lapCode, custom;
 };
 
-DesignParams readParams(const CVor_TableBase& t)
+Params wholeParams(const CVor_DesignParams& d)
 {
-    DesignParams p;
-    p.edition = int(t.getExVarVal("图集版本"));
+    Params p;
+    p.edition = int(d.edition);
     if (p.edition < 0)
         p.edition = 0;
-    p.seismic = int(t.getExVarVal("抗震等级"));
-    p.concrete = int(t.getExVarVal("混凝土强度"));
-    p.disturbance = int(t.getExVarVal("施工扰动"));
-    p.lapCode = int(t.getExVarVal("接头面积百分率"));
-    p.custom = t.getExVarVal("自定义锚固") > 0 ? 1 : 0;
+    p.seismic = int(d.seismic);
+    p.concrete = int(d.concrete);
+    p.disturbance = int(d.disturbance);
+    p.lapCode = int(d.lapCode);
+    p.custom = d.custom > 0 ? 1 : 0;
     return p;
 }
 
@@ -130,43 +93,43 @@ int lapPercent(int code)
     return code < 1 ? 25 : (code < 2 ? 50 : 100);
 }
 
-// The custom anchorage: the whole multiple of the grade's level key times the real diameter.
-int customAnchorage(const CVor_TableBase& t, int grade, float d)
+// The custom anchorage: the whole multiple of the grade's level times the real diameter.
+int customAnchorage(const CVor_DesignParams& d, int grade, float dn)
 {
-    const double v = double(int(t.getExVarVal(kLevelKeys[Vor_SteelLevelOfGrade(grade) - 1]))) * double(d);
+    const double v = double(int(d.levelMultiple[Vor_SteelLevelOfGrade(grade) - 1])) * double(dn);
     return std::isfinite(v) && std::fabs(v) < 2147483647.0 ? int(v) : 0;
 }
 } // namespace
 
-int CVor_TableBase::getLaeByKanzhen(int grade, float d, int steelType, int seismicClass)
+int CVor_AnchorageRules::getLaeByKanzhen(int grade, float d, int steelType, int seismicClass) const
 {
     if (noLength(grade))
         return 0;
-    const DesignParams p = readParams(*this);
+    const Params p = wholeParams(m_params);
     if (p.custom)
-        return customAnchorage(*this, grade, d);
+        return customAnchorage(m_params, grade, d);
     return Vor_AnchorageSource()->GetSteelLle(p.edition, seismicClass, p.concrete, grade, d, steelType,
                                               p.disturbance, 1.0);
 }
 
-int CVor_TableBase::getLa(int grade, float d, int steelType)
+int CVor_AnchorageRules::getLa(int grade, float d, int steelType) const
 {
     return getLaeByKanzhen(grade, d, steelType, 4);
 }
 
-int CVor_TableBase::getMaoguBeishu(int grade, float d, int steelType)
+int CVor_AnchorageRules::getMaoguBeishu(int grade, float d, int steelType) const
 {
-    return getLaeByKanzhen(grade, d, steelType, readParams(*this).seismic);
+    return getLaeByKanzhen(grade, d, steelType, wholeParams(m_params).seismic);
 }
 
-int CVor_TableBase::getLle(int grade, float d, int steelType)
+int CVor_AnchorageRules::getLle(int grade, float d, int steelType) const
 {
     if (noLength(grade))
         return 0;
-    const DesignParams p = readParams(*this);
+    const Params p = wholeParams(m_params);
     const double f = lapFactor(p.lapCode);
     if (p.custom) {
-        int m = customAnchorage(*this, grade, d);
+        int m = customAnchorage(m_params, grade, d);
         if (p.disturbance > 0)
             m = int(m * 1.1);
         return int(m * f);
@@ -179,21 +142,21 @@ int CVor_TableBase::getLle(int grade, float d, int steelType)
                                               p.disturbance, f);
 }
 
-int CVor_TableBase::getConnectLen(unsigned type, int grade, float d, int steelType)
+int CVor_AnchorageRules::getConnectLen(unsigned type, int grade, float d, int steelType) const
 {
     if (noLength(grade))
         return 0;
     if (type == 1)
         return getLle(grade, d, steelType);
     if (type == 2) {
-        const DesignParams p = readParams(*this);
+        const Params p = wholeParams(m_params);
         return Vor_AnchorageSource()->GetSteelJointLength(p.edition, 2, 0, 0, grade, d, steelType, grade, d,
                                                           steelType, 0, 0, 0);
     }
     return 0;
 }
 
-CVor_BarAnchorage CVor_TableBase::barAnchorage(const CVor_Armix& bar)
+CVor_BarAnchorage CVor_AnchorageRules::barAnchorage(const CVor_Armix& bar) const
 {
     CVor_BarAnchorage a;
     const int grade = bar.getGrade(), type = bar.getSteelType();
@@ -208,20 +171,20 @@ CVor_BarAnchorage CVor_TableBase::barAnchorage(const CVor_Armix& bar)
     return a;
 }
 
-int CVor_TableBase::selLineJointLength(int style)
+int CVor_AnchorageRules::jointLength(int style, int grade, float d, int steelType) const
 {
     CVor_Armix bar;
-    bar.setSteel(isSameGradeOfSelLine(), float(isSameDNOfSelLine()), isSameSteelTypeOfSelLine());
+    bar.setSteel(grade, d, steelType);
     if (style == 1)
         return barAnchorage(bar).lle;
-    const DesignParams p = readParams(*this);
-    const float d = bar.getDN();
-    return Info_CalSteelJointLength(p.edition, style == 4 ? 1 : -1, p.seismic, p.concrete, bar.getGrade(), d,
-                                    bar.getSteelType(), bar.getGrade(), d, bar.getSteelType(), p.disturbance, 0,
+    const Params p = wholeParams(m_params);
+    const float dn = bar.getDN();
+    return Info_CalSteelJointLength(p.edition, style == 4 ? 1 : -1, p.seismic, p.concrete, bar.getGrade(), dn,
+                                    bar.getSteelType(), bar.getGrade(), dn, bar.getSteelType(), p.disturbance, 0,
                                     p.lapCode);
 }
 
-CString CVor_TableBase::resolveAnchorageKeywords(const CVor_Armix& bar, CString text)
+CString CVor_AnchorageRules::resolveAnchorageKeywords(const CVor_Armix& bar, CString text) const
 {
     // The longest first, so "lae" is never read as "la".
     static const char* const keys[] = {"lae1", "lae2", "lae3", "lae4", "lae", "lle", "la"};
@@ -249,4 +212,25 @@ CString CVor_TableBase::resolveAnchorageKeywords(const CVor_Armix& bar, CString 
         text.Replace(key, number);
     }
     return text;
+}
+
+void CVor_AnchorageRules::writeDesignValues(CVor_Armix& bar, double scale) const
+{
+    const int grade = bar.getGrade();
+    if (grade < 53 || grade > 56) {
+        const bool keep = keepsUncoveredLengths();
+        const CVor_BarAnchorage a = barAnchorage(bar);
+        const double lae = a.lae * scale;
+        if (!(keep && lae <= 0))
+            bar.setLae(float(lae));
+        const double la = a.la;
+        if (!(keep && la <= 0))
+            bar.setLa(float(la));
+        const double lle = a.lle * scale;
+        if (!(keep && lle <= 0))
+            bar.setLle(float(lle));
+    }
+    const double cover = m_params.cover * scale;
+    if (cover > 0)
+        bar.setBhc(float(cover));
 }
