@@ -406,9 +406,6 @@ public:
     int setSumray();
     // The table's raw-material records (dialog 4010); OK sets the change flags. The result.
     int setYuanCai();
-    // The price record of a specification: the table's own, else a copy of the library's, else a
-    // new unpriced one with a 12 m stock, both added to the table's list.
-    CVor_SteelYuanCaiData* priceRecord(float dn, int grade, int type, const CVor_SteelYuanCaiDataLib& library);
 
     // ---- text repair after a code-page loss ----
     void repairTableTexts();
