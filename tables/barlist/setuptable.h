@@ -683,6 +683,8 @@ private:
     // Runs a stirrup calculator over the bar of the selected row and writes back the spacings
     // whose indexes are in `written`.
     int runStirrupCalc(int dialog, std::initializer_list<int> written);
+    // One fill of the current page's cells (fillTable), a step per kind of row.
+    struct PageFill;
     // The counted bars in table order with their member counts and groups.
     struct Counted;
     std::vector<Counted> countedBars(const std::vector<CVor_TableBaseLine*>& lines, bool pageStart);
