@@ -11,8 +11,7 @@
 #include "prompts.h"
 #include "steelgrade.h"
 
-#include "afxarchive.h"
-#include "afxfile.h"
+#include "memstore.h"
 
 #include <QByteArray>
 
@@ -167,20 +166,12 @@ void walkSelected(const CVor_TableBase& t, const std::function<bool(CVor_TableBa
 // the bar are taken as well, whatever the line's kind writes of them.
 QByteArray storedLine(CVor_TableBaseLine& line, CVor_Armix& bar)
 {
-    CMemFile mem(1024);
-    {
-        CArchive ar(&mem, CArchive::store, 4096);
+    return korvo_store::storedBytes([&](CArchive& ar) {
         line.Serialize(ar);
         bar.Serialize(ar);
         ar << line.isNull() << line.getLock() << line.getRows() << line.getShow() << DWORD(line.getTextColor());
         ar << bar.getNum() << bar.getSteelType() << bar.isAutoLength() << bar.m_length << bar.getRemark();
-        ar.Close();
-    }
-    const qsizetype n = qsizetype(mem.GetLength());
-    BYTE* p = mem.Detach();
-    QByteArray bytes(reinterpret_cast<const char*>(p), n);
-    std::free(p);
-    return bytes;
+    });
 }
 
 // Every selected, unlocked bar line with a bar (truss bars skipped when asked); answers how many

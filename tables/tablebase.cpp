@@ -232,6 +232,20 @@ void CVor_TableBase::markStoredChange()
     m_staleCount = stale;
 }
 
+CVor_SteelYuanCaiData* CVor_TableBase::priceRecord(float dn, int grade, int type,
+                                                   const CVor_SteelYuanCaiDataLib& library)
+{
+    if (CVor_SteelYuanCaiData* own = m_priceLib.getYuanCai(dn, grade, type))
+        return own;
+    if (const CVor_SteelYuanCaiData* known = library.getYuanCai(dn, grade, type))
+        m_priceLib.AddData(*known);
+    else
+        m_priceLib.AddData(CVor_SteelYuanCaiData(dn, grade, type, 0, 12));
+    // The list keeps the record: it has changed and must be saved.
+    markStoredChange();
+    return m_priceLib.getYuanCai(dn, grade, type);
+}
+
 CVor_TableBase::StoredChangeBatch::~StoredChangeBatch()
 {
     if (--m_table.m_storedBatchDepth > 0 || !m_table.m_storedPending)

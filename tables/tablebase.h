@@ -440,6 +440,9 @@ public:
     void setShapeVarEnd() { m_shapeVarPos = 101; }
     CVor_Form* getForm() const { return m_form; }
     CVor_SteelYuanCaiDataLib& getPriceLib() { return m_priceLib; }
+    // The price record of a specification: the table's own, else a copy of the library's, else a
+    // new unpriced one with a 12 m stock, both added to the table's list (a stored change).
+    CVor_SteelYuanCaiData* priceRecord(float dn, int grade, int type, const CVor_SteelYuanCaiDataLib& library);
 
     // Scroll arithmetic of the zoomed page (view rectangle in device units).
     void getScollUnit(CRect view, double zoom, float& unitX, float& unitY) const;

@@ -199,10 +199,10 @@ CVEXAJinChengDlg::~CVEXAJinChengDlg()
         m_thread.join();
 }
 
-BOOL CVEXAJinChengDlg::runWithProgress(Job job, void* argument)
+bool CVEXAJinChengDlg::takeJob(Job job, void* argument)
 {
     if (!job || m_thread.joinable())
-        return FALSE;
+        return false;
     m_pfnJob = std::move(job);
     m_pJobArg = argument;
     m_started = false;
@@ -211,6 +211,13 @@ BOOL CVEXAJinChengDlg::runWithProgress(Job job, void* argument)
     m_cancelled = false;
     m_exitCode = 1;
     m_ticks = 0;
+    return true;
+}
+
+BOOL CVEXAJinChengDlg::runWithProgress(Job job, void* argument)
+{
+    if (!takeJob(std::move(job), argument))
+        return FALSE;
     m_cancelButton->hide();
     const int rc = exec();
     if (m_thread.joinable())
@@ -231,16 +238,8 @@ BOOL CVEXAJinChengDlg::runWithProgress(Job job, CDocument* document)
 
 BOOL CVEXAJinChengDlg::runQuietly(Job job, CDocument* document)
 {
-    if (!job || m_thread.joinable())
+    if (!takeJob(std::move(job), document))
         return FALSE;
-    m_pfnJob = std::move(job);
-    m_pJobArg = document;
-    m_started = false;
-    m_done = false;
-    m_stop = false;
-    m_cancelled = false;
-    m_exitCode = 1;
-    m_ticks = 0;
     if (document)
         document->BeginBusy();
     int rc = IDCANCEL;

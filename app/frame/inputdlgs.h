@@ -133,6 +133,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Takes the job and its argument and resets the state of a run; false for no job or while a
+    // worker exists.
+    bool takeJob(Job job, void* argument);
     void onTick();
     void finish(int result);
     void startWorker();

@@ -2,9 +2,11 @@
 // Stored forms made in memory without copies: at their exact size (a counting pass learns the
 // size, so the buffer is taken once and never grows; a growing buffer is copied as it grows, and
 // for a moment holds its old and new bytes both), or in pieces that may share bytes held
-// elsewhere.
+// elsewhere. Also the bytes of a stored form, to tell whether a change changed it.
 #include "afxarchive.h"
 #include "afxfile.h"
+
+#include <QByteArray>
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace korvo_store {
@@ -232,5 +235,29 @@ private:
     Cursor m_read;
     Cursor m_compare;
 };
+
+
+// Keeps the bytes written to it.
+class CollectingFile : public CountingFile
+{
+public:
+    void Write(const void* data, UINT nCount) override
+    {
+        m_bytes.append(static_cast<const char*>(data), qsizetype(nCount));
+        CountingFile::Write(data, nCount);
+    }
+    QByteArray m_bytes;
+};
+
+// The bytes `write` stores through a storing archive: to compare what something stores before and
+// after a change.
+inline QByteArray storedBytes(const std::function<void(CArchive&)>& write)
+{
+    CollectingFile file;
+    CArchive ar(&file, CArchive::store, 4096);
+    write(ar);
+    ar.Close();
+    return std::move(file.m_bytes);
+}
 
 } // namespace korvo_store

@@ -282,299 +282,396 @@ void CVor_SetupTable::Draw(CDC* dc, CRect& client)
     m_form->OnDraw(dc);
 }
 
-void CVor_SetupTable::fillTable(CDC* dc)
+// ---- the cells of a page ----
+
+// One fill of the current page's cells: the text height and unit factors of this fill, and the
+// shared-remark group that is open. Each step fills the cells of one kind of row.
+struct CVor_SetupTable::PageFill
 {
-    if (m_units.GetSize() < VOR_SETUP_COLUMNS)
-        return;
-    const bool printing = dc ? dc->IsPrinting() != 0 : m_printing;
-    const double s = printing ? 1.0 : m_unitsPer01;
-    const int U = truncInt(m_titleTxtHigh * 10 * s);
-    const int cols = m_form->GetColumnCount();
-    const int last = cols - 1;
-    m_form->setAllCellTxtHigh(U);
-    m_selWeight = 0;
-    const int groupShow = Info_UserCustomSteelGroupShow();
-    const int u4 = m_units[VOR_COL_SHAPE];
-    const double k4 = transUnit(VOR_TUNIT_MM, u4);
-    const double k5 = transUnit(u4, m_units[VOR_COL_LENGTH]);
-    const double k8 = transUnit(u4, m_units[VOR_COL_TOTALLEN]);
-    const double km = transUnit(u4, VOR_TUNIT_M);
-    const double kw = transUnit(VOR_TUNIT_KG, m_units[VOR_COL_TOTALWEIGHT]);
-    const bool lengthInMetres = m_units[VOR_COL_LENGTH] == VOR_TUNIT_M;
-    auto shown = [&](int c) { return c < m_widths.GetSize() && c < cols && m_widths[c] > 0; };
-    auto firstShown = [&]() {
+    PageFill(CVor_SetupTable& table, CDC* dc);
+
+    bool shown(int c) const { return c < t.m_widths.GetSize() && c < cols && t.m_widths[c] > 0; }
+    // The first shown column of spacing, start sketch and shape.
+    int firstShown() const
+    {
         for (int c = VOR_COL_SPACING; c <= VOR_COL_SHAPE; ++c)
             if (shown(c))
                 return c;
         return int(VOR_COL_SPACING);
-    };
-    auto text = [&](int r, int c, const CString& t, unsigned align, int h = -1, const char* font = "") {
-        m_form->setCellText(r, c, t, align, h < 0 ? U : h, CPoint(), CString(font));
-    };
+    }
+    void text(int r, int c, const CString& s, unsigned align, int h = -1, const char* font = "")
+    {
+        form->setCellText(r, c, s, align, h < 0 ? U : h, CPoint(), CString(font));
+    }
+    // Merges the remark cells of the open shared-remark group and closes it.
+    void closeGroup()
+    {
+        if (groupFirst >= 0 && groupLast > groupFirst)
+            form->setCellMerge(1, groupFirst, VOR_COL_REMARK, groupLast, VOR_COL_REMARK);
+        groupFirst = groupLast = -1;
+    }
 
-    // The open shared-remark group.
+    void rowState(int row, const CVor_SetupTableLine& line);
+    void unitRow(int row, const CVor_SetupTableLine& line);
+    void textRow(int row, CVor_SetupTableLine& line);
+    void elementRow(int row, CVor_SetupTableLine& line);
+    void imageRow(int row, CVor_SetupTableLine& line);
+    void barRow(int row, CVor_SetupTableLine& line, COLORREF color);
+    CString sharedRemark(int row, const CVor_SetupTableLine& line, const CVor_Steel& bar);
+    void barKeyCells(int row, CVor_Steel& bar, COLORREF color);
+    void cutLengthCell(int row, CVor_Steel& bar, COLORREF color);
+    void countCells(int row, CVor_Steel& bar, COLORREF color);
+    void totalCells(int row, CVor_Steel& bar, const CString& remark);
+    void pageSummary(CDC* dc, int firstFree);
+
+    CVor_SetupTable& t;
+    CVor_Form* const form;
+    const bool printing;
+    const int U; // the text height
+    const int cols;
+    const int last;
+    const int groupShow;
+    const double k4; // mm to the shape unit
+    const double k5; // the shape unit to the cut-length unit
+    const double k8; // the shape unit to the total-length unit
+    const double km; // the shape unit to metres
+    const double kw; // kg to the total-weight unit
+    const bool lengthInMetres;
+    // The open shared-remark group: its first and last rows and its remark.
     int groupFirst = -1, groupLast = -1;
     CString groupRemark;
-    auto closeGroup = [&]() {
-        if (groupFirst >= 0 && groupLast > groupFirst)
-            m_form->setCellMerge(1, groupFirst, VOR_COL_REMARK, groupLast, VOR_COL_REMARK);
-        groupFirst = groupLast = -1;
-    };
-
+    // The member count of the bars that follow.
     int M = -1;
-    int r = 1;
-    for (CVor_TableBaseLine* base : m_pageLines) {
-        auto* line = static_cast<CVor_SetupTableLine*>(base);
-        const int row = r++;
-        if (printing) {
-            if (CVor_Armix* b = getSteel(row))
-                b->clearVarStatus();
-        } else {
-            if (line->getLock())
-                m_form->setRowBkColor(row, kLockedRow);
-            m_form->setRowDrawBk(row, line->getLock() ? 1 : 0);
-            if (isSelected(row)) {
-                m_form->setRowBkColor(row, kSelectedRow);
-                m_form->setRowDrawBk(row, 1);
-            }
-            if (!line->isUnitLine() && row == m_curRow && m_curCol >= 0 && m_curCol <= VOR_COL_REMARK) {
-                m_form->setCellBkColor(row, m_curCol, kCurrentCell);
-                m_form->setCellDrawBk(row, m_curCol, 1);
-            }
-        }
-        const bool keepsGroup = line->isHengjiaLine() && !line->isNull();
-        if (line->isNull()) {
-            closeGroup();
-            continue;
-        }
-        const COLORREF color = line->getTextColor();
-        m_form->setRowTxtColor(row, color);
+};
 
-        if (line->isUnitLine()) {
-            closeGroup();
-            text(row, 0, "构件单元：", kLeft, U, kHei);
-            text(row, 2, unitLineLabel(*line), kLeft, U, kHei);
-            if (CVor_Cell* c = m_form->GetCell(row, 0))
-                c->setTxtWeight(700);
-            if (CVor_Cell* c = m_form->GetCell(row, 2))
-                c->setTxtWeight(700);
-            m_form->setCellMerge(1, row, 0, row, 1);
-            m_form->setCellMerge(1, row, 2, row, last);
-            continue;
-        }
-        if (line->isTextLine()) {
-            closeGroup();
-            if (!printing && !isSelected(row)) {
-                m_form->setRowBkColor(row, kTextRow);
-                m_form->setRowDrawBk(row, 1);
-            }
-            const CStringArray* texts = line->getTextArray();
-            for (int i = 0; i < texts->GetSize() && i < cols; ++i)
-                text(row, i, (*texts)[i], kLeft);
-            continue;
-        }
-        if (line->isElementLine()) {
-            closeGroup();
-            if (!printing && !isSelected(row) && !line->getLock()) {
-                m_form->setRowBkColor(row, kElementRow);
-                m_form->setRowDrawBk(row, 1);
-            }
-            M = line->getEleNum();
-            const bool english = m_language == 1;
-            text(row, 0, english ? "Element No. ：" : "构件编号", kCentre, U, kHei);
-            m_form->setCellMerge(1, row, 0, row, 1);
-            const int nameCol = firstShown();
-            text(row, nameCol, line->getElement(), kLeft, U, kHei);
-            m_form->setCellMerge(1, row, nameCol, row, VOR_COL_SHAPE);
-            text(row, VOR_COL_LENGTH, english ? "Num：" : "件数", kCentre, U, english ? "" : kHei);
-            m_form->setCellTxtColor(row, VOR_COL_LENGTH, kBlack);
-            CString n;
-            n.Format(english ? "%d" : "%d件", M);
-            text(row, VOR_COL_PERMEMBER, n, kCentre);
-            m_form->setCellTxtColor(row, VOR_COL_PERMEMBER, M < 1 && !printing ? kRed : kBlack);
-            if (shown(VOR_COL_TOTALWEIGHT)) {
-                n.Format("%.3f", getEleSteelweight(line));
-                text(row, VOR_COL_TOTALWEIGHT, n, kCentre);
-            }
-            if (shown(VOR_COL_REMARK)) {
-                int h = U;
-                const CString remark = remarkText(line->getEleRemark(), h);
-                text(row, VOR_COL_REMARK, remark, kLeft, h, kSong);
-            }
-            continue;
-        }
-        if (line->isImageLine()) {
-            closeGroup();
-            m_form->setCellMerge(1, row, 0, row, last);
-            if (CVor_ReferenceBase* g = line->getDisplayGraphic())
-                m_form->setCellModel(row, 0, g, kCentre);
-            continue;
-        }
-        if (!line->isSteelLine()) {
-            if (!keepsGroup)
-                closeGroup();
-            continue;
-        }
+CVor_SetupTable::PageFill::PageFill(CVor_SetupTable& table, CDC* dc)
+    : t(table), form(table.m_form), printing(dc ? dc->IsPrinting() != 0 : table.m_printing),
+      U(truncInt(table.m_titleTxtHigh * 10 * (printing ? 1.0 : table.m_unitsPer01))), cols(form->GetColumnCount()),
+      last(cols - 1), groupShow(Info_UserCustomSteelGroupShow()), k4(transUnit(VOR_TUNIT_MM, table.m_units[VOR_COL_SHAPE])),
+      k5(transUnit(table.m_units[VOR_COL_SHAPE], table.m_units[VOR_COL_LENGTH])),
+      k8(transUnit(table.m_units[VOR_COL_SHAPE], table.m_units[VOR_COL_TOTALLEN])),
+      km(transUnit(table.m_units[VOR_COL_SHAPE], VOR_TUNIT_M)),
+      kw(transUnit(VOR_TUNIT_KG, table.m_units[VOR_COL_TOTALWEIGHT])),
+      lengthInMetres(table.m_units[VOR_COL_LENGTH] == VOR_TUNIT_M)
+{
+}
 
-        // ---- a bar ----
-        CVor_Steel* bar = line->getSteelBar();
-        if (M < 1)
-            M = memberCountBefore(line);
+// Printing clears the bar's variable marks; on screen the row shows its lock, its selection and
+// the current cell.
+void CVor_SetupTable::PageFill::rowState(int row, const CVor_SetupTableLine& line)
+{
+    if (printing) {
+        if (CVor_Armix* b = t.getSteel(row))
+            b->clearVarStatus();
+        return;
+    }
+    if (line.getLock())
+        form->setRowBkColor(row, kLockedRow);
+    form->setRowDrawBk(row, line.getLock() ? 1 : 0);
+    if (t.isSelected(row)) {
+        form->setRowBkColor(row, kSelectedRow);
+        form->setRowDrawBk(row, 1);
+    }
+    if (!line.isUnitLine() && row == t.m_curRow && t.m_curCol >= 0 && t.m_curCol <= VOR_COL_REMARK) {
+        form->setCellBkColor(row, t.m_curCol, kCurrentCell);
+        form->setCellDrawBk(row, t.m_curCol, 1);
+    }
+}
 
-        // Shared remark: the group's first bar shows it for all (settling gave the others the
-        // same text).
-        const int mark = line->getRemarkMerge();
-        CString remarkShown = bar->getRemark();
-        if (mark == VOR_REMARK_FIRST || (mark == VOR_REMARK_NEXT && groupFirst < 0)) {
-            closeGroup();
-            groupFirst = groupLast = row;
-            groupRemark = bar->getRemark();
-        } else if (mark == VOR_REMARK_NEXT) {
-            groupLast = row;
-            remarkShown = groupRemark;
-        } else {
-            closeGroup();
-        }
+// "构件单元：" and the unit label, bold, over the whole row.
+void CVor_SetupTable::PageFill::unitRow(int row, const CVor_SetupTableLine& line)
+{
+    text(row, 0, "构件单元：", kLeft, U, kHei);
+    text(row, 2, t.unitLineLabel(line), kLeft, U, kHei);
+    if (CVor_Cell* c = form->GetCell(row, 0))
+        c->setTxtWeight(700);
+    if (CVor_Cell* c = form->GetCell(row, 2))
+        c->setTxtWeight(700);
+    form->setCellMerge(1, row, 0, row, 1);
+    form->setCellMerge(1, row, 2, row, last);
+}
 
-        if (shown(VOR_COL_NUMBER))
-            text(row, VOR_COL_NUMBER, bar->getSteelId(), kCentre);
-        m_form->setCellTxtColor(row, VOR_COL_SPEC, bar->getDN() < 1 && !printing ? kRed : color);
-        if (shown(VOR_COL_SPEC))
-            text(row, VOR_COL_SPEC, Steel_SpecToTableString(bar->getGrade(), bar->getDN(), bar->getSteelType()),
-                 kCentre, U, kSong);
-        if (shown(VOR_COL_SPACING))
-            text(row, VOR_COL_SPACING, spacingCellText(*bar), kCentre);
-        if (shown(VOR_COL_START))
-            m_form->setCellModel(row, VOR_COL_START, &bar->m_startRef, kCentre);
-        if (shown(VOR_COL_SHAPE))
-            m_form->setCellModel(row, VOR_COL_SHAPE, bar, kCentre);
+// The line's texts, one a column, on their own background.
+void CVor_SetupTable::PageFill::textRow(int row, CVor_SetupTableLine& line)
+{
+    if (!printing && !t.isSelected(row)) {
+        form->setRowBkColor(row, kTextRow);
+        form->setRowDrawBk(row, 1);
+    }
+    const CStringArray* texts = line.getTextArray();
+    for (int i = 0; i < texts->GetSize() && i < cols; ++i)
+        text(row, i, (*texts)[i], kLeft);
+}
 
-        // Cut length.
-        const bool G = bar->getRecordId().mainId == 109 || bar->isSteelGroup();
-        // The stock length the first splice cuts at (a bar without one has the default).
-        const CVor_MidConnect noSplice;
-        const CVor_MidConnect* splice = bar->m_midConnects.GetSize() > 0 ? bar->m_midConnects[0] : &noSplice;
-        const long long Ls = splice ? splice->m_dingChi : LLONG_MAX;
-        const bool pieces = groupShow == 1 && G && bar->isAutoLength();
-        const int perGroup = bar->getMultiGroup();
-        CArray<float, float> starts;
-        CArray<int, int> counts;
-        const double L = bar->calculateGroupLength(starts, counts, 0, k4);
-        CString cut;
-        COLORREF cutColor = color;
-        const double toMm = k4 > 0 ? 1.0 / k4 : 1.0;
-        if (bar->isMultiVal()) {
-            CArray<float, float> ends;
-            CArray<int, int> counts2;
-            const double L2 = bar->calculateGroupLength(ends, counts2, 1, k4);
-            const double first = L * k5, lastLen = L2 * k5;
-            const double step = perGroup >= 2 ? std::fabs(lastLen - first) / (perGroup - 1) : 0.0;
-            if (pieces)
-                cut = piecesText(starts, &ends, counts, perGroup, k5, lengthInMetres);
-            else if (lengthInMetres)
-                cut.Format("%.2f～%.2f\n△%.2f", first, lastLen, step);
-            else
-                cut.Format("%d～%d\n△%d", roundedInt(first), roundedInt(lastLen), roundedInt(step));
-            const long long A = truncInt(L * toMm), Z = truncInt(L2 * toMm);
-            const bool over = Ls < A || Ls < Z;
-            if (printing || G)
-                cutColor = (A < 1 || Z < 1) && !printing ? kRed : kBlack;
-            else
-                cutColor = over ? kBlue : kBlack;
-        } else {
-            const double length = bar->isAutoLength() ? L : double(bar->typedLength()) * k4;
-            if (pieces)
-                cut = piecesText(starts, nullptr, counts, 1, k5, lengthInMetres);
-            else if (lengthInMetres)
-                cut.Format("%.2f", length * k5);
-            else
-                cut.Format("%d", truncInt(length * k5 + 0.5));
-            const long long A = truncInt(length * toMm);
-            if (Ls < A && !G)
-                cutColor = printing ? kBlack : kBlue;
-            else
-                cutColor = A < 1 && !printing ? kRed : color;
-        }
-        m_form->setCellTxtColor(row, VOR_COL_LENGTH, cutColor);
-        if (shown(VOR_COL_LENGTH))
-            text(row, VOR_COL_LENGTH, cut, kCentre);
+// The element's name, member count (red on screen below 1), weight and remark; its count is the
+// member count of the bars below it.
+void CVor_SetupTable::PageFill::elementRow(int row, CVor_SetupTableLine& line)
+{
+    if (!printing && !t.isSelected(row) && !line.getLock()) {
+        form->setRowBkColor(row, kElementRow);
+        form->setRowDrawBk(row, 1);
+    }
+    M = line.getEleNum();
+    const bool english = t.m_language == 1;
+    text(row, 0, english ? "Element No. ：" : "构件编号", kCentre, U, kHei);
+    form->setCellMerge(1, row, 0, row, 1);
+    const int nameCol = firstShown();
+    text(row, nameCol, line.getElement(), kLeft, U, kHei);
+    form->setCellMerge(1, row, nameCol, row, VOR_COL_SHAPE);
+    text(row, VOR_COL_LENGTH, english ? "Num：" : "件数", kCentre, U, english ? "" : kHei);
+    form->setCellTxtColor(row, VOR_COL_LENGTH, kBlack);
+    CString n;
+    n.Format(english ? "%d" : "%d件", M);
+    text(row, VOR_COL_PERMEMBER, n, kCentre);
+    form->setCellTxtColor(row, VOR_COL_PERMEMBER, M < 1 && !printing ? kRed : kBlack);
+    if (shown(VOR_COL_TOTALWEIGHT)) {
+        n.Format("%.3f", t.getEleSteelweight(&line));
+        text(row, VOR_COL_TOTALWEIGHT, n, kCentre);
+    }
+    if (shown(VOR_COL_REMARK)) {
+        int h = U;
+        const CString remark = remarkText(line.getEleRemark(), h);
+        text(row, VOR_COL_REMARK, remark, kLeft, h, kSong);
+    }
+}
 
-        // Counts.
-        const int count = bar->getNum();
-        const bool english = m_language == 1;
-        CString t;
-        if (bar->isMultiVal())
-            t.Format(english ? "%d/Group\nTotal %d group" : "%d支/组\n共%d组", perGroup, count);
+// The picture over the whole row.
+void CVor_SetupTable::PageFill::imageRow(int row, CVor_SetupTableLine& line)
+{
+    form->setCellMerge(1, row, 0, row, last);
+    if (CVor_ReferenceBase* g = line.getDisplayGraphic())
+        form->setCellModel(row, 0, g, kCentre);
+}
+
+void CVor_SetupTable::PageFill::barRow(int row, CVor_SetupTableLine& line, COLORREF color)
+{
+    CVor_Steel* bar = line.getSteelBar();
+    if (M < 1)
+        M = t.memberCountBefore(&line);
+    const CString remark = sharedRemark(row, line, *bar);
+    barKeyCells(row, *bar, color);
+    cutLengthCell(row, *bar, color);
+    countCells(row, *bar, color);
+    totalCells(row, *bar, remark);
+}
+
+// The remark the bar's row shows: the group's first bar opens a shared-remark group and shows its
+// remark for all (settling gave the others the same text); a bar outside a group closes the open
+// one.
+CString CVor_SetupTable::PageFill::sharedRemark(int row, const CVor_SetupTableLine& line, const CVor_Steel& bar)
+{
+    const int mark = line.getRemarkMerge();
+    CString remarkShown = bar.getRemark();
+    if (mark == VOR_REMARK_FIRST || (mark == VOR_REMARK_NEXT && groupFirst < 0)) {
+        closeGroup();
+        groupFirst = groupLast = row;
+        groupRemark = bar.getRemark();
+    } else if (mark == VOR_REMARK_NEXT) {
+        groupLast = row;
+        remarkShown = groupRemark;
+    } else {
+        closeGroup();
+    }
+    return remarkShown;
+}
+
+// Number, specification (red on screen without a diameter), spacings, start sketch and shape.
+void CVor_SetupTable::PageFill::barKeyCells(int row, CVor_Steel& bar, COLORREF color)
+{
+    if (shown(VOR_COL_NUMBER))
+        text(row, VOR_COL_NUMBER, bar.getSteelId(), kCentre);
+    form->setCellTxtColor(row, VOR_COL_SPEC, bar.getDN() < 1 && !printing ? kRed : color);
+    if (shown(VOR_COL_SPEC))
+        text(row, VOR_COL_SPEC, Steel_SpecToTableString(bar.getGrade(), bar.getDN(), bar.getSteelType()), kCentre, U,
+             kSong);
+    if (shown(VOR_COL_SPACING))
+        text(row, VOR_COL_SPACING, spacingCellText(bar), kCentre);
+    if (shown(VOR_COL_START))
+        form->setCellModel(row, VOR_COL_START, &bar.m_startRef, kCentre);
+    if (shown(VOR_COL_SHAPE))
+        form->setCellModel(row, VOR_COL_SHAPE, &bar, kCentre);
+}
+
+// The cut length: a tapered bar's range and step, any other bar's length, a bar group shown in
+// pieces its pieces. On screen a length beyond the stock length of the first splice is blue and a
+// missing one red.
+void CVor_SetupTable::PageFill::cutLengthCell(int row, CVor_Steel& bar, COLORREF color)
+{
+    const bool G = bar.getRecordId().mainId == 109 || bar.isSteelGroup();
+    // The stock length the first splice cuts at (a bar without one has the default).
+    const CVor_MidConnect noSplice;
+    const CVor_MidConnect* splice = bar.m_midConnects.GetSize() > 0 ? bar.m_midConnects[0] : &noSplice;
+    const long long Ls = splice ? splice->m_dingChi : LLONG_MAX;
+    const bool pieces = groupShow == 1 && G && bar.isAutoLength();
+    const int perGroup = bar.getMultiGroup();
+    CArray<float, float> starts;
+    CArray<int, int> counts;
+    const double L = bar.calculateGroupLength(starts, counts, 0, k4);
+    CString cut;
+    COLORREF cutColor = color;
+    const double toMm = k4 > 0 ? 1.0 / k4 : 1.0;
+    if (bar.isMultiVal()) {
+        CArray<float, float> ends;
+        CArray<int, int> counts2;
+        const double L2 = bar.calculateGroupLength(ends, counts2, 1, k4);
+        const double first = L * k5, lastLen = L2 * k5;
+        const double step = perGroup >= 2 ? std::fabs(lastLen - first) / (perGroup - 1) : 0.0;
+        if (pieces)
+            cut = piecesText(starts, &ends, counts, perGroup, k5, lengthInMetres);
+        else if (lengthInMetres)
+            cut.Format("%.2f～%.2f\n△%.2f", first, lastLen, step);
         else
-            t.Format("%d", count);
-        m_form->setCellTxtColor(row, VOR_COL_PERMEMBER, count < 1 && !printing ? kRed : color);
-        if (shown(VOR_COL_PERMEMBER))
-            text(row, VOR_COL_PERMEMBER, t, kCentre);
-        const long long T = (long long)M * count;
-        if (shown(VOR_COL_TOTALNUM)) {
-            if (bar->isMultiVal()) {
-                t.Format(english ? "%d/Group\nTotal %lld group" : "%d支/组\n共%lld组", perGroup, T);
-                text(row, VOR_COL_TOTALNUM, t, kCentre, U, kSong);
-            } else {
-                t.Format("%lld", T);
-                text(row, VOR_COL_TOTALNUM, t, kCentre);
-            }
-        }
+            cut.Format("%d～%d\n△%d", roundedInt(first), roundedInt(lastLen), roundedInt(step));
+        const long long A = truncInt(L * toMm), Z = truncInt(L2 * toMm);
+        const bool over = Ls < A || Ls < Z;
+        if (printing || G)
+            cutColor = (A < 1 || Z < 1) && !printing ? kRed : kBlack;
+        else
+            cutColor = over ? kBlue : kBlack;
+    } else {
+        const double length = bar.isAutoLength() ? L : double(bar.typedLength()) * k4;
+        if (pieces)
+            cut = piecesText(starts, nullptr, counts, 1, k5, lengthInMetres);
+        else if (lengthInMetres)
+            cut.Format("%.2f", length * k5);
+        else
+            cut.Format("%d", truncInt(length * k5 + 0.5));
+        const long long A = truncInt(length * toMm);
+        if (Ls < A && !G)
+            cutColor = printing ? kBlack : kBlue;
+        else
+            cutColor = A < 1 && !printing ? kRed : color;
+    }
+    form->setCellTxtColor(row, VOR_COL_LENGTH, cutColor);
+    if (shown(VOR_COL_LENGTH))
+        text(row, VOR_COL_LENGTH, cut, kCentre);
+}
 
-        // Total length and weight.
-        double R, shownLen;
-        if (bar->isMultiVal()) {
-            const double a = bar->getLength(0, k4), b = bar->getLength(1, k4);
-            R = (roundedInt(a) + roundedInt(b)) * 0.5 * perGroup * count * M;
-            shownLen = R;
+// The count per member (red on screen below 1) and for all members; a tapered bar counts bars a
+// group and groups.
+void CVor_SetupTable::PageFill::countCells(int row, CVor_Steel& bar, COLORREF color)
+{
+    const int perGroup = bar.getMultiGroup();
+    const int count = bar.getNum();
+    const bool english = t.m_language == 1;
+    CString s;
+    if (bar.isMultiVal())
+        s.Format(english ? "%d/Group\nTotal %d group" : "%d支/组\n共%d组", perGroup, count);
+    else
+        s.Format("%d", count);
+    form->setCellTxtColor(row, VOR_COL_PERMEMBER, count < 1 && !printing ? kRed : color);
+    if (shown(VOR_COL_PERMEMBER))
+        text(row, VOR_COL_PERMEMBER, s, kCentre);
+    const long long T = (long long)M * count;
+    if (shown(VOR_COL_TOTALNUM)) {
+        if (bar.isMultiVal()) {
+            s.Format(english ? "%d/Group\nTotal %lld group" : "%d支/组\n共%lld组", perGroup, T);
+            text(row, VOR_COL_TOTALNUM, s, kCentre, U, kSong);
         } else {
-            const double Lb = bar->isAutoLength() ? double(bar->getLength(0, k4)) : double(bar->typedLength()) * k4;
-            shownLen = count * Lb * M;
-            R = double(count) * roundedInt(Lb) * M;
-        }
-        if (shown(VOR_COL_TOTALLEN)) {
-            t.Format("%.2f", shownLen * k8);
-            text(row, VOR_COL_TOTALLEN, t, kCentre);
-        }
-        const double W = R * Steel_UnitWeight(bar->getGrade(), bar->getDN()) * km * kw;
-        if (shown(VOR_COL_TOTALWEIGHT)) {
-            t.Format("%.3f", W);
-            text(row, VOR_COL_TOTALWEIGHT, t, kCentre);
-        }
-        if (isSelected(row))
-            m_selWeight += W;
-        if (shown(VOR_COL_REMARK)) {
-            int h = U;
-            const CString remark = remarkText(remarkShown, h);
-            text(row, VOR_COL_REMARK, remark, kLeft, h);
+            s.Format("%lld", T);
+            text(row, VOR_COL_TOTALNUM, s, kCentre);
         }
     }
-    closeGroup();
+}
 
-    // Page summary in the rows after the last line.
-    if (!m_pageSummary || m_pageSummaryRows < 1)
+// Total length and weight of the bar over all members (the selected rows' weights add up), and
+// the remark.
+void CVor_SetupTable::PageFill::totalCells(int row, CVor_Steel& bar, const CString& remark)
+{
+    const int perGroup = bar.getMultiGroup();
+    const int count = bar.getNum();
+    double R, shownLen;
+    if (bar.isMultiVal()) {
+        const double a = bar.getLength(0, k4), b = bar.getLength(1, k4);
+        R = (roundedInt(a) + roundedInt(b)) * 0.5 * perGroup * count * M;
+        shownLen = R;
+    } else {
+        const double Lb = bar.isAutoLength() ? double(bar.getLength(0, k4)) : double(bar.typedLength()) * k4;
+        shownLen = count * Lb * M;
+        R = double(count) * roundedInt(Lb) * M;
+    }
+    CString s;
+    if (shown(VOR_COL_TOTALLEN)) {
+        s.Format("%.2f", shownLen * k8);
+        text(row, VOR_COL_TOTALLEN, s, kCentre);
+    }
+    const double W = R * Steel_UnitWeight(bar.getGrade(), bar.getDN()) * km * kw;
+    if (shown(VOR_COL_TOTALWEIGHT)) {
+        s.Format("%.3f", W);
+        text(row, VOR_COL_TOTALWEIGHT, s, kCentre);
+    }
+    if (t.isSelected(row))
+        t.m_selWeight += W;
+    if (shown(VOR_COL_REMARK)) {
+        int h = U;
+        const CString shownRemark = remarkText(remark, h);
+        text(row, VOR_COL_REMARK, shownRemark, kLeft, h);
+    }
+}
+
+// The page summary in the last rows of the grid: right after the last line on a full page, below
+// the empty grid rows otherwise; the text shrinks to fit.
+void CVor_SetupTable::PageFill::pageSummary(CDC* dc, int firstFree)
+{
+    if (!t.m_pageSummary || t.m_pageSummaryRows < 1)
         return;
-    // The last rows of the grid: right after the last line on a full page, below the empty grid
-    // rows otherwise.
-    const int first = std::max(r, m_form->GetRowCount() - m_pageSummaryRows);
-    const int lastRow = std::min(first + m_pageSummaryRows - 1, m_form->GetRowCount() - 1);
-    if (first > lastRow || !m_form->GetCell(first, 0))
+    const int first = std::max(firstFree, form->GetRowCount() - t.m_pageSummaryRows);
+    const int lastRow = std::min(first + t.m_pageSummaryRows - 1, form->GetRowCount() - 1);
+    if (first > lastRow || !form->GetCell(first, 0))
         return;
-    text(first, 0, m_language == 1 ? "Summary in\n this page" : "本页汇总", kCentre, U, kSong);
-    m_form->setCellMerge(1, first, 0, lastRow, 1);
+    text(first, 0, t.m_language == 1 ? "Summary in\n this page" : "本页汇总", kCentre, U, kSong);
+    form->setCellMerge(1, first, 0, lastRow, 1);
     const int c0 = firstShown();
-    m_form->setCellMerge(1, first, c0, lastRow, last);
-    const CRect a = m_form->GetCellRect(first, c0), b = m_form->GetCellRect(lastRow, last);
+    form->setCellMerge(1, first, c0, lastRow, last);
+    const CRect a = form->GetCellRect(first, c0), b = form->GetCellRect(lastRow, last);
     int h = std::max(U, 1);
-    const CString summary = AmountOfCurPage(0);
+    const CString summary = t.AmountOfCurPage(0);
     const CString fitted = dc ? fitCellText(dc, summary, std::abs(b.right - a.left), std::abs(b.bottom - a.top), h,
                                             CString(kSong))
                               : summary;
     text(first, c0, fitted, kLeft, h, kSong);
-    if (isTitleColorBk()) {
-        m_form->setRowBkColor(first, kSummaryRow);
-        m_form->setRowDrawBk(first, 1);
+    if (t.isTitleColorBk()) {
+        form->setRowBkColor(first, kSummaryRow);
+        form->setRowDrawBk(first, 1);
     }
+}
+
+void CVor_SetupTable::fillTable(CDC* dc)
+{
+    if (m_units.GetSize() < VOR_SETUP_COLUMNS)
+        return;
+    PageFill fill(*this, dc);
+    m_form->setAllCellTxtHigh(fill.U);
+    m_selWeight = 0;
+    int r = 1;
+    for (CVor_TableBaseLine* base : m_pageLines) {
+        auto* line = static_cast<CVor_SetupTableLine*>(base);
+        const int row = r++;
+        fill.rowState(row, *line);
+        if (line->isNull()) {
+            fill.closeGroup();
+            continue;
+        }
+        const COLORREF color = line->getTextColor();
+        m_form->setRowTxtColor(row, color);
+        if (line->isSteelLine()) {
+            fill.barRow(row, *line, color);
+            continue;
+        }
+        // Any other line closes the open shared-remark group; a truss line keeps it open.
+        if (!line->isHengjiaLine())
+            fill.closeGroup();
+        if (line->isUnitLine())
+            fill.unitRow(row, *line);
+        else if (line->isTextLine())
+            fill.textRow(row, *line);
+        else if (line->isElementLine())
+            fill.elementRow(row, *line);
+        else if (line->isImageLine())
+            fill.imageRow(row, *line);
+    }
+    fill.closeGroup();
+    fill.pageSummary(dc, r);
 }
 
 namespace {

@@ -7,12 +7,9 @@
 #include "modellib.h"
 #include "prompts.h"
 #include "steelgrade.h"
-#include "afxarchive.h"
-#include "afxfile.h"
+#include "memstore.h"
 
 #include <QByteArray>
-#include <cstdlib>
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -211,17 +208,7 @@ void CVor_SetupTable::repairMidConnect()
     CVor_ModelRecordMainLib lib;
     // What a bar stores: only a repair that changes it is an edit.
     const auto storedBytes = [](CVor_Steel& bar) {
-        CMemFile mem(1024);
-        {
-            CArchive ar(&mem, CArchive::store, 4096);
-            bar.Serialize(ar);
-            ar.Close();
-        }
-        const qsizetype n = qsizetype(mem.GetLength());
-        BYTE* p = mem.Detach();
-        QByteArray bytes(reinterpret_cast<const char*>(p), n);
-        std::free(p);
-        return bytes;
+        return korvo_store::storedBytes([&bar](CArchive& ar) { bar.Serialize(ar); });
     };
     bool changed = false;
     for (CVor_TableBaseLine* base : m_lines) {

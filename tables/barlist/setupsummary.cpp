@@ -101,50 +101,51 @@ CString gradeCaption(int code)
 
 // ---- the quantity summary ----
 
-CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, unsigned scope)
+namespace {
+
+// Appends a row to the summary and marks it modified.
+void addRow(CVor_SLSumaryTable& sheet, const CStringArray& cells)
 {
-    StoredChangeBatch stored(*this);
-    if (sheet)
-        sheet->clearnAllLineOnly();
-    else
-        sheet = new CVor_SLSumaryTable;
-    if (m_units.GetSize() < 10 || sheet->m_units.GetSize() < 5)
-        throw std::invalid_argument("summary: unit columns");
-    const int shapeUnit = m_units[VOR_COL_SHAPE];
-    const int weightUnit = m_units[VOR_COL_TOTALWEIGHT];
-    sheet->m_units[3] = m_units[VOR_COL_TOTALLEN];
-    sheet->m_units[4] = weightUnit;
-    const bool english = m_language == 1;
-    sheet->setLanguage(m_language);
-    if (english)
-        sheet->setTitle("Bar Bending Total Schedule");
-    copyHeader(*sheet, *this);
-    if (m_lines.empty())
-        return sheet;
-    if (scope < 6)
-        m_huizong.m_scope = int(scope);
-    sheet->initTableCover();
+    sheet.Add(cells);
+    sheet.setModified(1);
+}
 
-    const int mode = m_huizong.m_scope;
-    const double toShape = transUnit(VOR_TUNIT_MM, shapeUnit);
-    const double shapeToM = transUnit(shapeUnit, VOR_TUNIT_M);
-    // Lengths are metres here whatever unit the total-length column shows; weights follow from
-    // them alone.
-    const double kgToW = transUnit(VOR_TUNIT_KG, weightUnit);
-    const CString otherName = english ? "Orther" : "其它";
-
+// What the summary counts of the bars: metres per specification for each member and for the whole
+// list, and the stirrups' weight and bar count.
+struct SummaryAmounts
+{
     std::vector<CVor_AmoutGroup> groups;
-    std::unordered_map<std::string, size_t> groupIndex;
     std::vector<CVor_AmoutSteel> steels;
-    CString group = otherName;
-    long long n = m_defaultEleNum;
-    // Bars above the first element line count in every scope, as in the sorted list and the tags.
-    bool counting = true;
-    const std::vector<CVor_SetupTableLine*> picked = mode == 1 ? pickedMembers() : std::vector<CVor_SetupTableLine*>();
     double stirrupWeight = 0;
     long long stirrupPieces = 0;
+};
+
+// The sums of the rows per specification.
+struct SpecTotals
+{
+    double weight = 0; // with the losses
+    double cost = 0;
+    CVor_SLSumaryTable::DiameterClasses classes;
+    std::vector<GradeRow> grades = gradeRows();
+};
+
+// Counts the processing bars of the summary scope (mode 1 picked members, 3 bar number keyword,
+// 4 remark keyword), each member's bars in the group "name (n件)"; bars above the first element
+// line in "其它" (or "Orther").
+SummaryAmounts countSummaryAmounts(const CVor_SetupTable& t, int mode, double kgToW, const CString& otherName)
+{
+    const int shapeUnit = t.m_units[VOR_COL_SHAPE];
+    const double toShape = CVor_Template::transUnit(VOR_TUNIT_MM, shapeUnit);
+    const double shapeToM = CVor_Template::transUnit(shapeUnit, VOR_TUNIT_M);
+    SummaryAmounts out;
+    std::unordered_map<std::string, size_t> groupIndex;
+    CString group = otherName;
+    long long n = t.m_defaultEleNum;
+    // Bars above the first element line count in every scope, as in the sorted list and the tags.
+    bool counting = true;
+    const std::vector<CVor_SetupTableLine*> picked = mode == 1 ? t.pickedMembers() : std::vector<CVor_SetupTableLine*>();
     unsigned long long step = 0;
-    for (CVor_TableBaseLine* base : m_lines) {
+    for (CVor_TableBaseLine* base : t.getLines()) {
         if ((++step & 255) == 0)
             Vor_CheckJobStop();
         auto* line = static_cast<CVor_SetupTableLine*>(base);
@@ -165,9 +166,9 @@ CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, uns
         CVor_Steel* bar = line->getSteelBar();
         if (!bar || !bar->isProcess())
             continue;
-        if (mode == 3 && !m_huizong.PipeiKey(bar->getSteelId()))
+        if (mode == 3 && !t.m_huizong.PipeiKey(bar->getSteelId()))
             continue;
-        if (mode == 4 && !m_huizong.PipeiKey(bar->getRemark()))
+        if (mode == 4 && !t.m_huizong.PipeiKey(bar->getRemark()))
             continue;
         double L;
         long long pieces;
@@ -182,81 +183,70 @@ CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, uns
             pieces = (long long)bar->getNum() * n;
         }
         if (bar->isGuJin()) {
-            stirrupWeight += Steel_UnitWeight(bar->getGrade(), bar->getDN()) * L * kgToW;
-            stirrupPieces += pieces;
+            out.stirrupWeight += Steel_UnitWeight(bar->getGrade(), bar->getDN()) * L * kgToW;
+            out.stirrupPieces += pieces;
         }
         // Groups by name, looked up through an index: a list of many members stays linear.
         auto at = groupIndex.find(group.GetString());
         if (at == groupIndex.end()) {
-            at = groupIndex.emplace(group.GetString(), groups.size()).first;
-            groups.emplace_back(group);
+            at = groupIndex.emplace(group.GetString(), out.groups.size()).first;
+            out.groups.emplace_back(group);
         }
-        addAmoutSteel(bar, L, groups[at->second].m_steels);
-        addAmoutSteel(bar, L, steels);
+        addAmoutSteel(bar, L, out.groups[at->second].m_steels);
+        addAmoutSteel(bar, L, out.steels);
     }
+    return out;
+}
 
-    const CVor_SortRules& r = m_rules;
-    auto addRow = [&](const CStringArray& cells) {
-        sheet->Add(cells);
-        sheet->setModified(1);
-    };
-
-    if (r.m_byEleType && !groups.empty()) {
-        otherGroupLast(groups);
-        for (CVor_AmoutGroup& g : groups) {
-            CVor_TableTextLine* head = sheet->Add(row({g.m_name}));
-            sheet->setModified(1);
-            Vor_SortAmoutSteels(g.m_steels, r.m_sortDN == 0);
-            double sum = 0;
-            int k = 0;
-            for (const CVor_AmoutSteel& s : g.m_steels) {
-                const double w = Steel_UnitWeight(s.m_grade, s.m_dn) * s.m_amount * kgToW;
-                sum += w;
-                addRow(row({CString(), fmtInt("%lld", ++k), Steel_SpecToTableString(s.m_grade, s.m_dn, s.m_steelType),
-                            fmt("%.2f", s.m_amount), fmt("%.3f", w)}));
-            }
-            while (head->m_texts.GetSize() < 5)
-                head->m_texts.Add(CString());
-            head->m_texts[4] = fmt("%.3f", sum);
+// A group row per member with the member's weight, then a row per specification ("其它" last).
+void addMemberRows(CVor_SLSumaryTable& sheet, std::vector<CVor_AmoutGroup>& groups, const CVor_SortRules& r,
+                   double kgToW)
+{
+    otherGroupLast(groups);
+    for (CVor_AmoutGroup& g : groups) {
+        CVor_TableTextLine* head = sheet.Add(row({g.m_name}));
+        sheet.setModified(1);
+        Vor_SortAmoutSteels(g.m_steels, r.m_sortDN == 0);
+        double sum = 0;
+        int k = 0;
+        for (const CVor_AmoutSteel& s : g.m_steels) {
+            const double w = Steel_UnitWeight(s.m_grade, s.m_dn) * s.m_amount * kgToW;
+            sum += w;
+            addRow(sheet, row({CString(), fmtInt("%lld", ++k), Steel_SpecToTableString(s.m_grade, s.m_dn, s.m_steelType),
+                               fmt("%.2f", s.m_amount), fmt("%.3f", w)}));
         }
+        while (head->m_texts.GetSize() < 5)
+            head->m_texts.Add(CString());
+        head->m_texts[4] = fmt("%.3f", sum);
     }
+}
 
+// The totals per specification under "各规格合计": metres, the weight (with the loss where the
+// rules put it there) and, when asked, the unit price and cost from the list's price records.
+// Answers the sums the rows below take.
+SpecTotals addSpecRows(CVor_SetupTable& t, CVor_SLSumaryTable& sheet, std::vector<CVor_AmoutSteel>& steels,
+                       const CString& lossNote, double kgToW, double tToW)
+{
+    const CVor_SortRules& r = t.m_rules;
     CVor_SteelYuanCaiDataLib library;
     library.readFile(Setrix_YuanCaiFile());
     Vor_SortAmoutSteels(steels, r.m_sortDN == 0);
+    addRow(sheet, CStringArray());
+    CStringArray head = row({CString(t.m_language == 1 ? "Total" : "各规格合计"), r.m_lossPlace == 1 ? lossNote : CString()});
+    if (r.m_totalPrice)
+        head.Append(row({CString(), CString(), CString(), CString("单价 / 总价")}));
+    addRow(sheet, head);
 
-    CString lossNote;
-    if (r.m_showLoss && r.m_lossBar) {
-        if (r.m_lossCoil)
-            lossNote.Format("(含损耗=%.1f%%,%.1f%%)", r.m_lossBarPercent, r.m_lossCoilPercent);
-        else
-            lossNote.Format("(含损耗=%.1f%%)", r.m_lossBarPercent);
-    }
-    addRow(CStringArray());
-    {
-        CStringArray head = row({CString(english ? "Total" : "各规格合计"), r.m_lossPlace == 1 ? lossNote : CString()});
-        if (r.m_totalPrice)
-            head.Append(row({CString(), CString(), CString(), CString("单价 / 总价")}));
-        addRow(head);
-    }
-
-    const double tToW = transUnit(VOR_TUNIT_T, weightUnit);
-    double total = 0, totalCost = 0;
-    double wireLen[2] = {0, 0}, wireWeight[2] = {0, 0}, barLen[2] = {0, 0}, barWeight[2] = {0, 0};
-    std::vector<GradeRow> grades = gradeRows();
+    SpecTotals totals;
     int k = 0;
     for (const CVor_AmoutSteel& s : steels) {
         const double W = Steel_UnitWeight(s.m_grade, s.m_dn) * s.m_amount * kgToW;
-        double M = W;
-        if (r.m_lossBar && s.m_dn > r.m_coilMaxDN)
-            M = W * (1 + r.m_lossBarPercent * 0.01);
-        else if (r.m_lossCoil && s.m_dn <= r.m_coilMaxDN)
-            M = W * (1 + r.m_lossCoilPercent * 0.01);
+        const double M = CVor_SLSumaryTable::withLoss(r, s.m_dn, W);
         const double R = r.m_lossPlace == 1 ? M : W;
-        total += M;
+        totals.weight += M;
         CStringArray cells = row({CString(), fmtInt("%lld", ++k), Steel_SpecToTableString(s.m_grade, s.m_dn, s.m_steelType),
                                   fmt("%.2f", s.m_amount), fmt("%.3f", R)});
-        const CVor_SteelYuanCaiData* price = priceRecord(s.m_dn, s.m_grade, s.m_steelType, library);
+        const CVor_SteelYuanCaiData* price = t.priceRecord(s.m_dn, s.m_grade, s.m_steelType, library);
         if (r.m_totalPrice) {
             const double P = price ? price->m_price : 0;
             if (P > 0) {
@@ -264,100 +254,117 @@ CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, uns
                 CString text;
                 text.Format("%.1f  /  %.2f 元", P, cost);
                 cells.Add(text);
-                totalCost += r.m_lossPlace == 0 ? M / tToW * P : cost;
+                totals.cost += r.m_lossPlace == 0 ? M / tToW * P : cost;
             } else {
                 cells.Add("原材未定价");
             }
         }
-        addRow(cells);
+        addRow(sheet, cells);
 
-        const int coated = s.m_steelType != 0 ? 1 : 0;
-        if (s.m_dn <= r.m_coilMaxDN) {
-            wireLen[coated] += s.m_amount;
-            wireWeight[coated] += R;
-        } else {
-            barLen[coated] += s.m_amount;
-            barWeight[coated] += R;
-        }
-        auto at = std::find_if(grades.begin(), grades.end(), [&](const GradeRow& g) { return g.code == s.m_grade; });
-        if (at == grades.end())
-            at = grades.insert(grades.end(), GradeRow{s.m_grade, gradeCaption(s.m_grade), 0.0001, 0});
+        totals.classes.add(s.m_dn, r.m_coilMaxDN, s.m_steelType != 0 ? 1 : 0, s.m_amount, R);
+        auto at = std::find_if(totals.grades.begin(), totals.grades.end(),
+                               [&](const GradeRow& g) { return g.code == s.m_grade; });
+        if (at == totals.grades.end())
+            at = totals.grades.insert(totals.grades.end(), GradeRow{s.m_grade, gradeCaption(s.m_grade), 0.0001, 0});
         at->weight += M;
     }
+    return totals;
+}
 
-    long long stirrupCount = 0;
-    double fee = 0;
-    if (r.m_stirrupFee) {
-        stirrupCount = r.m_stirrupAutoCount ? stirrupPieces : (long long)r.m_stirrupCount;
-        fee = double(stirrupCount) * double(r.m_stirrupFeeEach);
-        totalCost += fee;
-    }
+// The total weight (with the loss note where the rules put it there) and, when asked, the total
+// cost.
+void addTotalRows(CVor_SLSumaryTable& sheet, const CVor_SortRules& r, bool english, const SpecTotals& totals,
+                  const CString& lossNote)
+{
+    addRow(sheet, CStringArray());
+    CStringArray cells = row({CString(english ? "Total Weight" : "总重"), CString(), CString(), CString(),
+                              fmt("%.3f", totals.weight)});
+    if (r.m_lossPlace == 0)
+        cells.Add(lossNote);
+    addRow(sheet, cells);
+    if (r.m_totalPrice)
+        addRow(sheet, row({CString(english ? "Total Cost" : "总金额"), CString(), CString(), CString(),
+                           fmt("%.2f 元", totals.cost)}));
+}
 
-    if (total > 0) {
-        addRow(CStringArray());
-        CStringArray cells = row({CString(english ? "Total Weight" : "总重"), CString(), CString(), CString(),
-                                  fmt("%.3f", total)});
-        if (r.m_lossPlace == 0)
-            cells.Add(lossNote);
-        addRow(cells);
-        if (r.m_totalPrice)
-            addRow(row({CString(english ? "Total Cost" : "总金额"), CString(), CString(), CString(),
-                        fmt("%.2f 元", totalCost)}));
-    }
-
-    if (!(r.m_byDiameterClass || r.m_byGrade || r.m_stirrupFee))
-        return sheet;
-    addRow(CStringArray());
-    addRow(row({CString("其中")}));
+// Under "其中": the rows by diameter class and by grade the rules ask for, the stirrups' weight
+// and, with a fee, their count and fee.
+void addBreakdownRows(CVor_SLSumaryTable& sheet, const CVor_SortRules& r, const SpecTotals& totals,
+                      double stirrupWeight, long long stirrupCount, double fee)
+{
+    addRow(sheet, CStringArray());
+    addRow(sheet, row({CString("其中")}));
     if (r.m_byDiameterClass) {
-        const CString T = DNtoString(r.m_coilMaxDN);
-        auto classRows = [&](const CString& first, const CString& spec, const double* len, const double* weight,
-                             const char* singleFormat) {
-            if (len[0] < 0.0001 && len[1] > 0.00001) {
-                addRow(row({first, CString(), spec, fmt("%.2f", len[1]), fmt(singleFormat, weight[1]),
-                            CString("环氧树脂涂层钢筋")}));
-                return;
-            }
-            CStringArray plain = row({first, CString(), spec, fmt("%.2f", len[0]), fmt("%.3f", weight[0])});
-            if (len[1] > 0.00001)
-                plain.Add("普通钢筋");
-            addRow(plain);
-            if (len[1] > 0.00001)
-                addRow(row({CString(), CString(), CString(), fmt("%.2f", len[1]), fmt("%.3f", weight[1]),
-                            CString("环氧树脂涂层钢筋")}));
-        };
-        classRows("按钢筋直径分类", "d≤" + T, wireLen, wireWeight, "%.3f ");
-        classRows(CString(), "d＞" + T, barLen, barWeight, "%.3f");
+        for (const CStringArray& cells : totals.classes.rows(true, r.m_coilMaxDN, "%.3f "))
+            addRow(sheet, cells);
+        for (const CStringArray& cells : totals.classes.rows(false, r.m_coilMaxDN, "%.3f"))
+            addRow(sheet, cells);
     }
     if (r.m_byGrade) {
-        addRow(CStringArray());
+        addRow(sheet, CStringArray());
         bool first = true;
-        for (const GradeRow& g : grades) {
+        for (const GradeRow& g : totals.grades) {
             if (!(g.weight > g.limit))
                 continue;
-            addRow(row({CString(first ? "按钢筋级别分类" : ""), CString(), g.text, CString(), fmt("%.2f", g.weight)}));
+            addRow(sheet, row({CString(first ? "按钢筋级别分类" : ""), CString(), g.text, CString(), fmt("%.2f", g.weight)}));
             first = false;
         }
     }
-    addRow(row({CString("箍筋总重"), CString(), CString(), CString(), fmt("%.2f", stirrupWeight)}));
+    addRow(sheet, row({CString("箍筋总重"), CString(), CString(), CString(), fmt("%.2f", stirrupWeight)}));
     if (fee > 0)
-        addRow(row({CString("箍筋总根数"), CString(), CString(), fmtInt("%lld根", stirrupCount), fmt("%.2f元", fee),
-                    fmt("（%.2f元/根）", double(r.m_stirrupFeeEach))}));
-    return sheet;
+        addRow(sheet, row({CString("箍筋总根数"), CString(), CString(), fmtInt("%lld根", stirrupCount), fmt("%.2f元", fee),
+                           fmt("（%.2f元/根）", double(r.m_stirrupFeeEach))}));
 }
 
-CVor_SteelYuanCaiData* CVor_SetupTable::priceRecord(float dn, int grade, int type,
-                                                    const CVor_SteelYuanCaiDataLib& library)
+} // namespace
+
+CVor_SLSumaryTable* CVor_SetupTable::SummarySTeel(CVor_SLSumaryTable* sheet, unsigned scope)
 {
-    if (CVor_SteelYuanCaiData* own = m_priceLib.getYuanCai(dn, grade, type))
-        return own;
-    if (const CVor_SteelYuanCaiData* known = library.getYuanCai(dn, grade, type))
-        m_priceLib.AddData(*known);
+    StoredChangeBatch stored(*this);
+    // The sheet, emptied or new, with the list's units, language, title and header fields.
+    if (sheet)
+        sheet->clearnAllLineOnly();
     else
-        m_priceLib.AddData(CVor_SteelYuanCaiData(dn, grade, type, 0, 12));
-    // The list keeps the record: it has changed and must be saved.
-    markStoredChange();
-    return m_priceLib.getYuanCai(dn, grade, type);
+        sheet = new CVor_SLSumaryTable;
+    if (m_units.GetSize() < 10 || sheet->m_units.GetSize() < 5)
+        throw std::invalid_argument("summary: unit columns");
+    const int weightUnit = m_units[VOR_COL_TOTALWEIGHT];
+    sheet->m_units[3] = m_units[VOR_COL_TOTALLEN];
+    sheet->m_units[4] = weightUnit;
+    const bool english = m_language == 1;
+    sheet->setLanguage(m_language);
+    if (english)
+        sheet->setTitle("Bar Bending Total Schedule");
+    copyHeader(*sheet, *this);
+    if (m_lines.empty())
+        return sheet;
+    if (scope < 6)
+        m_huizong.m_scope = int(scope);
+    sheet->initTableCover();
+
+    // Lengths are metres here whatever unit the total-length column shows; weights follow from
+    // them alone.
+    const double kgToW = transUnit(VOR_TUNIT_KG, weightUnit);
+    SummaryAmounts amounts = countSummaryAmounts(*this, m_huizong.m_scope, kgToW, english ? "Orther" : "其它");
+    const CVor_SortRules& r = m_rules;
+    if (r.m_byEleType && !amounts.groups.empty())
+        addMemberRows(*sheet, amounts.groups, r, kgToW);
+    const CString lossNote = CVor_SLSumaryTable::lossNote(r);
+    SpecTotals totals = addSpecRows(*this, *sheet, amounts.steels, lossNote, kgToW, transUnit(VOR_TUNIT_T, weightUnit));
+
+    // The stirrup fee: per stirrup counted, or per the count the rules give.
+    long long stirrupCount = 0;
+    double fee = 0;
+    if (r.m_stirrupFee) {
+        stirrupCount = r.m_stirrupAutoCount ? amounts.stirrupPieces : (long long)r.m_stirrupCount;
+        fee = double(stirrupCount) * double(r.m_stirrupFeeEach);
+        totals.cost += fee;
+    }
+    if (totals.weight > 0)
+        addTotalRows(*sheet, r, english, totals, lossNote);
+    if (r.m_byDiameterClass || r.m_byGrade || r.m_stirrupFee)
+        addBreakdownRows(*sheet, r, totals, amounts.stirrupWeight, stirrupCount, fee);
+    return sheet;
 }
 
 // ---- the joint summary ----

@@ -409,9 +409,6 @@ public:
     int setSumray();
     // The table's raw-material records (dialog 4010); OK sets the change flags. The result.
     int setYuanCai();
-    // The price record of a specification: the table's own, else a copy of the library's, else a
-    // new unpriced one with a 12 m stock, both added to the table's list.
-    CVor_SteelYuanCaiData* priceRecord(float dn, int grade, int type, const CVor_SteelYuanCaiDataLib& library);
 
     // ---- text repair after a code-page loss ----
     void repairTableTexts();
@@ -710,6 +707,8 @@ private:
     // Runs a stirrup calculator over the bar of the selected row and writes back the spacings
     // whose indexes are in `written`.
     int runStirrupCalc(int dialog, std::initializer_list<int> written);
+    // One fill of the current page's cells (fillTable), a step per kind of row.
+    struct PageFill;
     // The counted bars in table order with their member counts and groups.
     struct Counted;
     std::vector<Counted> countedBars(const std::vector<CVor_TableBaseLine*>& lines, bool pageStart);

@@ -117,14 +117,7 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcess(int, int)
             continue;
         if (m_huizong.m_scope == 4 && !m_huizong.PipeiKey(bar->getRemark()))
             continue;
-        if (!m_priceLib.getYuanCai(bar->getDN(), bar->getGrade(), bar->getSteelType())) {
-            if (const CVor_SteelYuanCaiData* known =
-                    stockPrices.getYuanCai(bar->getDN(), bar->getGrade(), bar->getSteelType()))
-                m_priceLib.AddData(*known);
-            else
-                m_priceLib.AddData(CVor_SteelYuanCaiData(bar->getDN(), bar->getGrade(), bar->getSteelType(), 0, 12));
-            markStoredChange();
-        }
+        priceRecord(bar->getDN(), bar->getGrade(), bar->getSteelType(), stockPrices);
         if (m_liaopaiType == 3 && bar->isGuJin())
             continue;
         if (m_liaopaiType == 4 && !bar->isGuJin())

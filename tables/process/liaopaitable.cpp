@@ -2,6 +2,7 @@
 // processing list.
 #include "liaopaitable.h"
 
+#include "liaopaiwalk.h"
 #include "processtable.h"
 #include "steelgrade.h"
 #include "steelspec.h"
@@ -184,10 +185,37 @@ CString wholeInUnit(double mm, double k)
     return s;
 }
 
+// The cut-length text of a bar's tags in the unit u (k: mm to it): a tapered bar's range and step,
+// any other bar's length. weightLength gets the mm its tags weigh by: a tapered bar's mean length
+// times all its bars, any other bar's length.
+CString cutLengthText(CVor_ProcessSteel& bar, int u, double k, double& weightLength)
+{
+    CString length;
+    if (bar.isMultiVal() != 0) {
+        const double a = bar.getLength(0, 1.0), b = bar.getLength(1, 1.0);
+        const int n = bar.getMultiGroup();
+        const double d = n < 2 ? 0.0 : std::fabs(b - a) / (n - 1);
+        if (u == VOR_TUNIT_M)
+            length.Format("%.2f～%.2f\n等差:%.2f", a * k, b * k, d * k);
+        else
+            length = wholeInUnit(a, k) + "～" + wholeInUnit(b, k) + "\n等差:" + wholeInUnit(d, k);
+        weightLength = (a + b) / 2 * n * bar.getNum();
+    } else {
+        const double L = bar.isAutoLength() ? double(bar.getLength(0, 1.0)) : double(bar.typedLength());
+        if (u == VOR_TUNIT_M)
+            length.Format("%.2f", L * k);
+        else
+            length = wholeInUnit(L, k);
+        weightLength = L;
+    }
+    return length;
+}
+
 } // namespace
 
 CVor_LiaoPaiTable* CVor_ProcessTable::toLiaoPaiTable(CVor_LiaoPaiTable* target)
 {
+    // The sheet, emptied or new, with the list's units and tag layout.
     std::unique_ptr<CVor_LiaoPaiTable> fresh;
     CVor_LiaoPaiTable* sheet = target;
     if (sheet)
@@ -207,144 +235,53 @@ CVor_LiaoPaiTable* CVor_ProcessTable::toLiaoPaiTable(CVor_LiaoPaiTable* target)
     sheet->m_liaoPaiDerect = layout;
     sheet->m_varFootMid.set(&m_varFootMid);
 
-    CString prefix = m_varHead2.m_formula;
-    prefix.TrimRight();
-    if (!prefix.IsEmpty())
-        prefix += "-";
-
     const unsigned kind = getLiaopaiType();
-    const bool summaries = kind != VOR_LPKIND_BARS;
     const bool barTags = kind == VOR_LPKIND_ALL || kind == VOR_LPKIND_BARS;
     const double k = transUnit(VOR_TUNIT_MM, u4);
-    CString project, story, eleType, element;
-    bool pending = false;
-    std::list<CVor_LiaoPaiTableLine>::iterator pendingTag;
-    int first = -1, last = -1;
-    // The pending element tag (the last one of the store) takes its texts as they stand now.
-    auto close = [&](const char* label) {
-        if (!summaries || !pending)
-            return;
-        CStringArray texts;
-        texts.Add(project);
-        texts.Add(story);
-        texts.Add(eleType);
-        CString range;
-        range.Format("%s料牌%d～%d", prefix.GetString(), first, last);
-        texts.Add(range);
-        texts.Add(label);
-        texts.Add(element);
-        pendingTag->setData(texts, nullptr);
-        pending = false;
-    };
-    static const char* const kElementLabel = "             构件料牌";
-    static const char* const kProjectLabel = "             构件总料牌";
+    CVor_LiaoPaiWalk walk(*sheet, CVor_LiaoPaiWalk::prefixOf(m_varHead2.m_formula), kind != VOR_LPKIND_BARS,
+                          CVor_LiaoPaiWalk::kProjectLabel);
 
     for (CVor_TableBaseLine* base : m_lines) {
         auto* line = static_cast<CVor_ProcessTableEditLine*>(base);
         if (line->isNull())
             continue;
-        switch (line->getType()) {
-        case VOR_PEDIT_PROJECT:
-            close(kProjectLabel);
-            story.Empty();
-            eleType.Empty();
-            element.Empty();
-            project = line->getProject();
-            first = last = -1;
-            break;
-        case VOR_PEDIT_STORY:
-            close(kElementLabel);
-            eleType.Empty();
-            element.Empty();
-            story = line->getStory();
-            first = last = -1;
-            break;
-        case VOR_PEDIT_ELETYPE:
-            close(kElementLabel);
-            element.Empty();
-            eleType = line->getEleType();
-            first = last = -1;
-            break;
-        case VOR_PEDIT_ELEMENT:
-            if (summaries) {
-                close(kElementLabel);
-                pendingTag = sheet->m_lpList.emplace(sheet->m_lpList.end());
-                pending = true;
-                first = last = -1;
-            }
-            element = line->getEle();
-            element.Replace("|", "\n");
-            break;
-        default: break;
-        }
-
+        // A heading line whose bar is filled makes tags of that bar as well.
+        walk.takeHeading(*line);
         CVor_ProcessSteel* bar = line->getProcessSteel();
         if (line->getType() != VOR_PEDIT_STEEL && bar->isNull())
             continue;
+
+        // The tags of the bar: numbered with the list's prefix, counted per group for a tapered bar.
         const CString number = bar->getSteelId();
         const CString spec = Steel_SpecToTableString(bar->getGrade(), bar->getDN(), bar->getSteelType());
         const double w = Steel_UnitWeight(bar->getGrade(), bar->getDN());
         const bool multi = bar->isMultiVal() != 0;
-        CString length;
         double weightLength = 0;
-        if (multi) {
-            const double a = bar->getLength(0, 1.0), b = bar->getLength(1, 1.0);
-            const int n = bar->getMultiGroup();
-            const double d = n < 2 ? 0.0 : std::fabs(b - a) / (n - 1);
-            if (u4 == VOR_TUNIT_M)
-                length.Format("%.2f～%.2f\n等差:%.2f", a * k, b * k, d * k);
-            else
-                length = wholeInUnit(a, k) + "～" + wholeInUnit(b, k) + "\n等差:" + wholeInUnit(d, k);
-            weightLength = (a + b) / 2 * n * bar->getNum();
-        } else {
-            const double L = bar->isAutoLength() ? double(bar->getLength(0, 1.0)) : double(bar->typedLength());
-            if (u4 == VOR_TUNIT_M)
-                length.Format("%.2f", L * k);
-            else
-                length = wholeInUnit(L, k);
-            weightLength = L;
-        }
+        const CString length = cutLengthText(*bar, u4, k, weightLength);
         CArray<CVor_LiaoPai, CVor_LiaoPai> tags;
         bar->getLpArray(tags);
         for (int i = 0; i < tags.GetSize(); ++i) {
             const CVor_LiaoPai& t = tags[i];
-            CString tagNumber, count, specText, weight;
+            CString tagNumber, count, weight;
             if (t.m_third >= 1)
-                tagNumber.Format("%s料牌%d.%d", prefix.GetString(), t.m_pid, t.m_third);
+                tagNumber.Format("%s料牌%d.%d", walk.prefix().GetString(), t.m_pid, t.m_third);
             else
-                tagNumber.Format("%s料牌%d", prefix.GetString(), t.m_pid);
+                tagNumber.Format("%s料牌%d", walk.prefix().GetString(), t.m_pid);
             count.Format("%d", t.m_num);
             if (t.m_flag > 0) {
                 CString groups;
                 groups.Format("/组 共%d组", t.m_flag);
                 count += groups;
             }
-            if (t.m_text.IsEmpty())
-                specText = spec;
-            else
-                specText.Format("%s (%s)", spec.GetString(), t.m_text.GetString());
             weight.Format("%.2f", weightLength / 1000.0 * w * (multi ? 1 : t.m_num));
-            if (barTags) {
-                CStringArray texts;
-                texts.Add(project);
-                texts.Add(story);
-                texts.Add(eleType);
-                texts.Add(tagNumber);
-                texts.Add(bar->getRemark());
-                texts.Add(element);
-                texts.Add(number);
-                texts.Add(count);
-                texts.Add(specText);
-                texts.Add(length);
-                texts.Add(weight);
-                sheet->Add(texts, bar);
-            }
-            last = t.m_pid;
-            if (first < 1)
-                first = last;
+            if (barTags)
+                sheet->Add(walk.barTexts(tagNumber, bar->getRemark(), number, count,
+                                         CVor_LiaoPaiWalk::specText(spec, t), length, weight),
+                           bar);
+            walk.countTag(t);
         }
     }
-    close(kElementLabel);
+    walk.closeSummary();
     sheet->linesFromStore();
     fresh.release();
     return sheet;

@@ -273,32 +273,103 @@ CString Vor_JointSpecText(float dn, int style, int siKou, int siKouOrther, float
     return s;
 }
 
+// ---- what the summaries of both lists share ----
+
+CString CVor_SLSumaryTable::lossNote(const CVor_SortRules& r)
+{
+    CString note;
+    if (r.m_showLoss && r.m_lossBar && r.m_lossCoil)
+        note.Format("(含损耗=%.1f%%,%.1f%%)", r.m_lossBarPercent, r.m_lossCoilPercent);
+    else if (r.m_showLoss && r.m_lossBar)
+        note.Format("(含损耗=%.1f%%)", r.m_lossBarPercent);
+    return note;
+}
+
+double CVor_SLSumaryTable::withLoss(const CVor_SortRules& r, float dn, double weight)
+{
+    if (r.m_lossBar && dn > r.m_coilMaxDN)
+        return weight * (1 + r.m_lossBarPercent * 0.01);
+    if (r.m_lossCoil && dn <= r.m_coilMaxDN)
+        return weight * (1 + r.m_lossCoilPercent * 0.01);
+    return weight;
+}
+
+void CVor_SLSumaryTable::DiameterClasses::add(float dn, float coilMaxDN, int coated, double length, double weight)
+{
+    if (dn <= coilMaxDN) {
+        wireLen[coated] += length;
+        wireWeight[coated] += weight;
+    } else {
+        barLen[coated] += length;
+        barWeight[coated] += weight;
+    }
+}
+
+std::vector<CStringArray> CVor_SLSumaryTable::DiameterClasses::rows(bool coils, float coilMaxDN,
+                                                                    const char* coatedAloneFormat) const
+{
+    const CString first = coils ? "按钢筋直径分类" : "";
+    const CString spec = (coils ? "d≤" : "d＞") + DNtoString(coilMaxDN);
+    const double* len = coils ? wireLen : barLen;
+    const double* weight = coils ? wireWeight : barWeight;
+    std::vector<CStringArray> out;
+    if (len[0] < 0.0001 && len[1] > 0.00001) {
+        out.push_back(row({first, CString(), spec, fmt("%.2f", len[1]), fmt(coatedAloneFormat, weight[1]),
+                           CString("环氧树脂涂层钢筋")}));
+        return out;
+    }
+    out.push_back(row({first, CString(), spec, fmt("%.2f", len[0]), fmt("%.3f", weight[0])}));
+    if (len[1] > 0.00001) {
+        out.back().Add("普通钢筋");
+        out.push_back(row({CString(), CString(), CString(), fmt("%.2f", len[1]), fmt("%.3f", weight[1]),
+                           CString("环氧树脂涂层钢筋")}));
+    }
+    return out;
+}
+
 // ---- building the summaries ----
 
-CVor_SLSumaryTable* CVor_SLTable::SummarySTeel(CVor_SLSumaryTable* target)
-{
-    StoredChangeBatch stored(*this);
-    CVor_SLSumaryTable* sum = target ? target : new CVor_SLSumaryTable;
-    sum->clearnAllLineOnly();
-    sum->CopyPageSetting(this);
-    if (m_units.GetSize() < 9 || sum->m_units.GetSize() < 5)
-        throw std::invalid_argument("quantity summary: unit columns");
-    const int S = m_units[3], L = m_units[7], W = m_units[8];
-    sum->m_units[3] = L;
-    sum->m_units[4] = W;
-    copyHeaderFields(*sum, *this);
-    if (m_lines.empty())
-        return sum;
-    sum->initTableCover();
+namespace {
 
-    const double toShape = transUnit(VOR_TUNIT_MM, S);
-    const double shapeToLength = transUnit(S, L);
+// What the quantity summary counts of the bars: lengths (in the total-length unit) per
+// specification for the whole list and for each element type, and the stirrups' bar count.
+struct QuantityAmounts
+{
     std::vector<CVor_AmoutSteel> items;
     std::vector<CVor_AmoutGroup> groups;
+    long long stirrups = 0;
+};
+
+// The grades the summary shows a row for, with the weight below which a grade's row is left out.
+struct GradeClass
+{
+    int code;
+    const char* text;
+    double threshold;
+    double weight;
+};
+
+// The sums of the rows per specification.
+struct QuantityTotals
+{
+    double weight = 0; // with the losses
+    double price = 0;
+    CVor_SLSumaryTable::DiameterClasses classes;
+    std::vector<GradeClass> grades = {{1, "HPB300(%%A)", 0.00001, 0}, {2, "HRB335(%%B)", 0.0001, 0},
+                                      {3, "HRB400(%%C)", 0.0001, 0},  {4, "HRB500(%%D)", 0.1, 0},
+                                      {53, "HRB600(%%u)", 0.1, 0},    {54, "HRB600E(%%v)", 0.1, 0},
+                                      {55, "HRB630(%%w)", 0.1, 0},    {56, "HRB630E(%%x)", 0.1, 0},
+                                      {5, "HRB500(%%E)", 0.1, 0}};
+};
+
+// Counts the bars of the list, each in its element type's group ("其它" before the first), times
+// its element's count; every bar gets its default middle connection when it has none.
+QuantityAmounts countQuantityAmounts(const CVor_SLTable& t, double toShape, double shapeToLength)
+{
+    QuantityAmounts out;
     CString group("其它");
     long long eleNum = 1;
-    long long stirrups = 0;
-    for (CVor_TableBaseLine* l : m_lines) {
+    for (CVor_TableBaseLine* l : t.getLines()) {
         auto* line = static_cast<CVor_SLTableLine*>(l);
         if (line->isEleTypeLine())
             group = line->getEleType();
@@ -314,176 +385,170 @@ CVor_SLSumaryTable* CVor_SLTable::SummarySTeel(CVor_SLSumaryTable* target)
             amount = (double(bar->getLength(0, toShape)) + double(bar->getLength(1, toShape))) * 0.5 * double(n) *
                      double(bar->getNum()) * double(eleNum) * shapeToLength;
             if (bar->isGuJin())
-                stirrups = saturatedAdd(stirrups, product(bar->getNum(), n, eleNum));
+                out.stirrups = saturatedAdd(out.stirrups, product(bar->getNum(), n, eleNum));
         } else {
             const long long whole =
                 bar->isAutoLength() ? vorTruncLL(bar->getLength(0, toShape)) : vorTruncLL(bar->typedLength());
             // Summed in 64 bits: a long bar counted in many elements exceeds the int range.
             amount = double(product(whole, bar->getNum(), eleNum)) * shapeToLength;
             if (bar->isGuJin())
-                stirrups = saturatedAdd(stirrups, product(bar->getNum(), eleNum, 1));
+                out.stirrups = saturatedAdd(out.stirrups, product(bar->getNum(), eleNum, 1));
         }
-        addAmoutSteel(bar, amount, items);
-        addAmoutGroupSteel(bar, amount, group, groups);
+        addAmoutSteel(bar, amount, out.items);
+        addAmoutGroupSteel(bar, amount, group, out.groups);
     }
-    if (groups.empty())
-        return sum;
+    return out;
+}
 
-    const double lengthToM = transUnit(L, VOR_TUNIT_M);
-    const double kgToW = transUnit(VOR_TUNIT_KG, W);
-    if (m_rules.m_byEleType) {
-        if (groups.front().m_name == "其它") {
-            CVor_AmoutGroup other = groups.front();
-            groups.erase(groups.begin());
-            groups.push_back(other);
-        }
-        for (CVor_AmoutGroup& g : groups) {
-            sum->Add(row({g.m_name}));
-            Vor_SortAmoutSteels(g.m_steels, m_rules.m_sortDN == 0);
-            int n = 1;
-            for (const CVor_AmoutSteel& a : g.m_steels) {
-                const double weight = Steel_UnitWeight(a.m_grade, a.m_dn) * a.m_amount * lengthToM * kgToW;
-                sum->Add(row({CString(), fmtInt("%lld", n++), Steel_SpecToTableString(a.m_grade, a.m_dn, a.m_steelType),
-                              fmt("%.2f", a.m_amount), fmt("%.3f", weight)}));
-                sum->setModified(1);
-            }
+// A row per element type ("其它" last), then a row per specification of its bars.
+void addGroupRows(CVor_SLSumaryTable& sum, std::vector<CVor_AmoutGroup>& groups, const CVor_SortRules& r,
+                  double lengthToM, double kgToW)
+{
+    if (groups.front().m_name == "其它") {
+        CVor_AmoutGroup other = groups.front();
+        groups.erase(groups.begin());
+        groups.push_back(other);
+    }
+    for (CVor_AmoutGroup& g : groups) {
+        sum.Add(row({g.m_name}));
+        Vor_SortAmoutSteels(g.m_steels, r.m_sortDN == 0);
+        int n = 1;
+        for (const CVor_AmoutSteel& a : g.m_steels) {
+            const double weight = Steel_UnitWeight(a.m_grade, a.m_dn) * a.m_amount * lengthToM * kgToW;
+            sum.Add(row({CString(), fmtInt("%lld", n++), Steel_SpecToTableString(a.m_grade, a.m_dn, a.m_steelType),
+                         fmt("%.2f", a.m_amount), fmt("%.3f", weight)}));
+            sum.setModified(1);
         }
     }
+}
 
+// The totals per specification under "各规格合计": length, weight (with the loss where the rules
+// put it there) and cost from the list's price records. Answers the sums the rows below take.
+QuantityTotals addSpecRows(CVor_SLTable& t, CVor_SLSumaryTable& sum, std::vector<CVor_AmoutSteel>& items,
+                           const CString& lossNote, double lengthToM, double kgToW, double tToW)
+{
+    const CVor_SortRules& r = t.getSortRules();
     CVor_SteelYuanCaiDataLib stock;
     stock.readFile(Setrix_YuanCaiFile());
+    Vor_SortAmoutSteels(items, r.m_sortDN == 0);
+    sum.Add(CStringArray());
+    CStringArray caption = row({CString(t.m_language == 1 ? "Total" : "各规格合计")});
+    if (r.m_lossPlace == 1)
+        caption.Add(lossNote);
+    sum.Add(caption);
+    sum.setModified(1);
 
-    Vor_SortAmoutSteels(items, m_rules.m_sortDN == 0);
-    const CVor_SortRules& r = m_rules;
-    CString lossNote;
-    if (r.m_showLoss && r.m_lossBar && r.m_lossCoil) {
-        lossNote.Format("(含损耗=%.1f%%,%.1f%%)", r.m_lossBarPercent, r.m_lossCoilPercent);
-    } else if (r.m_showLoss && r.m_lossBar) {
-        lossNote.Format("(含损耗=%.1f%%)", r.m_lossBarPercent);
-    }
-    sum->Add(CStringArray());
-    {
-        CStringArray caption = row({CString(m_language == 1 ? "Total" : "各规格合计")});
-        if (r.m_lossPlace == 1)
-            caption.Add(lossNote);
-        sum->Add(caption);
-        sum->setModified(1);
-    }
-    const double tToW = transUnit(VOR_TUNIT_T, W);
-    double totalWeight = 0, totalPrice = 0;
-    double wireLen[2] = {0, 0}, wireWeight[2] = {0, 0}, barLen[2] = {0, 0}, barWeight[2] = {0, 0};
-    struct GradeClass
-    {
-        int code;
-        const char* text;
-        double threshold;
-        double weight;
-    };
-    GradeClass grades[] = {{1, "HPB300(%%A)", 0.00001, 0},  {2, "HRB335(%%B)", 0.0001, 0},
-                           {3, "HRB400(%%C)", 0.0001, 0},   {4, "HRB500(%%D)", 0.1, 0},
-                           {53, "HRB600(%%u)", 0.1, 0},     {54, "HRB600E(%%v)", 0.1, 0},
-                           {55, "HRB630(%%w)", 0.1, 0},     {56, "HRB630E(%%x)", 0.1, 0},
-                           {5, "HRB500(%%E)", 0.1, 0}};
+    QuantityTotals totals;
     int n = 1;
     for (const CVor_AmoutSteel& a : items) {
         const double G = Steel_UnitWeight(a.m_grade, a.m_dn) * a.m_amount * kgToW * lengthToM;
-        double H = G;
-        if (r.m_lossBar && a.m_dn > r.m_coilMaxDN)
-            H = G * (1 + r.m_lossBarPercent * 0.01);
-        else if (r.m_lossCoil && a.m_dn <= r.m_coilMaxDN)
-            H = G * (1 + r.m_lossCoilPercent * 0.01);
+        const double H = CVor_SLSumaryTable::withLoss(r, a.m_dn, G);
         const double R = r.m_lossPlace == 1 ? H : G;
-        totalWeight += H;
+        totals.weight += H;
 
-        CVor_SteelYuanCaiData* entry = m_priceLib.getYuanCai(a.m_dn, a.m_grade, a.m_steelType);
-        if (!entry) {
-            if (CVor_SteelYuanCaiData* known = stock.getYuanCai(a.m_dn, a.m_grade, a.m_steelType))
-                m_priceLib.AddData(*known);
-            else
-                m_priceLib.AddData(CVor_SteelYuanCaiData(a.m_dn, a.m_grade, a.m_steelType, 0, 12));
-            // The list keeps the record: it has changed and must be saved.
-            markStoredChange();
-            entry = m_priceLib.getYuanCai(a.m_dn, a.m_grade, a.m_steelType);
-        }
+        const CVor_SteelYuanCaiData* entry = t.priceRecord(a.m_dn, a.m_grade, a.m_steelType, stock);
         const double p = entry ? entry->m_price : 0;
         CString price;
         if (p <= 0) {
             price = "原材未定价";
         } else {
             price.Format("%.2f 元", R / tToW * p);
-            totalPrice += H / tToW * p;
+            totals.price += H / tToW * p;
         }
-        sum->Add(row({CString(), fmtInt("%lld", n++), Steel_SpecToTableString(a.m_grade, a.m_dn, a.m_steelType),
-                      fmt("%.2f", a.m_amount), fmt("%.3f", R), price}));
-        sum->setModified(1);
+        sum.Add(row({CString(), fmtInt("%lld", n++), Steel_SpecToTableString(a.m_grade, a.m_dn, a.m_steelType),
+                     fmt("%.2f", a.m_amount), fmt("%.3f", R), price}));
+        sum.setModified(1);
 
-        const int coated = a.m_steelType >= 1 ? 1 : 0;
-        if (a.m_dn <= r.m_coilMaxDN) {
-            wireLen[coated] += a.m_amount;
-            wireWeight[coated] += R;
-        } else {
-            barLen[coated] += a.m_amount;
-            barWeight[coated] += R;
-        }
-        for (GradeClass& g : grades)
+        totals.classes.add(a.m_dn, r.m_coilMaxDN, a.m_steelType >= 1 ? 1 : 0, a.m_amount, R);
+        for (GradeClass& g : totals.grades)
             if (g.code == a.m_grade)
                 g.weight += H;
     }
+    return totals;
+}
 
-    sum->Add(CStringArray());
-    sum->Add(row({CString("其中")}));
-    const CString limit = DNtoString(r.m_coilMaxDN);
-    auto classRows = [&](const CString& first, const CString& spec, const double* len, const double* weight) {
-        if (len[0] < 0.0001 && len[1] > 0.00001) {
-            sum->Add(row({first, CString(), spec, fmt("%.2f", len[1]), fmt("%.3f", weight[1]),
-                          CString("环氧树脂涂层钢筋")}));
-        } else {
-            CStringArray plain = row({first, CString(), spec, fmt("%.2f", len[0]), fmt("%.3f", weight[0])});
-            if (len[1] > 0.00001)
-                plain.Add("普通钢筋");
-            sum->Add(plain);
-            if (len[1] > 0.00001)
-                sum->Add(row({CString(), CString(), CString(), fmt("%.2f", len[1]), fmt("%.3f", weight[1]),
-                              CString("环氧树脂涂层钢筋")}));
-        }
-        sum->setModified(1);
-    };
-    classRows(CString("按钢筋直径分类"), CString("d≤") + limit, wireLen, wireWeight);
-    classRows(CString(), CString("d＞") + limit, barLen, barWeight);
-
+// Under "其中": the rows by diameter class and, when the rules ask, by grade.
+void addBreakdownRows(CVor_SLSumaryTable& sum, const CVor_SortRules& r, const QuantityTotals& totals)
+{
+    sum.Add(CStringArray());
+    sum.Add(row({CString("其中")}));
+    for (bool coils : {true, false}) {
+        for (const CStringArray& cells : totals.classes.rows(coils, r.m_coilMaxDN, "%.3f"))
+            sum.Add(cells);
+        sum.setModified(1);
+    }
     if (r.m_byGrade) {
         bool first = true;
-        for (const GradeClass& g : grades) {
+        for (const GradeClass& g : totals.grades) {
             if (!(g.weight > g.threshold))
                 continue;
-            sum->Add(row({CString(first ? "按钢筋级别分类" : ""), CString(), CString(g.text), CString(),
-                          fmt("%.2f", g.weight)}));
-            sum->setModified(1);
+            sum.Add(row({CString(first ? "按钢筋级别分类" : ""), CString(), CString(g.text), CString(),
+                         fmt("%.2f", g.weight)}));
+            sum.setModified(1);
             first = false;
         }
     }
+}
 
+// The total weight (with the loss note where the rules put it there) and, when asked, the total
+// cost.
+void addTotalRows(CVor_SLSumaryTable& sum, const CVor_SortRules& r, bool english, const QuantityTotals& totals,
+                  const CString& lossNote)
+{
+    sum.Add(CStringArray());
+    CStringArray total = row({CString(english ? "Total Weight" : "总重"), CString(), CString(), CString(),
+                              fmt("%.3f", totals.weight)});
+    if (r.m_lossPlace == 0)
+        total.Add(r.m_showLoss && r.m_lossBar ? lossNote : CString());
+    sum.Add(total);
+    if (r.m_totalPrice)
+        sum.Add(row({CString(english ? "Total Cost" : "总金额"), CString(), CString(), CString(),
+                     fmt("%.2f 元", totals.price)}));
+    sum.setModified(1);
+}
+
+} // namespace
+
+CVor_SLSumaryTable* CVor_SLTable::SummarySTeel(CVor_SLSumaryTable* target)
+{
+    StoredChangeBatch stored(*this);
+    // The sheet, emptied or new, with the list's page, units and header fields.
+    CVor_SLSumaryTable* sum = target ? target : new CVor_SLSumaryTable;
+    sum->clearnAllLineOnly();
+    sum->CopyPageSetting(this);
+    if (m_units.GetSize() < 9 || sum->m_units.GetSize() < 5)
+        throw std::invalid_argument("quantity summary: unit columns");
+    const int S = m_units[3], L = m_units[7], W = m_units[8];
+    sum->m_units[3] = L;
+    sum->m_units[4] = W;
+    copyHeaderFields(*sum, *this);
+    if (m_lines.empty())
+        return sum;
+    sum->initTableCover();
+
+    QuantityAmounts amounts = countQuantityAmounts(*this, transUnit(VOR_TUNIT_MM, S), transUnit(S, L));
+    if (amounts.groups.empty())
+        return sum;
+    const double lengthToM = transUnit(L, VOR_TUNIT_M);
+    const double kgToW = transUnit(VOR_TUNIT_KG, W);
+    const CVor_SortRules& r = m_rules;
+    if (r.m_byEleType)
+        addGroupRows(*sum, amounts.groups, r, lengthToM, kgToW);
+    const CString lossNote = CVor_SLSumaryTable::lossNote(r);
+    QuantityTotals totals = addSpecRows(*this, *sum, amounts.items, lossNote, lengthToM, kgToW, transUnit(VOR_TUNIT_T, W));
+    addBreakdownRows(*sum, r, totals);
+
+    // The stirrup fee: per stirrup counted, or per the count the rules give.
     if (r.m_stirrupFee) {
-        const long long k = r.m_stirrupAutoCount ? stirrups : (long long)r.m_stirrupCount;
+        const long long k = r.m_stirrupAutoCount ? amounts.stirrups : (long long)r.m_stirrupCount;
         const float fee = float(k) * r.m_stirrupFeeEach;
         sum->Add(row({CString("箍筋总计"), CString(), CString(), fmtInt("%lld根", k), fmt("%.2f元", double(fee)),
                       fmt("（%.2f元/根）", double(r.m_stirrupFeeEach))}));
         sum->setModified(1);
-        totalPrice += double(fee);
+        totals.price += double(fee);
     }
-
-    if (totalWeight > 0) {
-        sum->Add(CStringArray());
-        CStringArray total = row({CString(m_language == 1 ? "Total Weight" : "总重"), CString(), CString(), CString(),
-                                  fmt("%.3f", totalWeight)});
-        if (r.m_lossPlace == 0)
-            total.Add(r.m_showLoss && r.m_lossBar ? lossNote : CString());
-        sum->Add(total);
-        if (r.m_totalPrice)
-            sum->Add(row({CString(m_language == 1 ? "Total Cost" : "总金额"), CString(), CString(), CString(),
-                          fmt("%.2f 元", totalPrice)}));
-        sum->setModified(1);
-    }
+    if (totals.weight > 0)
+        addTotalRows(*sum, r, m_language == 1, totals, lossNote);
     return sum;
 }
 

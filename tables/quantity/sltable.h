@@ -10,6 +10,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 class CVor_SLSumaryTable;
 class CVor_SortTabrix;
 class CVor_SLSumaryJTtable;
@@ -224,6 +226,25 @@ public:
     int fillExcel(CVor_Worksheet* sheet) override;
     // Appends a row of the texts; no page update, no modified flag.
     CVor_TableTextLine* Add(const CStringArray& texts);
+
+    // ---- what the summaries of the bar list and the quantity list share ----
+    // "(含损耗=a%,b%)", or "(含损耗=a%)" without a coil loss, when the rules show a bar loss; else
+    // empty.
+    static CString lossNote(const CVor_SortRules& rules);
+    // The weight with the loss the rules add for its kind: bars above the largest coil diameter,
+    // coils up to it.
+    static double withLoss(const CVor_SortRules& rules, float dn, double weight);
+    // Lengths and weights by diameter class (coils up to the largest coil diameter, bars above
+    // it), plain [0] and coated [1] apart.
+    struct DiameterClasses
+    {
+        double wireLen[2] = {0, 0}, wireWeight[2] = {0, 0}, barLen[2] = {0, 0}, barWeight[2] = {0, 0};
+        void add(float dn, float coilMaxDN, int coated, double length, double weight);
+        // The rows of the coils ("按钢筋直径分类", "d≤12") or of the bars ("d＞12"): a plain row
+        // (marked "普通钢筋" when coated ones follow) and a coated row ("环氧树脂涂层钢筋"); a class of
+        // coated ones alone has only its coated row, whose weight takes coatedAloneFormat.
+        std::vector<CStringArray> rows(bool coils, float coilMaxDN, const char* coatedAloneFormat) const;
+    };
 };
 
 class CVor_SLSumaryJTtable : public CVor_TableBase
