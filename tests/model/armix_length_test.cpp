@@ -178,7 +178,10 @@ TEST_F(ArmixLengthTest, HandWorkedLengthsAndWeights)
         const double weight = len / 1000.0 * Steel_UnitWeight(row.grade, row.d);
         EXPECT_NEAR(weight, row.weight, 0.0005);
         if (row.which == 0) {
-            EXPECT_EQ(bar.m_length, row.length); // an automatic bar keeps what it computed
+            // Computing stores nothing; settling keeps what it computed in an automatic bar.
+            EXPECT_EQ(bar.m_length, 100.0f);
+            bar.settleComputedValues();
+            EXPECT_EQ(bar.m_length, row.length);
         }
     }
 }
@@ -334,9 +337,10 @@ TEST_F(ArmixLengthTest, EdgeCases)
     bar.setHookRight(hook(2));
     EXPECT_EQ(bar.getZheshu(), 6); // four sides and two hooks
 
-    // No shape: length 0, and an automatic bar stores 0.
+    // No shape: length 0, and an automatic bar settles 0.
     CVor_Steel none;
     EXPECT_EQ(none.calculateLength(0, 1.0), 0);
+    none.settleComputedValues();
     EXPECT_EQ(none.m_length, 0);
     EXPECT_EQ(none.getZheshu(), 0);
 
@@ -398,6 +402,9 @@ TEST_F(ArmixLengthTest, HighStrengthRefusal)
         }
         const float len = bar.calculateLength(0, 1.0);
         EXPECT_EQ(bar.isRefused() != 0, c.refused);
+        EXPECT_EQ(bar.m_refused, 0); // settling stores the mark
+        bar.settleComputedValues();
+        EXPECT_EQ(bar.m_refused != 0, c.refused);
         if (c.refused) {
             EXPECT_EQ(len, 0);
             EXPECT_EQ(bar.m_length, c.manual ? 2345 : 0);
