@@ -108,7 +108,8 @@ void CVor_Armix::set(const CVor_Armix* other)
     m_liaopaiNum = other->m_liaopaiNum;
     m_refused = other->m_refused;
     copyCaches(*other);
-    getZheshu();
+    if (resolveRecord())
+        m_zheshu = getZheshu();
 }
 
 bool CVor_Armix::operator==(const CVor_Armix& other) const
@@ -155,16 +156,86 @@ void CVor_Armix::setHengjia(int height, int diameter, int grade, int first, int 
 
 void CVor_Armix::syncSpecificationVariables()
 {
-    setVarValue(CString("d"), double(m_dn));
-    setVarValueE(CString("d"), double(m_dn));
-    if (findTrussRow(m_grade, m_dn) && m_recordId == kTrussShape) {
-        if (CVor_Variable* h = getVar(CString("H"))) {
-            h->m_formula = "d";
-            h->m_valueD = 0;
-            h->m_value = h->m_valueE = m_dn;
-        }
+    applySpecification(m_varArray);
+    if (trussFollowsD())
         m_hengjia.m_height = int(std::trunc(m_dn));
+}
+
+bool CVor_Armix::trussFollowsD() const
+{
+    return findTrussRow(m_grade, m_dn) && m_recordId == kTrussShape;
+}
+
+void CVor_Armix::applySpecification(CVor_VariableArray& vars) const
+{
+    for (int i = 0; i < vars.GetSize(); ++i) {
+        CVor_Variable* v = vars[i];
+        if (v->m_text != "d")
+            continue;
+        v->m_value = double(m_dn);
+        v->m_valueE = double(m_dn);
+        recomputeStep(v);
     }
+    if (!trussFollowsD())
+        return;
+    for (int i = 0; i < vars.GetSize(); ++i) {
+        CVor_Variable* h = vars[i];
+        if (h->m_text != "H")
+            continue;
+        h->m_formula = "d";
+        h->m_valueD = 0;
+        h->m_value = h->m_valueE = m_dn;
+        break;
+    }
+}
+
+bool CVor_Armix::specificationInLine() const
+{
+    const double dn = double(m_dn);
+    // What recomputeStep gives a variable whose two values are equal.
+    const double step = m_multiVal == 0 ? 0.0 : m_multiGroup > 1 ? std::fabs(dn - dn) / (m_multiGroup - 1) : 1.0;
+    for (int i = 0; i < m_varArray.GetSize(); ++i) {
+        const CVor_Variable* v = m_varArray[i];
+        if (v->m_text == "d" && !(v->m_value == dn && v->m_valueE == dn && v->m_valueD == step))
+            return false;
+    }
+    if (!trussFollowsD())
+        return true;
+    for (int i = 0; i < m_varArray.GetSize(); ++i) {
+        const CVor_Variable* h = m_varArray[i];
+        if (h->m_text == "H")
+            return h->m_formula == "d" && h->m_valueD == 0 && h->m_value == double(m_dn) &&
+                   h->m_valueE == double(m_dn);
+    }
+    return true;
+}
+
+bool CVor_Armix::variablesInLine(const CVor_ModelRecord* record) const
+{
+    if (!specificationInLine())
+        return false;
+    if (!record)
+        return true;
+    // What refreshVarArrayFromRecord takes from the shape.
+    for (int i = 0; i < m_varArray.GetSize(); ++i) {
+        const CVor_Variable* own = m_varArray[i];
+        for (int j = 0; j < record->m_vars.GetSize(); ++j) {
+            const CVor_Variable* rv = record->m_vars[j];
+            if (rv->m_text != own->m_text)
+                continue;
+            if (own->m_varType != rv->m_varType || own->m_align != rv->m_align ||
+                (rv->m_varType == VOR_VAR_COMPUTED && own->m_formula != rv->m_formula))
+                return false;
+            break;
+        }
+    }
+    return true;
+}
+
+CVor_ModelRecord* CVor_Armix::currentRecord() const
+{
+    // Resolving reads the tables of records in use; the bar itself is not changed.
+    return const_cast<CVor_Armix*>(this)->getRecord();
 }
 
 float CVor_Armix::getBarDiameter() const
@@ -202,7 +273,7 @@ int CVor_Armix::adjustType(bool forHooks) const
     return t;
 }
 
-float CVor_Armix::getWanZheNeiJing(float angle)
+float CVor_Armix::getWanZheNeiJing(float angle) const
 {
     const int a = vorTrunc(angle);
     if (m_ownFactors) {
@@ -220,7 +291,7 @@ float CVor_Armix::getWanZheNeiJing(float angle)
 
 // --- Bends and hooks --------------------------------------------------------------------------------
 
-float CVor_Armix::calculateZhesunLength(float angle, int startKind, int endKind, int outer)
+float CVor_Armix::calculateZhesunLength(float angle, int startKind, int endKind, int outer) const
 {
     if (Steel_IsTrussSeries(m_grade) || std::fabs(angle) < 5)
         return 0;
@@ -276,7 +347,7 @@ float CVor_Armix::calculateZhesunLength(float angle, int startKind, int endKind,
     return 0;
 }
 
-double CVor_Armix::hookAddition(const CVor_Hook& hook, double scale)
+double CVor_Armix::hookAddition(const CVor_Hook& hook, double scale) const
 {
     const int A = hookAngle(hook);
     const double d = getBarDiameter();
@@ -303,7 +374,7 @@ double CVor_Armix::hookAddition(const CVor_Hook& hook, double scale)
     return (hook.getWhanHouLen(float(d), unsigned(m_kind)) + (dd + D) * A / 360 * 3.14159 - m) * scale;
 }
 
-float CVor_Armix::getHookLength(CVor_Hook hook, double scale)
+float CVor_Armix::getHookLength(CVor_Hook hook, double scale) const
 {
     if (Steel_IsTrussSeries(m_grade) || !hook.m_hook)
         return 0;
@@ -353,27 +424,23 @@ int CVor_Armix::refusesBending(const CVor_ModelRecord& record, const CVor_ShapeV
     return 0;
 }
 
-void CVor_Armix::prepareShape(CVor_ModelRecord* record, unsigned int which, double scale, CVor_ShapeValues& shape)
-{
-    refreshVarArrayFromRecord(record);
-    syncSpecificationVariables();
-    evaluateShape(*record, which, scale, shape);
-    if (record == m_ownRecord) {
-        // The bar's own copy of its shape is stored with it and carries its values as last
-        // evaluated; no other bar reads it.
-        record->SetVarValue(&m_varArray);
-        record->setDiaVal(double(m_dn) * scale);
-        record->calculateSideLen(which);
-        record->setDN(getBarDiameter());
-    }
-    getZheshu();
-}
-
 void CVor_Armix::evaluateShape(const CVor_ModelRecord& record, unsigned int which, double scale,
                                CVor_ShapeValues& shape) const
 {
     CVor_BarShape bar = barShape();
     bar.diameter = double(m_dn) * scale;
+    // A bar whose specification is not settled into its variables yet is evaluated with copies
+    // that hold it; its own variables stay as they are.
+    std::vector<std::unique_ptr<CVor_Variable>> copies;
+    CVor_VariableArray specified;
+    if (!specificationInLine()) {
+        for (int i = 0; i < m_varArray.GetSize(); ++i) {
+            copies.push_back(std::make_unique<CVor_Variable>(m_varArray[i]));
+            specified.Add(copies.back().get());
+        }
+        applySpecification(specified);
+        bar.vars = &specified;
+    }
     record.evaluate(bar, which, true, shape);
 }
 
@@ -503,7 +570,7 @@ void hashHook(InputHash& h, const CVor_Hook& k)
 
 } // namespace
 
-uint64_t CVor_Armix::lengthInputsHash(CVor_ModelRecord* record, unsigned int which, double scale) const
+uint64_t CVor_Armix::lengthInputsHash(const CVor_ModelRecord* record, unsigned int which, double scale) const
 {
     InputHash h;
     h.value(record);
@@ -557,63 +624,59 @@ uint64_t CVor_Armix::lengthInputsHash(CVor_ModelRecord* record, unsigned int whi
     return h.result();
 }
 
-CVor_Armix::LengthCaches& CVor_Armix::caches()
+CVor_Armix::LengthCaches& CVor_Armix::caches() const
 {
     if (!m_caches)
         m_caches = std::make_unique<LengthCaches>();
     return *m_caches;
 }
 
-float CVor_Armix::calculateLength(unsigned int which, double scale)
+CVor_Armix::LengthResult CVor_Armix::lengthResult(unsigned int which, double scale) const
 {
-    m_record = getRecord();
-    CVor_ModelRecord* record = m_record;
+    const CVor_ModelRecord* record = currentRecord();
     LengthCache& c = caches().length[which == 1 ? 1 : which == 2 ? 2 : 0];
     const uint64_t key = lengthInputsHash(record, which, scale);
-    if (c.valid && c.key == key && c.scale == scale) {
-        m_refused = c.refused;
-        m_zheshu = c.zheshu;
-        if (m_autoLength)
-            m_length = c.result;
-        return c.result;
-    }
-    const float result = computeLength(record, which, scale);
-    // The computation settles the bar's own copies (types, the diameter variable): key the
-    // result by the state it leaves, which is the state the next call finds.
-    c.key = lengthInputsHash(record, which, scale);
+    if (c.valid && c.key == key && c.scale == scale)
+        return LengthResult{c.result, c.refused, c.zheshu};
+    const LengthResult r = computeLength(record, which, scale);
+    c.key = key;
     c.scale = scale;
     c.valid = true;
-    c.result = result;
-    c.refused = m_refused;
-    c.zheshu = m_zheshu;
-    return result;
+    c.result = r.length;
+    c.refused = r.refused;
+    c.zheshu = r.zheshu;
+    return r;
 }
 
-float CVor_Armix::computeLength(CVor_ModelRecord* record, unsigned int which, double scale)
+float CVor_Armix::calculateLength(unsigned int which, double scale) const
+{
+    return lengthResult(which, scale).length;
+}
+
+int CVor_Armix::isRefused() const
+{
+    return lengthResult(0, 1.0).refused;
+}
+
+CVor_Armix::LengthResult CVor_Armix::computeLength(const CVor_ModelRecord* record, unsigned int which,
+                                                   double scale) const
 {
     ++g_lengthEvaluations;
-    m_refused = 0;
-    if (!record) {
-        if (m_autoLength)
-            m_length = 0;
-        return 0;
-    }
+    LengthResult out;
+    if (!record)
+        return out;
+    out.zheshu = record->getSideArraySize() + (m_hookLeft.m_hook ? 1 : 0) + (m_hookRight.m_hook ? 1 : 0);
     // The sides' angles decide the refusal: evaluate them first.
     thread_local CVor_ShapeValues shape;
-    prepareShape(record, which, scale, shape);
+    evaluateShape(*record, which, scale, shape);
     if (refusesBending(*record, shape)) {
-        // A manual length is the user's entry: keep it and mark the bar.
-        m_refused = 1;
-        if (m_autoLength)
-            m_length = 0;
-        return 0;
+        // A manual length is the user's entry: it stays, and the bar is marked.
+        out.refused = 1;
+        return out;
     }
     const int n = record->m_sides.GetSize();
-    if (n == 0) {
-        if (m_autoLength)
-            m_length = 0;
-        return 0;
-    }
+    if (n == 0)
+        return out;
     double len = shape.sides[0].length;
     for (int i = 1; i < n; ++i) {
         const CVor_Side* s = record->m_sides[i];
@@ -632,22 +695,16 @@ float CVor_Armix::computeLength(CVor_ModelRecord* record, unsigned int which, do
         if (m_hookRight.m_hook)
             len += hookAddition(m_hookRight, scale);
     }
-    if (!usableLength(len)) {
-        if (m_autoLength)
-            m_length = 0;
-        return 0;
-    }
-    const int r = Info_GetSteelDataEnd(int(std::trunc(len + 0.5)), m_kind, 1);
-    if (m_autoLength)
-        m_length = float(r);
-    return float(r);
+    if (!usableLength(len))
+        return out;
+    out.length = float(Info_GetSteelDataEnd(int(std::trunc(len + 0.5)), m_kind, 1));
+    return out;
 }
 
 float CVor_Armix::calculateGroupLength(CArray<float, float>& lengths, CArray<int, int>& counts, unsigned int which,
-                                       double scale)
+                                       double scale) const
 {
-    m_record = getRecord();
-    CVor_ModelRecord* record = m_record;
+    const CVor_ModelRecord* record = currentRecord();
     GroupCache& c = caches().group[which == 1 ? 1 : which == 2 ? 2 : 0];
     const uint64_t key = lengthInputsHash(record, which, scale);
     if (c.valid && c.key == key && c.scale == scale) {
@@ -655,37 +712,25 @@ float CVor_Armix::calculateGroupLength(CArray<float, float>& lengths, CArray<int
             lengths.Add(v);
         for (int v : c.counts)
             counts.Add(v);
-        m_refused = c.refused;
-        m_zheshu = c.zheshu;
-        if (c.zeroesLength && m_autoLength)
-            m_length = 0;
         return c.result;
     }
     const int firstLength = lengths.GetSize();
     const int firstCount = counts.GetSize();
-    bool zeroes = false;
-    const float result = computeGroupLength(record, lengths, counts, which, scale, zeroes);
-    c.key = lengthInputsHash(record, which, scale);
+    const float result = computeGroupLength(record, lengths, counts, which, scale);
+    c.key = key;
     c.scale = scale;
     c.valid = true;
     c.lengths.assign(lengths.GetData() + firstLength, lengths.GetData() + lengths.GetSize());
     c.counts.assign(counts.GetData() + firstCount, counts.GetData() + counts.GetSize());
     c.result = result;
-    c.refused = m_refused;
-    c.zheshu = m_zheshu;
-    c.zeroesLength = zeroes;
     return result;
 }
 
-float CVor_Armix::computeGroupLength(CVor_ModelRecord* record, CArray<float, float>& lengths,
-                                     CArray<int, int>& counts, unsigned int which, double scale, bool& zeroesLength)
+float CVor_Armix::computeGroupLength(const CVor_ModelRecord* record, CArray<float, float>& lengths,
+                                     CArray<int, int>& counts, unsigned int which, double scale) const
 {
     ++g_lengthEvaluations;
-    m_refused = 0;
     auto single0 = [&]() {
-        zeroesLength = true;
-        if (m_autoLength)
-            m_length = 0;
         lengths.Add(0.0f);
         counts.Add(1);
         return 0.0f;
@@ -693,11 +738,9 @@ float CVor_Armix::computeGroupLength(CVor_ModelRecord* record, CArray<float, flo
     if (!record)
         return single0();
     thread_local CVor_ShapeValues shape;
-    prepareShape(record, which, scale, shape);
-    if (refusesBending(*record, shape)) {
-        m_refused = 1;
+    evaluateShape(*record, which, scale, shape);
+    if (refusesBending(*record, shape))
         return single0();
-    }
     const int n = record->m_sides.GetSize();
     if (n == 0)
         return single0();
@@ -749,32 +792,53 @@ float CVor_Armix::computeGroupLength(CVor_ModelRecord* record, CArray<float, flo
     return float(sum);
 }
 
-float CVor_Armix::getLength(unsigned int which, double scale)
+float CVor_Armix::getLength(unsigned int which, double scale) const
 {
     if (!m_autoLength) {
         // A typed length stays what the user typed, but a bar that may not be bent as drawn has
         // no length (and so no weight) while it is refused.
-        calculateLength(which, scale);
-        return m_refused ? 0.0f : m_length;
+        return lengthResult(which, scale).refused ? 0.0f : m_length;
     }
     CArray<float, float> lengths;
     CArray<int, int> counts;
     return calculateGroupLength(lengths, counts, which, scale);
 }
 
-float CVor_Armix::typedLength()
+float CVor_Armix::typedLength() const
 {
-    calculateLength(0, 1.0);
-    return m_refused ? 0.0f : m_length;
+    return lengthResult(0, 1.0).refused ? 0.0f : m_length;
 }
 
-int CVor_Armix::getZheshu()
+int CVor_Armix::getZheshu() const
 {
-    CVor_ModelRecord* r = resolveRecord();
+    const CVor_ModelRecord* r = m_record ? m_record : currentRecord();
     if (!r)
         return 0;
-    m_zheshu = r->getSideArraySize() + (m_hookLeft.m_hook ? 1 : 0) + (m_hookRight.m_hook ? 1 : 0);
-    return m_zheshu;
+    return r->getSideArraySize() + (m_hookLeft.m_hook ? 1 : 0) + (m_hookRight.m_hook ? 1 : 0);
+}
+
+void CVor_Armix::settleComputedValues(double shapeScale)
+{
+    m_record = getRecord();
+    CVor_ModelRecord* record = m_record;
+    if (record) {
+        refreshVarArrayFromRecord(record);
+        syncSpecificationVariables();
+    }
+    const LengthResult r = lengthResult(0, 1.0);
+    m_refused = r.refused;
+    if (r.zheshu >= 0)
+        m_zheshu = r.zheshu;
+    if (m_autoLength)
+        m_length = r.length;
+    if (record && record == m_ownRecord) {
+        // The bar's own copy of its shape is stored with it and carries its values; no other bar
+        // reads it.
+        record->SetVarValue(&m_varArray);
+        record->setDiaVal(double(m_dn) * shapeScale);
+        record->calculateSideLen(0);
+        record->setDN(getBarDiameter());
+    }
 }
 
 // --- Merging and order ------------------------------------------------------------------------------
@@ -814,53 +878,73 @@ int CVor_Armix::isSame(CVor_Armix* other)
 {
     if (!other)
         return 0;
-    const float computedA = calculateLength(0, 1);
-    const float computedB = other->calculateLength(0, 1);
+    // The comparison reads the bars' variables as their shapes and specifications make them: bars
+    // not settled yet are compared as settled copies.
+    if (!variablesInLine(currentRecord()) || !other->variablesInLine(other->currentRecord())) {
+        CVor_Armix mine(*this), theirs(*other);
+        for (CVor_Armix* c : {&mine, &theirs}) {
+            if (CVor_ModelRecord* r = c->getRecord())
+                c->refreshVarArrayFromRecord(r);
+            c->syncSpecificationVariables();
+        }
+        return mine.sameBar(theirs);
+    }
+    return sameBar(*other);
+}
+
+int CVor_Armix::sameBar(const CVor_Armix& other) const
+{
+    const LengthResult a = lengthResult(0, 1);
+    const LengthResult b = other.lengthResult(0, 1);
     // A refused bar counts with length 0, as every table shows it.
-    const float lenA = m_autoLength ? computedA : (m_refused ? 0.0f : m_length);
-    const float lenB = other->m_autoLength ? computedB : (other->m_refused ? 0.0f : other->m_length);
-    if (m_grade != other->m_grade || m_dn != other->m_dn || m_steelType != other->m_steelType)
+    const float lenA = m_autoLength ? a.length : (a.refused ? 0.0f : m_length);
+    const float lenB = other.m_autoLength ? b.length : (b.refused ? 0.0f : other.m_length);
+    if (m_grade != other.m_grade || m_dn != other.m_dn || m_steelType != other.m_steelType)
         return 0;
     if (m_steelType == 2) {
         if (!Steel_IsTrussSeries(m_grade) &&
-            (m_hengjia.m_first != other->m_hengjia.m_first || m_hengjia.m_second != other->m_hengjia.m_second ||
-             m_hengjia.m_height != other->m_hengjia.m_height))
+            (m_hengjia.m_first != other.m_hengjia.m_first || m_hengjia.m_second != other.m_hengjia.m_second ||
+             m_hengjia.m_height != other.m_hengjia.m_height))
             return 0;
         return std::fabs(lenA - lenB) <= 0.1f ? 1 : 0;
     }
-    if (m_actualMeasure != other->m_actualMeasure || m_multiVal != other->m_multiVal)
+    if (m_actualMeasure != other.m_actualMeasure || m_multiVal != other.m_multiVal)
         return 0;
-    if (m_multiVal && m_multiGroup != other->m_multiGroup)
+    if (m_multiVal && m_multiGroup != other.m_multiGroup)
         return 0;
-    if (m_process != other->m_process)
+    if (m_process != other.m_process)
         return 0;
     if (std::fabs(lenA - lenB) > 0.1f)
         return 0;
-    if (m_multiVal && calculateLength(1, 1) != other->calculateLength(1, 1))
+    if (m_multiVal && calculateLength(1, 1) != other.calculateLength(1, 1))
         return 0;
-    if (!m_record || !other->m_record)
+    CVor_ModelRecord* record = currentRecord();
+    CVor_ModelRecord* otherRecord = other.currentRecord();
+    if (!record || !otherRecord)
         return 0;
-    if (m_record == other->m_record && !isSameVar(other, 1) && !isSameVar(other, 0))
+    auto* self = const_cast<CVor_Armix*>(this);
+    auto* peer = const_cast<CVor_Armix*>(&other);
+    if (record == otherRecord && !self->isSameVar(peer, 1) && !self->isSameVar(peer, 0))
         return 0;
     // The geometries as each bar's values make them. Bars of one shape with the same values (in
     // either order) are one geometry: the same forward, and reversed when the shape reads the
     // same from its end.
     thread_local CVor_ShapeValues mine, theirs;
-    const bool oneShape = m_record == other->m_record;
+    const bool oneShape = record == otherRecord;
     int f = 1;
     if (!oneShape) {
-        evaluateShape(*m_record, 0, 1, mine);
-        other->evaluateShape(*other->m_record, 0, 1, theirs);
-        f = m_record->CompareReal(*other->m_record, mine, theirs);
+        evaluateShape(*record, 0, 1, mine);
+        other.evaluateShape(*otherRecord, 0, 1, theirs);
+        f = record->CompareReal(*otherRecord, mine, theirs);
     }
-    if (f && compareDuanTou(other))
+    if (f && self->compareDuanTou(peer))
         return 1;
     if (oneShape)
-        evaluateShape(*m_record, 0, 1, mine);
-    const int r = m_record->CompareRealReverse(*other->m_record, mine, oneShape ? mine : theirs);
+        evaluateShape(*record, 0, 1, mine);
+    const int r = record->CompareRealReverse(*otherRecord, mine, oneShape ? mine : theirs);
     if (!r)
         return 0;
-    return compareDuanTouR(other);
+    return self->compareDuanTouR(peer);
 }
 
 bool CVor_Armix::operator<(const CVor_Armix& other) const

@@ -81,25 +81,35 @@ public:
     static long long lengthEvaluationCount();
     static unsigned int getSort() { return m_sort; }
 
-    // 1 when the last length computation refused the bar (a high-strength grade that may not be
-    // bent with the bend diameters of the settings). A manual length is kept, not wiped, but
-    // getLength answers 0 for a refused bar, so it weighs nothing while it is refused.
-    int isRefused() const { return m_refused; }
+    // 1 when the bar may not be bent as its shape is drawn (a high-strength grade that the bend
+    // diameters of the settings refuse). A manual length is kept, not wiped, but getLength answers
+    // 0 for a refused bar, so it weighs nothing while it is refused. m_refused is the mark the last
+    // settling stored.
+    int isRefused() const;
     // The typed length of a manual bar as every table counts it: what the user typed, or 0 while
     // the bar is refused. The typed value stays stored and counts again once the refusal ends.
-    float typedLength();
+    float typedLength() const;
 
     // Lengths; `which`: 1 upper values of a multi-value bar, 2 value plus step, else the values.
-    float calculateLength(unsigned int which, double scale);
+    // They compute and answer; the bar is not changed (settleComputedValues stores what a bar
+    // keeps of them).
+    float calculateLength(unsigned int which, double scale) const;
     float calculateGroupLength(CArray<float, float>& lengths, CArray<int, int>& counts, unsigned int which,
-                               double scale);
-    float getLength(unsigned int which, double scale);
-    float calculateZhesunLength(float angle, int startKind, int endKind, int outer);
-    float getHookLength(CVor_Hook hook, double scale);
-    float getWanZheNeiJing(float angle);
+                               double scale) const;
+    float getLength(unsigned int which, double scale) const;
+    float calculateZhesunLength(float angle, int startKind, int endKind, int outer) const;
+    float getHookLength(CVor_Hook hook, double scale) const;
+    float getWanZheNeiJing(float angle) const;
     float getBarDiameter() const;
-    int getZheshu();
+    // The bend count: the shape's sides and the hooks (0 without a shape).
+    int getZheshu() const;
     int isSame(CVor_Armix* other);
+    // Stores what the bar keeps of its length computation, as the pages show and the stored forms
+    // carry it: the variables' kinds from the shape and the specification's values (d, a truss's
+    // H and height), the automatic length, the refusal mark, the bend count, and in the bar's own
+    // copy of a user shape the bar's values and the sides they make (d in the unit shapeScale
+    // turns mm into). The settling of a table calls it for every bar.
+    void settleComputedValues(double shapeScale = 1.0);
     // Forgets the remembered lengths, so that a bar that is only held carries none; the next
     // length asked for is computed again.
     void dropLengthCaches() { m_caches.reset(); }
@@ -123,7 +133,7 @@ public:
     float m_dn = 10.0f;
     unsigned int m_liaopaiNum = 1;
     CVor_HengjiaSteel m_hengjia;
-    int m_refused = 0; // not stored
+    int m_refused = 0; // not stored; what the last settling found (isRefused computes it)
 
     static unsigned int m_sort;
 
@@ -134,15 +144,37 @@ protected:
     double specDiameter() const override { return m_dn; }
     float sketchDiameter() const override { return getBarDiameter(); }
     int refusesBending(const CVor_ModelRecord& record, const CVor_ShapeValues& shape) const;
-    // The bar's own variables brought in line with the shape and its specification, then the
-    // shape evaluated under them (d in the caller's unit) into shape.
-    void prepareShape(CVor_ModelRecord* record, unsigned int which, double scale, CVor_ShapeValues& shape);
-    // The shape evaluated under the bar's values as they are, d in the caller's unit.
+    // The shape evaluated under the bar's values (d in the caller's unit) into shape: the
+    // variables as the specification makes them (d, a truss's H), whether or not they were
+    // settled into the bar yet.
     void evaluateShape(const CVor_ModelRecord& record, unsigned int which, double scale,
                        CVor_ShapeValues& shape) const;
+    // Whether the bar's variables already hold what the shape's kinds and the specification give
+    // them (what settling stores).
+    bool variablesInLine(const CVor_ModelRecord* record) const;
+    bool specificationInLine() const;
+    // The specification's values in vars: every d takes the diameter, and the first H of a truss
+    // bar of the truss shape follows d.
+    void applySpecification(CVor_VariableArray& vars) const;
+    bool trussFollowsD() const;
+    // The comparison of isSame on bars whose variables are in line.
+    int sameBar(const CVor_Armix& other) const;
+    // The shape record as getRecord resolves it, without keeping it.
+    CVor_ModelRecord* currentRecord() const;
     int calcType() const;
     int adjustType(bool forHooks) const;
-    double hookAddition(const CVor_Hook& hook, double scale);
+    double hookAddition(const CVor_Hook& hook, double scale) const;
+
+    // What one length computation finds. zheshu < 0: no shape to count.
+    struct LengthResult
+    {
+        float length = 0;
+        int refused = 0;
+        int zheshu = -1;
+    };
+    // The cutting length with what it finds; from the remembered lengths when nothing it reads
+    // changed.
+    LengthResult lengthResult(unsigned int which, double scale) const;
 
     // The last cutting length per value selector, keyed by a hash of everything the computation
     // reads (the bar's values and end conditions, the shape's formulas, the length settings), so
@@ -157,8 +189,8 @@ protected:
         int refused = 0;
         int zheshu = 0;
     };
-    uint64_t lengthInputsHash(CVor_ModelRecord* record, unsigned int which, double scale) const;
-    float computeLength(CVor_ModelRecord* record, unsigned int which, double scale);
+    uint64_t lengthInputsHash(const CVor_ModelRecord* record, unsigned int which, double scale) const;
+    LengthResult computeLength(const CVor_ModelRecord* record, unsigned int which, double scale) const;
     // The same for the pieces of a spliced bar (what getLength reads).
     struct GroupCache
     {
@@ -168,22 +200,19 @@ protected:
         std::vector<float> lengths;
         std::vector<int> counts;
         float result = 0;
-        int refused = 0;
-        int zheshu = 0;
-        bool zeroesLength = false; // an automatic bar stores 0 (no shape, no sides, refused)
     };
-    float computeGroupLength(CVor_ModelRecord* record, CArray<float, float>& lengths, CArray<int, int>& counts,
-                             unsigned int which, double scale, bool& zeroesLength);
+    float computeGroupLength(const CVor_ModelRecord* record, CArray<float, float>& lengths, CArray<int, int>& counts,
+                             unsigned int which, double scale) const;
     // Made when a length is first asked for, so that a bar that is only held (a list being read,
-    // stored or kept for undo) does not carry them.
+    // stored or kept for undo) does not carry them. Remembering is not a change of the bar.
     struct LengthCaches
     {
         LengthCache length[3];
         GroupCache group[3];
     };
-    LengthCaches& caches();
+    LengthCaches& caches() const;
     void copyCaches(const CVor_Armix& other);
-    std::unique_ptr<LengthCaches> m_caches;
+    mutable std::unique_ptr<LengthCaches> m_caches;
 };
 
 // Applies a typed specification to a bar: 1 when it was applied, else 0 with the bar unchanged.

@@ -63,7 +63,8 @@ void CVor_Steel::set(CVor_Steel* other)
     m_jianju3 = other->m_jianju3;
     m_startRef.set(&other->m_startRef);
     CVor_Armix::set(other);
-    getZheshu();
+    if (resolveRecord())
+        m_zheshu = getZheshu();
 }
 
 void CVor_Steel::setJianju(CString text)

@@ -263,9 +263,9 @@ void recalculateStep(BridgeEditContext& e)
         CVor_Steel* bar = line->getSteelBar();
         if (!isOrdinaryBar(bar))
             throwBridgeError("UNSUPPORTED_STEEL", "Use native UI for grouped, tapered or truss steel.");
-        // The bar's own computation (not a copy's): it refreshes the values the shape gives it.
+        // The bar's own values (not a copy's): what the shape gives it is settled into it.
         if (!line->getLock() && bar->isAutoLength())
-            bar->getLength(0, CVor_Template::transUnit(0, drawing));
+            bar->settleComputedValues(CVor_Template::transUnit(0, drawing));
     }
 }
 

@@ -742,11 +742,10 @@ void CVor_SetupTable::settleValues(bool forgetLengths)
                 break;
             counts = now;
         }
-        // The shape's record gives the bar's variables their kinds, as drawing the shape does.
-        if (!bar->m_record)
-            bar->m_record = bar->getRecord();
-        if (bar->m_record)
-            bar->refreshVarArrayFromRecord(bar->m_record);
+        // What the bar keeps of its length computation: the variables' kinds from its shape and
+        // its specification's values, its automatic length, refusal mark and bend count, and its
+        // own copy of a user shape.
+        bar->settleComputedValues(k4);
         if (forgetLengths && !remembered)
             bar->dropLengthCaches();
     }

@@ -200,7 +200,8 @@ void CVor_SortTabrix::sortSteel()
     unsigned mode = sortMode(m_rules.m_sortDN, m_rules.m_sortLen);
     if (m_rules.m_sortZheShu == 1) {
         for (CVor_Armix* b : m_bars)
-            b->getZheshu();
+            if (b->m_record || b->getRecord())
+                b->m_zheshu = b->getZheshu();
         mode |= 0x20;
     }
     CVor_Armix::setSort(mode);

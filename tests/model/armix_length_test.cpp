@@ -9,8 +9,11 @@
 //   bend between sides at 135 degrees (turn 45): (d + D)/2 * 3.1415926 * 45/180 - 2 (d + D/2) tan 22.5
 //   the rounded length is trunc(len + 0.5); the weight is length [m] * unit weight [kg/m].
 #include "armix_util.h"
+#include "drawtest_util.h"
 
 #include "steelgrade.h"
+
+#include <functional>
 
 using namespace bartest;
 
@@ -178,7 +181,10 @@ TEST_F(ArmixLengthTest, HandWorkedLengthsAndWeights)
         const double weight = len / 1000.0 * Steel_UnitWeight(row.grade, row.d);
         EXPECT_NEAR(weight, row.weight, 0.0005);
         if (row.which == 0) {
-            EXPECT_EQ(bar.m_length, row.length); // an automatic bar keeps what it computed
+            // Computing stores nothing; settling keeps what it computed in an automatic bar.
+            EXPECT_EQ(bar.m_length, 100.0f);
+            bar.settleComputedValues();
+            EXPECT_EQ(bar.m_length, row.length);
         }
     }
 }
@@ -334,9 +340,10 @@ TEST_F(ArmixLengthTest, EdgeCases)
     bar.setHookRight(hook(2));
     EXPECT_EQ(bar.getZheshu(), 6); // four sides and two hooks
 
-    // No shape: length 0, and an automatic bar stores 0.
+    // No shape: length 0, and an automatic bar settles 0.
     CVor_Steel none;
     EXPECT_EQ(none.calculateLength(0, 1.0), 0);
+    none.settleComputedValues();
     EXPECT_EQ(none.m_length, 0);
     EXPECT_EQ(none.getZheshu(), 0);
 
@@ -398,6 +405,9 @@ TEST_F(ArmixLengthTest, HighStrengthRefusal)
         }
         const float len = bar.calculateLength(0, 1.0);
         EXPECT_EQ(bar.isRefused() != 0, c.refused);
+        EXPECT_EQ(bar.m_refused, 0); // settling stores the mark
+        bar.settleComputedValues();
+        EXPECT_EQ(bar.m_refused != 0, c.refused);
         if (c.refused) {
             EXPECT_EQ(len, 0);
             EXPECT_EQ(bar.m_length, c.manual ? 2345 : 0);
@@ -436,6 +446,134 @@ TEST_F(ArmixLengthTest, HighStrengthRefusal)
     hooked.setHookLeft(hook(4));
     EXPECT_EQ(hooked.calculateLength(0, 1.0), 0);
     EXPECT_TRUE(hooked.isRefused());
+}
+
+// Computing a bar's lengths, comparing it with another bar and drawing its sketch change nothing of
+// it: not its stored bytes, not its own copy of a user shape, not the shared shape, not what a
+// table keeps of it in memory. Settling is what stores the computed values.
+TEST_F(ArmixLengthTest, ComputingAndDrawingLeaveTheBarAsItWas)
+{
+    const CSteelRecordId user(205, 1);
+    addShape(user, {side("A"), side("B", "90")}, {{"A", 1000}, {"B", 500}});
+    const CSteelRecordId withD(150, 40);
+    addShape(withD, {side("L+d")}, {{"L", 1000}, {"d", 10}});
+    struct Case
+    {
+        const char* what;
+        std::function<void(CVor_Steel&)> make;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"library shape with a hook",
+         [&](CVor_Steel& b) {
+             b.setRecordId(id(LBAR));
+             b.setSteel(3, 20, 0);
+             b.setVarValue(CString("A"), 2000.0);
+             b.setHookRight(hook(VOR_HOOK_180));
+         },
+         false},
+        {"user shape in the bar's own copy, values the copy does not hold yet",
+         [&](CVor_Steel& b) {
+             b.setRecordId(user);
+             b.setSteel(3, 20, 0);
+             b.setVarValue(CString("A"), 1200.0);
+         },
+         false},
+        {"stirrup with two hooks",
+         [&](CVor_Steel& b) {
+             b.setRecordId(id(STIRRUP));
+             b.setSteel(1, 8, 0);
+             b.setVarValue(CString("B"), 300.0);
+             b.setVarValue(CString("H"), 500.0);
+             b.setHookLeft(hook(VOR_HOOK_135));
+             b.setHookRight(hook(VOR_HOOK_135));
+         },
+         false},
+        {"straight multi-value bar",
+         [&](CVor_Steel& b) {
+             b.setRecordId(id(STRAIGHT));
+             b.setSteel(3, 20, 0);
+             b.setMultiVal(1);
+             b.setMultiGroup(4);
+             b.setVarValue(CString("L"), 3000.0);
+             b.setVarValueE(CString("L"), 3600.0);
+         },
+         false},
+        {"diameter variable not settled into the bar",
+         [&](CVor_Steel& b) {
+             b.setRecordId(withD);
+             b.setSteel(3, 20, 0);
+             b.getVar(CString("d"))->m_value = 5;
+         },
+         false},
+        {"refused bend, typed length",
+         [&](CVor_Steel& b) {
+             b.setRecordId(id(LBAR));
+             b.setSteel(55, 20, 0);
+             b.setAutoLength(0);
+             b.setLength(2345);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVor_Steel bar;
+        c.make(bar);
+        CVor_Steel other;
+        c.make(other);
+        other.setNum(7);
+        const CVor_ModelRecord* shared = bar.m_ownRecord ? nullptr : bar.getRecord();
+        ASSERT_TRUE(bar.m_ownRecord || shared);
+        auto kept = [&] {
+            std::string s = drawtest::store(bar);
+            if (bar.m_ownRecord)
+                s += drawtest::store(*bar.m_ownRecord);
+            else
+                s += drawtest::store(*const_cast<CVor_ModelRecord*>(shared));
+            s += drawtest::storeWith([&](CArchive& ar) {
+                ar << bar.m_length << bar.m_refused << bar.m_zheshu << bar.m_hengjia.m_height << bar.m_chaochang;
+            });
+            return s;
+        };
+        const std::string before = kept();
+
+        const float len = bar.calculateLength(0, 1.0);
+        bar.calculateLength(1, 0.1);
+        CArray<float, float> pieces;
+        CArray<int, int> counts;
+        bar.calculateGroupLength(pieces, counts, 2, 1.0);
+        const float answered = bar.getLength(0, 1.0);
+        bar.typedLength();
+        EXPECT_EQ(bar.isRefused() != 0, c.refused);
+        bar.getZheshu();
+        EXPECT_TRUE(bar.isSame(&other));
+        CRecordDC dc;
+        CRect rect(0, 0, 400, 300);
+        bar.Draw(&dc, 0, 0, 0, 10, 10, 0, &rect, 1, 1.0);
+        EXPECT_EQ(kept(), before);
+
+        // Settling stores them: an automatic bar's length, the refusal mark, the bend count, and the
+        // bar's values in its own copy of a user shape.
+        bar.settleComputedValues();
+        if (c.refused) {
+            EXPECT_EQ(answered, 0.0f);
+            EXPECT_EQ(bar.m_length, 2345.0f);
+            EXPECT_EQ(bar.m_refused, 1);
+        } else {
+            EXPECT_GT(len, 0.0f);
+            EXPECT_EQ(bar.m_length, len);
+            EXPECT_EQ(bar.m_refused, 0);
+        }
+        EXPECT_EQ(bar.m_zheshu, bar.getZheshu());
+        if (bar.m_ownRecord) {
+            EXPECT_DOUBLE_EQ(bar.m_ownRecord->getVar(CString("A"))->m_value, 1200);
+        }
+        if (const CVor_Variable* d = bar.getVar(CString("d"))) {
+            EXPECT_EQ(d->m_value, double(bar.getDN()));
+        }
+        // The settled bar's length is the one computed before settling.
+        EXPECT_EQ(bar.calculateLength(0, 1.0), len);
+    }
 }
 
 // Asking again for an unchanged bar answers from the last computation; any change of what the

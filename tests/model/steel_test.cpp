@@ -105,7 +105,7 @@ TEST_F(SteelTest, StoredFormVersion4)
     bar.setJianju(CString("100;200"));
     bar.setRemark(CString("\xb1\xb8\xd7\xa2")); // code page 936 bytes
     bar.setLiaopaiNum(7);
-    bar.calculateLength(0, 1.0);
+    bar.settleComputedValues();
     const QByteArray bytes = store([&](CArchive& ar) { bar.Serialize(ar); });
     const QByteArray expected = store([&](CArchive& ar) {
         bar.CVor_ModelReference::Serialize(ar);
@@ -359,7 +359,7 @@ TEST_F(SteelTest, StoredFormMatchesTheFixture)
     bar.m_lConnect.m_style = 8;
     bar.setLiaopaiNum(3);
     bar.m_ownFactors = 1;
-    bar.calculateLength(0, 1.0);
+    bar.settleComputedValues();
     const QByteArray bytes = store([&](CArchive& ar) { bar.Serialize(ar); });
     const CString path = CString(KORVO_TEST_DATA) + "/model/steel_v4.bin";
     if (std::getenv("KORVO_WRITE_REFERENCES"))
