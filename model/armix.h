@@ -20,7 +20,7 @@ class CVor_HengjiaSteel
 {
 public:
     CVor_HengjiaSteel() = default;
-    virtual ~CVor_HengjiaSteel() = default;
+    ~CVor_HengjiaSteel() = default;
     CVor_HengjiaSteel(const CVor_HengjiaSteel&) = default;
     CVor_HengjiaSteel& operator=(const CVor_HengjiaSteel&) = default;
 

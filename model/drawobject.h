@@ -72,7 +72,7 @@ class CVor_Point
 public:
     CVor_Point() = default;
     CVor_Point(LONG px, LONG py) : y(py), x(px) {}
-    virtual ~CVor_Point() = default;
+    ~CVor_Point() = default;
     CVor_Point(const CVor_Point&) = default;
     CVor_Point& operator=(const CVor_Point&) = default;
 

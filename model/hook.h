@@ -34,7 +34,7 @@ class CVor_Hook
 {
 public:
     CVor_Hook() = default;
-    virtual ~CVor_Hook() = default;
+    ~CVor_Hook() = default;
     CVor_Hook(const CVor_Hook&) = default;
     CVor_Hook& operator=(const CVor_Hook&) = default;
 
@@ -57,7 +57,7 @@ class CVor_Connect
 {
 public:
     CVor_Connect() = default;
-    virtual ~CVor_Connect() = default;
+    ~CVor_Connect() = default;
     CVor_Connect(const CVor_Connect&) = default;
     CVor_Connect& operator=(const CVor_Connect&) = default;
 
@@ -82,7 +82,7 @@ class CVor_MidConnect
 public:
     // Style, counted state and stock length come from the user's settings.
     CVor_MidConnect();
-    virtual ~CVor_MidConnect() = default;
+    ~CVor_MidConnect() = default;
     CVor_MidConnect(const CVor_MidConnect&) = default;
     CVor_MidConnect& operator=(const CVor_MidConnect&) = default;
 

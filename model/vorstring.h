@@ -32,8 +32,8 @@ public:
     void set(const CVor_String* other);
 
     CVor_Point m_point;   // anchor in drawing units
+    int m_txtHigh = 1;    // drawing units (beside the point: a variable of every bar holds this)
     CString m_text;
-    int m_txtHigh = 1;    // drawing units
     int m_angle = 0;      // degrees
     unsigned m_align = 0; // 0 left, 2 right, 6 centre
     CString m_fontName;

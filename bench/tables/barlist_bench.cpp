@@ -5,6 +5,8 @@
 //
 // The plain write flushes to the disk as the save does; the save also writes the table to memory,
 // reads it back and writes the copy that was read (its safety), so its ratio says what that costs.
+// The save is timed twice: of the list as made in memory (no undo snapshot) and of the list as
+// opened, whose memory copy shares the lines its undo snapshot holds.
 #include "afxfile.h"
 #include "setuptable.h"
 
@@ -127,6 +129,15 @@ int main(int argc, char** argv)
         if (!t.SaveFile(path))
             std::abort();
     }, saveCpu);
+    // A list as opened holds an undo snapshot of its lines, which the save's memory copy shares.
+    double savedOpenedCpu = 0;
+    CVor_SetupTable opened;
+    if (!opened.OpenFile(path))
+        std::abort();
+    const double saveOpened = bestWithCpu(repeats, [&] {
+        if (!opened.SaveFile(path))
+            std::abort();
+    }, savedOpenedCpu);
     const double snapshot = best(repeats, [&] { t.AddUndo(); });
 
     std::printf("bar list of %d lines, %.1f MB stored\n", t.getLineCount(), bytes.size() / 1e6);
@@ -136,6 +147,8 @@ int main(int argc, char** argv)
                 open / reference, open / read, openCpu);
     std::printf("save      %8.1f ms  ratio %6.2f  (%6.2f x the plain write)  processor %8.1f ms\n", save,
                 save / reference, save / write, saveCpu);
+    std::printf("save, as opened %8.1f ms  ratio %6.2f  processor %8.1f ms\n", saveOpened, saveOpened / reference,
+                savedOpenedCpu);
     std::printf("snapshot  %8.1f ms  ratio %6.2f\n", snapshot, snapshot / reference);
     return 0;
 }

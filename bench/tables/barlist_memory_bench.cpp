@@ -14,24 +14,32 @@
 // One run on one (shared, heavily loaded) machine, this bench and barlist_bench (open against a
 // plain read of the same bytes, save against a plain read and flushed write), before and after the
 // save's memory copy took the lines that store as the newest undo snapshot holds them from that
-// snapshot instead of holding a copy of its own:
+// snapshot instead of holding a copy of its own, and the small value parts of a bar (hooks, end
+// connections, splices, truss figures, the points of its variables) stopped carrying a table of
+// virtual functions:
 //
 //   100 000 lines                 before              after               goal
 //   empty line, heap per line     73 B                73 B
-//   bar line, heap per line       2 413 B             2 421 B
-//   empty lines, open / save peak 2.60x / 3.56x       2.60x / 2.61x       4x the file
-//   bars, open / save peak        3.83x / 4.82x       3.84x / 3.87x       4x the file
-//   open                          3 226 ms            3 191 ms
-//   save                          2 118 ms            1 914 ms
-//   plain read, plain write       1 049 ms, 94 ms     810 ms, 77 ms
-//   open, x the plain read        3.08x               3.94x               3x
-//   save, x read + write          1.85x               2.16x               3x
+//   bar line, heap per line       2 413 B             2 312 B
+//   empty lines, open / save peak 2.60x / 3.58x       2.60x / 2.60x       4x the file
+//   bars, open / save peak        3.83x / 4.82x       3.66x / 3.70x       4x the file
+//   open                          2 946 ms            2 837 ms
+//   save, as made / as opened     2 103 / 1 490 ms    1 679 / 1 192 ms
+//   plain read, plain write       706 ms, 111 ms      564 ms, 114 ms
+//   open, x the plain read        4.17x               5.03x               3x
+//   save, x read + write          2.57x               2.48x               3x
 //
 // (the file of empty lines is 2.8 MB, the file of bars 63.1 MB. The machine's plain read of the
-// same 63 MB took between 0.66 s and 1.2 s from run to run, faulting in fresh memory being most of
-// it, so the open's ratio moved between 2.6x and 4.5x with the same code; the open itself is
-// unchanged here. Earlier work took the empty line from 313 B to 74 B and the bar line from
-// 3 044 B to 2 414 B, the bars' open peak from 5.13x and the empty lines' from 11.85x.)
+// same 63 MB took between 0.56 s and 1.2 s from run to run, faulting in fresh memory being most of
+// it, so the open's ratio moved between 2.6x and 5x with the same code. Earlier work took the empty
+// line from 313 B to 74 B and the bar line from 3 044 B to 2 414 B, the bars' open peak from 5.13x
+// and the empty lines' from 11.85x.)
+//
+// What a bar line holds now: the line 64 B and its place in the list 8 B, the bar 672 B (was
+// 720 B), four standard variables 4 x 192 B (was 4 x 208 B) and the array pointing to them, one
+// splice record with its array about 110 B, and in the undo snapshot its stored record (631 B)
+// with what the bar holds beyond it and the record's sizes, about 670 B. An empty line: the line
+// 64 B, its place 8 B and a byte in the undo snapshot.
 #include "afxfile.h"
 #include "setuptable.h"
 
