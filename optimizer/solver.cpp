@@ -954,8 +954,13 @@ public:
                 chosen = findAfreshCounted(groups, ticker);
             else
                 chosen = findAfresh(groups, ticker);
-            if (chosen < 0)
+            if (chosen == kTooManyCounts) {
+                // The points take this step, and stay until they cost more again.
+                fresh_ = afresh_ = false;
+                losses_ = 0;
+            } else if (chosen < 0) {
                 return false;
+            }
         }
         if (!fresh_) {
             const bool wasBuilt = built_;
@@ -1471,10 +1476,14 @@ private:
     // limit the levels filled with at most n of them, and the group after which each is first so
     // filled. A level that needs more pieces than the limit is worth at most the bar less one kerf
     // per piece over the limit; when the fullest level found is worth more, it is the fullest of
-    // all, and the walk back only reads counts within the limit. Else the limit is doubled, up to
-    // the most pieces that fit one bar. The search stops at the group that first fills the whole
-    // bar with one piece, or with two when no later piece alone is worth as much. Returns the
-    // fullest level, -1 when cancelled.
+    // all, and the walk back only reads counts within the limit. Else the limit is raised by two,
+    // up to the most open pieces that fit one bar. The search stops at the group that first fills
+    // the whole bar with one piece, or with two or three when no open piece alone, nor two open
+    // pieces together, can be worth as much. Returns the
+    // fullest level, -1 when cancelled, kTooManyCounts when the counts needed would take more
+    // memory than the points.
+    static constexpr std::int64_t kTooManyCounts = -2;
+
     std::int64_t findAfreshCounted(const std::vector<Group>& groups, Ticker& ticker)
     {
         if (steps_.size() != groups_) {
@@ -1526,6 +1535,9 @@ private:
                 return chosen;
             }
             limit = std::min(most, limit + 2);
+            // The bit sets and first groups of that many counts must fit the budget of the points.
+            if (limit * levels_ * (sizeof(T) + 1) > bytes(capacity_))
+                return kTooManyCounts;
         }
     }
 
