@@ -26,6 +26,7 @@
 #include "setupdoc.h"
 #include "setupframe.h"
 #include "setuptable.h"
+#include "SetrixSettings.h"
 #include "shellids.h"
 #include "tabviews.h"
 #include "testsupport.h"
@@ -193,6 +194,9 @@ struct Kind
 
 struct CommitPath : ::testing::Test
 {
+    // The commands include the settings' own (the page colour, the habits): what they change is
+    // put back for the tests that run after these in the same process.
+    SetrixSettingsGuard settings;
     CMykorvoApp app;
     VorTableDialogHandler previousDialogs = nullptr;
     QString dir;
