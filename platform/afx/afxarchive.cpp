@@ -138,7 +138,7 @@ void CArchive::ReadExact(void* p, UINT n)
         Fail(CArchiveException::endOfFile);
 }
 
-UINT CArchive::Read(void* lpBuf, UINT nMax)
+UINT CArchive::ReadSlow(void* lpBuf, UINT nMax)
 {
     CheckLoading();
     if (nMax == 0)
@@ -187,7 +187,7 @@ UINT CArchive::Read(void* lpBuf, UINT nMax)
     return done;
 }
 
-void CArchive::Write(const void* lpBuf, UINT nMax)
+void CArchive::WriteSlow(const void* lpBuf, UINT nMax)
 {
     CheckStoring();
     const BYTE* in = static_cast<const BYTE*>(lpBuf);
@@ -276,135 +276,23 @@ void CArchive::WriteCount(DWORD dwCount)
 
 // ---- numbers ---------------------------------------------------------------------------------
 
-#define KORVO_AR_PUT(value, n)                                                                     \
-    do {                                                                                           \
-        CheckStoring();                                                                            \
-        if (m_cur + (n) > m_max)                                                                   \
-            Flush();                                                                               \
-        putLE(m_cur, ULONGLONG(value), n);                                                         \
-        m_cur += (n);                                                                              \
-    } while (0)
-
-CArchive& CArchive::operator<<(BYTE by)
+CArchive& CArchive::putSlow(ULONGLONG value, int n)
 {
-    KORVO_AR_PUT(by, 1);
+    CheckStoring();
+    if (m_cur + n > m_max)
+        Flush();
+    putLE(m_cur, value, n);
+    m_cur += n;
     return *this;
 }
 
-CArchive& CArchive::operator<<(WORD w)
+ULONGLONG CArchive::getSlow(int n)
 {
-    KORVO_AR_PUT(w, 2);
-    return *this;
+    FillBuffer(UINT(n));
+    const ULONGLONG v = getLE(m_cur, n);
+    m_cur += n;
+    return v;
 }
-
-CArchive& CArchive::operator<<(DWORD dw)
-{
-    KORVO_AR_PUT(dw, 4);
-    return *this;
-}
-
-CArchive& CArchive::operator<<(unsigned long long ull)
-{
-    KORVO_AR_PUT(ull, 8);
-    return *this;
-}
-
-CArchive& CArchive::operator<<(float f)
-{
-    DWORD bits;
-    static_assert(sizeof(bits) == sizeof(f), "float is 32-bit");
-    std::memcpy(&bits, &f, 4);
-    KORVO_AR_PUT(bits, 4);
-    return *this;
-}
-
-CArchive& CArchive::operator<<(double d)
-{
-    unsigned long long bits;
-    static_assert(sizeof(bits) == sizeof(d), "double is 64-bit");
-    std::memcpy(&bits, &d, 8);
-    KORVO_AR_PUT(bits, 8);
-    return *this;
-}
-
-#undef KORVO_AR_PUT
-
-#define KORVO_AR_GET(type, n)                                                                      \
-    FillBuffer(n);                                                                                 \
-    const type v = type(getLE(m_cur, n));                                                          \
-    m_cur += (n)
-
-CArchive& CArchive::operator>>(BYTE& by)
-{
-    KORVO_AR_GET(BYTE, 1);
-    by = v;
-    return *this;
-}
-
-CArchive& CArchive::operator>>(char& ch)
-{
-    KORVO_AR_GET(BYTE, 1);
-    ch = char(v);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(WORD& w)
-{
-    KORVO_AR_GET(WORD, 2);
-    w = v;
-    return *this;
-}
-
-CArchive& CArchive::operator>>(short& w)
-{
-    KORVO_AR_GET(WORD, 2);
-    w = short(v);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(DWORD& dw)
-{
-    KORVO_AR_GET(DWORD, 4);
-    dw = v;
-    return *this;
-}
-
-CArchive& CArchive::operator>>(int& i)
-{
-    KORVO_AR_GET(DWORD, 4);
-    i = int(v);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(unsigned long long& ull)
-{
-    KORVO_AR_GET(ULONGLONG, 8);
-    ull = v;
-    return *this;
-}
-
-CArchive& CArchive::operator>>(long long& ll)
-{
-    KORVO_AR_GET(ULONGLONG, 8);
-    ll = static_cast<long long>(v);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(float& f)
-{
-    KORVO_AR_GET(DWORD, 4);
-    std::memcpy(&f, &v, 4);
-    return *this;
-}
-
-CArchive& CArchive::operator>>(double& d)
-{
-    KORVO_AR_GET(ULONGLONG, 8);
-    std::memcpy(&d, &v, 8);
-    return *this;
-}
-
-#undef KORVO_AR_GET
 
 // ---- strings ---------------------------------------------------------------------------------
 
@@ -441,6 +329,12 @@ CArchive& CArchive::operator>>(CString& s)
             *this >> dw;
             len = dw;
         }
+    }
+    if (len <= ULONGLONG(m_max - m_cur)) {
+        // The whole text is in the buffer (the common case): taken from there.
+        s.str().assign(reinterpret_cast<const char*>(m_cur), size_t(len));
+        m_cur += len;
+        return *this;
     }
     CheckCount(len, 1);
     std::string bytes(size_t(len), '\0');

@@ -19,6 +19,7 @@
 #include "afxfile.h"
 
 #include <cstddef>
+#include <cstring>
 
 // Thrown (as an int) by readers given a stored version they do not know.
 constexpr int VOR_ERR_VERSION = -100;
@@ -58,8 +59,24 @@ public:
     CFile* GetFile() const { return m_pFile; }
 
     // Raw bytes. Read answers how many it read (fewer only at the end of the file).
-    UINT Read(void* lpBuf, UINT nMax);
-    void Write(const void* lpBuf, UINT nMax);
+    UINT Read(void* lpBuf, UINT nMax)
+    {
+        if (nMax > 0 && (m_nMode & load) && size_t(m_max - m_cur) >= nMax) {
+            std::memcpy(lpBuf, m_cur, nMax);
+            m_cur += nMax;
+            return nMax;
+        }
+        return ReadSlow(lpBuf, nMax);
+    }
+    void Write(const void* lpBuf, UINT nMax)
+    {
+        if (nMax > 0 && m_pFile && !(m_nMode & load) && size_t(m_max - m_cur) >= nMax) {
+            std::memcpy(m_cur, lpBuf, nMax);
+            m_cur += nMax;
+            return;
+        }
+        WriteSlow(lpBuf, nMax);
+    }
 
     // Storing: writes the buffer to the file. Loading: gives back to the file what was read ahead.
     void Flush();
@@ -77,16 +94,30 @@ public:
     // bytes each can still be in the file. Readers call it before allocating for a count.
     void CheckCount(ULONGLONG count, ULONGLONG minElementBytes = 1) const;
 
-    CArchive& operator<<(BYTE by);
+    // Numbers go straight into the buffer while it has room; the rest (a full or empty buffer, an
+    // archive of the other direction or closed) takes the checked way out of line.
+    CArchive& operator<<(BYTE by) { return put<1>(by); }
     CArchive& operator<<(char ch) { return *this << BYTE(ch); }
-    CArchive& operator<<(WORD w);
+    CArchive& operator<<(WORD w) { return put<2>(w); }
     CArchive& operator<<(short w) { return *this << WORD(w); }
     CArchive& operator<<(int i) { return *this << DWORD(i); }
-    CArchive& operator<<(DWORD dw);
+    CArchive& operator<<(DWORD dw) { return put<4>(dw); }
     CArchive& operator<<(long long ll) { return *this << static_cast<unsigned long long>(ll); }
-    CArchive& operator<<(unsigned long long ull);
-    CArchive& operator<<(float f);
-    CArchive& operator<<(double d);
+    CArchive& operator<<(unsigned long long ull) { return put<8>(ull); }
+    CArchive& operator<<(float f)
+    {
+        static_assert(sizeof(DWORD) == sizeof(float), "float is 32-bit");
+        DWORD bits;
+        std::memcpy(&bits, &f, 4);
+        return put<4>(bits);
+    }
+    CArchive& operator<<(double d)
+    {
+        static_assert(sizeof(unsigned long long) == sizeof(double), "double is 64-bit");
+        unsigned long long bits;
+        std::memcpy(&bits, &d, 8);
+        return put<8>(bits);
+    }
     CArchive& operator<<(const CString& s);
     CArchive& operator<<(const char* s) { return *this << CString(s); }
     // A bool has no size of its own in the stored forms: write BOOL (int) or BYTE explicitly.
@@ -96,16 +127,26 @@ public:
     CArchive& operator<<(long) = delete;
     CArchive& operator<<(unsigned long) = delete;
 
-    CArchive& operator>>(BYTE& by);
-    CArchive& operator>>(char& ch);
-    CArchive& operator>>(WORD& w);
-    CArchive& operator>>(short& w);
-    CArchive& operator>>(int& i);
-    CArchive& operator>>(DWORD& dw);
-    CArchive& operator>>(long long& ll);
-    CArchive& operator>>(unsigned long long& ull);
-    CArchive& operator>>(float& f);
-    CArchive& operator>>(double& d);
+    CArchive& operator>>(BYTE& by) { by = BYTE(get<1>()); return *this; }
+    CArchive& operator>>(char& ch) { ch = char(get<1>()); return *this; }
+    CArchive& operator>>(WORD& w) { w = WORD(get<2>()); return *this; }
+    CArchive& operator>>(short& w) { w = short(WORD(get<2>())); return *this; }
+    CArchive& operator>>(int& i) { i = int(DWORD(get<4>())); return *this; }
+    CArchive& operator>>(DWORD& dw) { dw = DWORD(get<4>()); return *this; }
+    CArchive& operator>>(long long& ll) { ll = static_cast<long long>(get<8>()); return *this; }
+    CArchive& operator>>(unsigned long long& ull) { ull = get<8>(); return *this; }
+    CArchive& operator>>(float& f)
+    {
+        const DWORD bits = DWORD(get<4>());
+        std::memcpy(&f, &bits, 4);
+        return *this;
+    }
+    CArchive& operator>>(double& d)
+    {
+        const ULONGLONG bits = get<8>();
+        std::memcpy(&d, &bits, 8);
+        return *this;
+    }
     CArchive& operator>>(CString& s);
     CArchive& operator>>(bool&) = delete;
     CArchive& operator>>(long&) = delete;
@@ -115,6 +156,34 @@ public:
     CString m_strFileName;
 
 private:
+    template <int N>
+    CArchive& put(ULONGLONG v)
+    {
+        if (m_pFile && !(m_nMode & load) && m_max - m_cur >= N) {
+            for (int i = 0; i < N; ++i)
+                m_cur[i] = BYTE(v >> (8 * i));
+            m_cur += N;
+            return *this;
+        }
+        return putSlow(v, N);
+    }
+    // A loading archive has bytes in its buffer only while it is open.
+    template <int N>
+    ULONGLONG get()
+    {
+        if ((m_nMode & load) && m_max - m_cur >= N) {
+            ULONGLONG v = 0;
+            for (int i = 0; i < N; ++i)
+                v |= ULONGLONG(m_cur[i]) << (8 * i);
+            m_cur += N;
+            return v;
+        }
+        return getSlow(N);
+    }
+    CArchive& putSlow(ULONGLONG v, int n);
+    ULONGLONG getSlow(int n);
+    UINT ReadSlow(void* lpBuf, UINT nMax);
+    void WriteSlow(const void* lpBuf, UINT nMax);
     void FillBuffer(UINT nBytesNeeded);
     void ReadExact(void* p, UINT n);
     void CheckStoring() const;
