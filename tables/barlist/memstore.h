@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -45,6 +46,18 @@ public:
     }
     const BYTE* data() const { return m_lpBuffer; }
     size_t size() const { return m_nFileSize; }
+    // Hands over the buffer (to be freed with std::free) cut to the bytes written: a buffer taken
+    // larger than it came to be needed gives the rest back.
+    BYTE* detachFitted()
+    {
+        const size_t used = m_nFileSize;
+        BYTE* p = Detach();
+        if (p && used > 0) {
+            if (void* fitted = std::realloc(p, used))
+                p = static_cast<BYTE*>(fitted);
+        }
+        return p;
+    }
     // Empties the file and keeps its buffer.
     void clear()
     {

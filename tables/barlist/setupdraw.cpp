@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -676,16 +677,24 @@ void CVor_SetupTable::fillTable(CDC* dc)
 
 namespace {
 // The splice texts and counts a bar keeps, to see when settling them is done.
-CString spliceCounts(const CVor_Armix& bar)
+struct SpliceCount
 {
-    CString out;
+    int num;
+    CString text;
+    int siKou;
+    int state;
+    bool operator==(const SpliceCount& o) const
+    {
+        return num == o.num && siKou == o.siKou && state == o.state && text == o.text;
+    }
+};
+
+void spliceCounts(const CVor_Armix& bar, std::vector<SpliceCount>& out)
+{
+    out.clear();
     for (int i = 0; i < bar.m_midConnects.GetSize(); ++i)
-        if (const CVor_MidConnect* m = bar.m_midConnects[i]) {
-            CString one;
-            one.Format("%d:%s:%d:%d;", m->m_num, m->m_numString.GetString(), m->m_siKou, m->m_state);
-            out += one;
-        }
-    return out;
+        if (const CVor_MidConnect* m = bar.m_midConnects[i])
+            out.push_back({m->m_num, m->m_numString, m->m_siKou, m->m_state});
 }
 } // namespace
 
@@ -704,6 +713,7 @@ void CVor_SetupTable::settleValues(bool forgetLengths)
     // line of another kind ends (a truss line keeps it).
     bool groupOpen = false;
     CString groupRemark;
+    std::vector<SpliceCount> counts, now;
     for (CVor_TableBaseLine* base : m_lines) {
         auto* line = static_cast<CVor_SetupTableLine*>(base);
         if (line->isNull() || !line->isSteelLine()) {
@@ -730,17 +740,17 @@ void CVor_SetupTable::settleValues(bool forgetLengths)
         // Over the stock length: marked, and counted splices count their pieces, then the
         // summaries' coupler rule sets the counts they keep. A splice count may lengthen the bar,
         // so the counts are taken again until they stay.
-        CString counts = spliceCounts(*bar);
+        spliceCounts(*bar, counts);
         for (int pass = 0; pass < 4; ++pass) {
             settleOverStock(*bar, k4);
             double length = 0;
             int ends = 0, mids = 0;
             singleSteelAmount(bar, 1, length, ends, mids);
             bar->calMidConnectNum();
-            const CString now = spliceCounts(*bar);
+            spliceCounts(*bar, now);
             if (now == counts)
                 break;
-            counts = now;
+            counts.swap(now);
         }
         // What the bar keeps of its length computation: the variables' kinds from its shape and
         // its specification's values, its automatic length, refusal mark and bend count, and its

@@ -425,7 +425,9 @@ int CVor_SetupTable::OpenFile(const CString& path)
     if (!read)
         return 0;
     m_undo.clear();
+    m_expectedPackedSize = size_t(info.size());
     AddUndo();
+    m_expectedPackedSize = 0;
     markSaved();
     if (m_curPage > 0)
         setPageTo(m_curPage, 1);

@@ -543,7 +543,14 @@ void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
         }
         oneAr.Close();
     };
-    korvo_store::SizedMemFile mem(korvo_store::storedSize(write));
+    // The lines are packed in one pass into a buffer of the size they are expected to take: what
+    // the newest snapshot took (an edit changes a few lines), or the file they were read from.
+    // Pages of the buffer never written are never touched; the buffer grows if the guess was short
+    // and is cut to what was written. Without a guess the size is counted first.
+    const CVor_SetupTable* newest = table.m_undo.head();
+    size_t expected = newest ? newest->m_packedSize : table.m_expectedPackedSize;
+    expected = expected > 0 ? expected + expected / 8 + (size_t(1) << 16) : korvo_store::storedSize(write);
+    korvo_store::SizedMemFile mem(expected);
     {
         CArchive ar(&mem, CArchive::store);
         write(ar);
@@ -551,7 +558,7 @@ void CVor_SetupTable::takeUndoSnapshot(const CVor_SetupTable& table)
     }
     m_packedGraphics = std::move(graphics);
     m_packedSize = size_t(mem.GetLength());
-    m_packedLines.reset(mem.Detach());
+    m_packedLines.reset(mem.detachFitted());
     m_packedCount = int(table.m_lines.size());
     linesChanged(0);
 }

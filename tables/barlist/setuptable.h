@@ -645,6 +645,9 @@ public:
     void takeUndoSnapshot(const CVor_SetupTable& table);
     std::unique_ptr<BYTE, void (*)(void*)> m_packedLines{nullptr, &std::free};
     size_t m_packedSize = 0;
+    // What the next snapshot's lines are expected to pack to when no snapshot came before it
+    // (the size of the file they were read from); 0 when unknown.
+    size_t m_expectedPackedSize = 0;
     int m_packedCount = 0;
     std::vector<std::shared_ptr<CVor_PastedGraphicReference>> m_packedGraphics;
     // The lines of a packed undo snapshot in order, each as the bytes of its record as a file
