@@ -61,7 +61,7 @@ public:
     // Raw bytes. Read answers how many it read (fewer only at the end of the file).
     UINT Read(void* lpBuf, UINT nMax)
     {
-        if (nMax > 0 && (m_nMode & load) && size_t(m_max - m_cur) >= nMax) {
+        if (nMax > 0 && m_pFile && (m_nMode & load) && size_t(m_max - m_cur) >= nMax) {
             std::memcpy(lpBuf, m_cur, nMax);
             m_cur += nMax;
             return nMax;
@@ -167,11 +167,10 @@ private:
         }
         return putSlow(v, N);
     }
-    // A loading archive has bytes in its buffer only while it is open.
     template <int N>
     ULONGLONG get()
     {
-        if ((m_nMode & load) && m_max - m_cur >= N) {
+        if (m_pFile && (m_nMode & load) && m_max - m_cur >= N) {
             ULONGLONG v = 0;
             for (int i = 0; i < N; ++i)
                 v |= ULONGLONG(m_cur[i]) << (8 * i);

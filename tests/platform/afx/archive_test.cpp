@@ -323,6 +323,115 @@ TEST(Archive, WrongDirectionIsRefused)
     }
 }
 
+// Every kind of value written and read back through the smallest buffer, shifted by 0 to 15 bytes
+// so that each kind lands across the buffer's edge in one of the runs.
+TEST(Archive, ValuesAcrossTheBufferEdgeRoundTrip)
+{
+    const std::string text(40, 'x'), longText(300, 'y');
+    const auto writeAll = [&](CArchive& ar, int shift) {
+        for (int i = 0; i < shift; ++i)
+            ar << BYTE(i);
+        for (int round = 0; round < 8; ++round) {
+            ar << BYTE(0xA5) << WORD(0xABCD) << DWORD(0x12345678u) << -3LL << 1.5f << -0.1;
+            ar << CString(text.c_str()) << CString(longText.c_str());
+            ar.Write("raw!", 4);
+        }
+    };
+    for (int shift = 0; shift < 16; ++shift) {
+        SCOPED_TRACE(shift);
+        CMemFile mem;
+        {
+            CArchive ar(&mem, CArchive::store, 128);
+            writeAll(ar, shift);
+            ar.Close();
+        }
+        EXPECT_EQ(contentOf(mem), stored([&](CArchive& ar) { writeAll(ar, shift); }));
+        mem.SeekToBegin();
+        CArchive ar(&mem, CArchive::load, 128);
+        for (int i = 0; i < shift; ++i) {
+            BYTE b = 0;
+            ar >> b;
+            ASSERT_EQ(b, BYTE(i));
+        }
+        for (int round = 0; round < 8; ++round) {
+            BYTE b = 0;
+            WORD w = 0;
+            DWORD d = 0;
+            long long ll = 0;
+            float f = 0;
+            double x = 0;
+            CString s1, s2;
+            char raw[4] = {};
+            ar >> b >> w >> d >> ll >> f >> x >> s1 >> s2;
+            ASSERT_EQ(ar.Read(raw, 4), 4u);
+            EXPECT_EQ(b, 0xA5);
+            EXPECT_EQ(w, 0xABCD);
+            EXPECT_EQ(d, 0x12345678u);
+            EXPECT_EQ(ll, -3);
+            EXPECT_EQ(f, 1.5f);
+            EXPECT_EQ(x, -0.1);
+            EXPECT_EQ(std::string(s1.GetString()), text);
+            EXPECT_EQ(std::string(s2.GetString()), longText);
+            EXPECT_EQ(std::string(raw, 4), "raw!");
+        }
+        EXPECT_EQ(ar.GetBytesLeft(), 0u);
+        BYTE past = 0;
+        EXPECT_THROW(ar >> past, CArchiveException);
+    }
+}
+
+// An archive refuses what its direction or state does not allow, also while its buffer has room
+// or holds bytes read ahead.
+TEST(Archive, RefusalsHoldWhateverTheBufferHolds)
+{
+    const std::string bytes = unhex("01 00 00 00 02 00 00 00 03 00 00 00");
+    struct Case
+    {
+        const char* name;
+        std::function<void(CArchive&)> access;
+    };
+    const Case reads[] = {
+        {"int", [](CArchive& ar) { int v; ar >> v; }},
+        {"byte", [](CArchive& ar) { BYTE v; ar >> v; }},
+        {"text", [](CArchive& ar) { CString v; ar >> v; }},
+        {"raw", [](CArchive& ar) { char v[2]; ar.Read(v, 2); }},
+    };
+    const Case writes[] = {
+        {"int", [](CArchive& ar) { ar << 1; }},
+        {"double", [](CArchive& ar) { ar << 1.0; }},
+        {"text", [](CArchive& ar) { ar << CString("ab"); }},
+        {"raw", [](CArchive& ar) { ar.Write("ab", 2); }},
+    };
+    for (const Case& c : reads) {
+        SCOPED_TRACE(c.name);
+        CMemFile mem;
+        CArchive storing(&mem, CArchive::store); // an empty buffer: all room
+        EXPECT_THROW(c.access(storing), CArchiveException);
+        Loader closed(bytes);
+        int first;
+        closed.ar >> first; // the rest is read ahead into the buffer
+        closed.ar.Close();
+        EXPECT_THROW(c.access(closed.ar), CArchiveException);
+        Loader aborted(bytes);
+        aborted.ar >> first;
+        aborted.ar.Abort();
+        EXPECT_THROW(c.access(aborted.ar), CArchiveException);
+    }
+    for (const Case& c : writes) {
+        SCOPED_TRACE(c.name);
+        Loader loading(bytes);
+        int first;
+        loading.ar >> first;
+        EXPECT_THROW(c.access(loading.ar), CArchiveException);
+        CMemFile mem;
+        CArchive closed(&mem, CArchive::store);
+        closed << 7;
+        closed.Close();
+        EXPECT_THROW(c.access(closed), CArchiveException);
+        EXPECT_EQ(mem.GetLength(), 4u);
+    }
+}
+
 TEST(Archive, RawReadsStopAtTheEndAndCrossTheBuffer)
 {
     std::string bytes(10000, '\0');
