@@ -7,11 +7,13 @@
 #include "tabletest_util.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace tabletest;
 
@@ -446,6 +448,56 @@ TEST(BarListStore, UndoGivesBackRunsOfEqualLines)
     EXPECT_EQ(t->lineAt(8)->hasPastedGraphic(), 0);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(t->lineAt(i)->isNull(), 0) << "line " << i;
+}
+
+// A snapshot's lines are packed into a buffer sized from the snapshot before it (or, when a list is
+// opened, from its file): a list that grew far past that size, or shrank far below it, still undoes
+// and redoes to its exact bytes.
+TEST(BarListStore, SnapshotsOfAListThatGrewOrShrankGiveBackTheirBytes)
+{
+    const QString dir = korvo_test::freshDir("barlist_snapshot_sizes");
+    const CString path = CString(QDir(dir).filePath("small.pld").toUtf8().constData());
+    {
+        CVor_SetupTable small;
+        CVor_Steel bar;
+        bar.setSteelId("1");
+        small.Add(bar);
+        ASSERT_TRUE(small.SaveFile(path));
+    }
+    CVor_SetupTable t;
+    ASSERT_TRUE(t.OpenFile(path));
+    const auto bytesOf = [&] { return store([&](CArchive& ar) { t.Serialize(ar); }); };
+    std::vector<std::string> states{bytesOf()};
+    for (int i = 0; i < 3000; ++i) {
+        CVor_Steel bar;
+        CString id;
+        id.Format("%d", i + 2);
+        bar.setSteelId(id);
+        bar.setRemark("梁底筋|通长");
+        bar.setDN(float(8 + 2 * (i % 12)));
+        t.Add(bar);
+    }
+    t.AddUndo();
+    states.push_back(bytesOf());
+    std::vector<CVor_TableBaseLine*> lines;
+    t.swapLines(lines);
+    for (size_t i = 2; i < lines.size(); ++i)
+        delete lines[i];
+    lines.resize(2);
+    t.swapLines(lines);
+    t.AddUndo();
+    states.push_back(bytesOf());
+    ASSERT_LT(states[0].size() * 20, states[1].size());
+    ASSERT_LT(states[2].size() * 20, states[1].size());
+
+    t.Undo();
+    EXPECT_EQ(firstDifference(bytesOf(), states[1]), std::string::npos);
+    t.Undo();
+    EXPECT_EQ(firstDifference(bytesOf(), states[0]), std::string::npos);
+    t.Redo();
+    EXPECT_EQ(firstDifference(bytesOf(), states[1]), std::string::npos);
+    t.Redo();
+    EXPECT_EQ(firstDifference(bytesOf(), states[2]), std::string::npos);
 }
 
 // A list made in memory, as edits and the agent bridge make one, holds what a file's reader would
