@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <limits>
 #include <memory>
 
@@ -467,7 +468,15 @@ public:
     template <class T>
     void value(const T& v)
     {
-        bytes(&v, sizeof v);
+        static_assert(std::is_trivially_copyable<T>::value, "hashed by its bytes");
+        if constexpr (sizeof(T) <= 8) {
+            // One word: the value's bytes and its size.
+            uint64_t w = uint64_t(sizeof(T)) << 56;
+            std::memcpy(&w, &v, sizeof v);
+            mix(w);
+        } else {
+            bytes(&v, sizeof v);
+        }
     }
     void text(const CString& s)
     {
