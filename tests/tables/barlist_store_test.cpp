@@ -456,7 +456,7 @@ TEST(BarListStore, UndoGivesBackRunsOfEqualLines)
 TEST(BarListStore, SnapshotsOfAListThatGrewOrShrankGiveBackTheirBytes)
 {
     const QString dir = korvo_test::freshDir("barlist_snapshot_sizes");
-    const CString path = CString(QDir(dir).filePath("small.pld").toUtf8().constData());
+    const CString path = CString(QDir(dir).filePath(QStringLiteral("small.pld")).toUtf8().constData());
     {
         CVor_SetupTable small;
         CVor_Steel bar;
