@@ -227,12 +227,11 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcessList(int a, in
             }
         }
         auto* sheetLine = new CVor_ProcessTableListLine;
-        CVor_ProcessSteel copy(*bar);
         const int number = int(merged.size()) + 1;
-        copy.setPID(number);
-        sheetLine->setSteel(&copy);
-        sheetLine->getProcessSteel()->setPID(number);
+        // The bar takes its number first: the sheet line's copy of it numbers its tags by it.
         bar->setPID(number);
+        sheetLine->setSteel(bar);
+        sheetLine->getProcessSteel()->setPID(number);
         if (merging)
             index.add(int(merged.size()), *sheetLine->getProcessSteel());
         merged.push_back(sheetLine);

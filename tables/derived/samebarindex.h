@@ -22,8 +22,9 @@ public:
     int findFirst(CVor_Armix& bar, const std::function<bool(int)>& same)
     {
         int best = -1;
+        const Key at = key(bar, 0); // the bar's length is computed once for the three buckets
         for (int d = -1; d <= 1; ++d) {
-            const auto it = m_buckets.find(key(bar, d));
+            const auto it = m_buckets.find(Key{at.grade, at.dn, at.type, at.mm + d});
             if (it == m_buckets.end())
                 continue;
             for (int pos : it->second) {
