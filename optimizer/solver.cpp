@@ -50,8 +50,11 @@ namespace odl {
 //   the levels can also be found afresh at every step, the groups in order, a word of 64 levels
 //   at a time, noting the group after which each level is first filled, and stopping at the
 //   group that first fills the whole bar (nothing fills more, and the walk back only reads the
-//   states before it). Once the short pieces are being used up most points change at every step
-//   and finding the levels afresh costs less; each list takes the way that has lately cost less.
+//   states before it). The walk keeps marks, the levels filled before every k-th group: a step
+//   changes the counts of a few groups, and the next walk starts from the last mark before the
+//   first of them. Once the short pieces are being used up most points change at every step
+//   and finding the levels afresh costs less; with a kerf each list takes the way that has
+//   lately cost less.
 // - When no two open pieces fit one bar together, the layout is one piece of the longest open
 //   length that fits, from its first demand with pieces open, and no search is needed.
 // - A group's open count above the pieces that fit one bar counts as that many: a step that
@@ -982,14 +985,15 @@ public:
     }
 
 private:
-    // Without a kerf a step finds the levels afresh, or brings the points kept from step to step up
-    // to date. Afresh costs about the same at every step, a little less as the open groups fall;
-    // the points cost little while a step changes few of them (many lengths, early on) and much
-    // once the changes travel through most of them (the short pieces are being used up), and
-    // building them costs many steps afresh. So the first step is found afresh, which gives the
-    // time afresh takes per open group; then the points are built and kept until they have lately
-    // cost more than a step afresh would, and the steps after that are all found afresh. Either
-    // way gives the same layouts.
+    // A step finds the levels afresh, or brings the points kept from step to step up to date.
+    // Afresh, a step starts from the last mark before the first group whose count changed, and
+    // costs the groups from there to the one that fills the bar; the points cost little while a
+    // step changes few of them (many lengths, early on) and much once the changes travel through
+    // most of them (the short pieces are being used up), and building them costs many steps
+    // afresh. Without a kerf every step is found afresh. With a kerf the first step is found
+    // afresh, which gives the time afresh takes per open group; then the points are built and kept
+    // until they have lately cost more than a step afresh would, and the steps after that are all
+    // found afresh. Either way gives the same layouts.
     void choose(std::int64_t nanoseconds)
     {
         // A step that took more than four times the average was mostly kept waiting by other
@@ -999,7 +1003,7 @@ private:
             blend(freshPerGroup_, nanoseconds / static_cast<std::int64_t>(std::max<std::size_t>(1, freshGroups_)));
             if (calibrating_) {
                 calibrating_ = false;
-                afresh_ = false;
+                afresh_ = !Counted;
             }
             return;
         }
@@ -1573,22 +1577,36 @@ private:
     {
         layers_ = limit;
         const std::size_t words = (levels_ + 63) / 64;
-        bits_.assign(limit * (words + 1), 0);
-        first_.resize(limit * levels_);
-        for (std::size_t n = 1; n <= limit; ++n) {
-            layer(n)[0] = 1;
-            first_[(n - 1) * levels_] = 0;
+        const std::size_t from = resumeFrom(groups, words + 1, limit);
+        // The group after which a level is first filled is kept for counts beyond the limit too:
+        // marks of more counts may be read again.
+        first_.resize(std::max(first_.size(), limit * levels_));
+        std::size_t top = 0; // no word above this one holds a filled level
+        if (from == 0) {
+            bits_.assign(limit * (words + 1), 0);
+            for (std::size_t n = 1; n <= limit; ++n) {
+                layer(n)[0] = 1;
+                first_[(n - 1) * levels_] = 0;
+            }
+        } else {
+            bits_.resize(limit * (words + 1));
+            top = restoreMark(from / markEvery_, limit, bits_.data());
         }
         const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
         const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64;
         const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
-        std::size_t top = 0; // no word above this one holds a filled level
-        for (std::size_t g = 0; g < groups_; ++g) {
+        walkedTo_ = groups_;
+        for (std::size_t g = from; g < groups_; ++g) {
+            if (g % markEvery_ == 0)
+                saveMark(g / markEvery_, limit, bits_.data(), top);
             const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            walked_[g] = e;
             if (e == 0)
                 continue;
-            if (!ticker.tick((top + 1) * limit))
+            if (!ticker.tick((top + 1) * limit)) {
+                marksValid_ = 0;
                 return false;
+            }
             ++freshGroups_;
             const auto t = static_cast<T>(g + 1);
             for_each_chunk(e, [&](std::int64_t k) {
@@ -1636,12 +1654,11 @@ private:
             });
             // The whole bar with one piece is worth the most there is; with two or three, the
             // most unless fewer pieces can be worth more.
-            if (layer(1)[fullWord] & fullBit)
+            if ((layer(1)[fullWord] & fullBit) || (limit >= 2 && (layer(2)[fullWord] & fullBit) && !beatsTwo_) ||
+                (limit >= 3 && (layer(3)[fullWord] & fullBit) && !beatsThree_)) {
+                walkedTo_ = g + 1;
                 break;
-            if (limit >= 2 && (layer(2)[fullWord] & fullBit) && !beatsTwo_)
-                break;
-            if (limit >= 3 && (layer(3)[fullWord] & fullBit) && !beatsThree_)
-                break;
+            }
         }
         return true;
     }
@@ -1668,6 +1685,71 @@ private:
         return best;
     }
 
+    // The walks afresh keep marks: the levels filled (every count's bit set) before every k-th
+    // group, as the last walks left them. A step changes the open counts of a few groups; the marks
+    // before the first of them still hold, and the walk starts from the last such mark. The group
+    // after which a level is first filled is kept as well: the levels filled at a mark were first
+    // filled before it, by groups whose counts have not changed. Returns the group the walk starts
+    // from (0 for a walk from the start), with `layers` counts of pieces in the marks it reads and
+    // writes; a mark of fewer counts cannot be read.
+    std::size_t resumeFrom(const std::vector<Group>& groups, std::size_t stride, std::size_t layers)
+    {
+        if (markEvery_ == 0)
+            walked_.assign(groups_, 0);
+        if (stride != markStride_ || layers > markCap_) {
+            // Marks of more counts: they start over.
+            markStride_ = stride;
+            markCap_ = layers;
+            const std::size_t bytes = stride * layers * sizeof(std::uint64_t) * (groups_ + 1);
+            markEvery_ = std::max<std::size_t>(kMarkEvery, (bytes + kMarkBytes - 1) / kMarkBytes);
+            const std::size_t marks = groups_ / markEvery_ + 1;
+            // Left as allocated: a mark is written before it is read.
+            if (marks * stride * layers > markRoom_) {
+                markRoom_ = marks * stride * layers;
+                marks_ = StateStore<std::uint64_t>(markRoom_);
+            }
+            markTop_.assign(marks, 0);
+            markLayers_.assign(marks, 0);
+            marksValid_ = 0;
+        }
+        if (marksValid_ == 0 || calibrating_) // the first step's time is that of a walk without marks
+            return 0;
+        std::size_t g = 0;
+        while (g < walkedTo_ && std::min(groups[g].open, fit_[g]) == walked_[g])
+            ++g;
+        std::size_t j = std::min(marksValid_ - 1, g / markEvery_);
+        while (j > 0 && markLayers_[j] < layers)
+            --j;
+        marksValid_ = j;
+        return j * markEvery_;
+    }
+
+    // Writes mark j (the next one) from the bit sets of `layers` counts at `bits`, each of
+    // markStride_ words.
+    void saveMark(std::size_t j, std::size_t layers, const std::uint64_t* bits, std::size_t top)
+    {
+        if (j != marksValid_ || calibrating_)
+            return;
+        std::uint64_t* m = marks_.data() + j * markStride_ * markCap_;
+        for (std::size_t n = 0; n < layers; ++n)
+            std::copy(bits + n * markStride_, bits + n * markStride_ + top + 2, m + n * markStride_);
+        markTop_[j] = top;
+        markLayers_[j] = layers;
+        ++marksValid_;
+    }
+
+    // Reads mark j into the bit sets of `layers` counts at `bits`; returns its top word.
+    std::size_t restoreMark(std::size_t j, std::size_t layers, std::uint64_t* bits)
+    {
+        const std::uint64_t* m = marks_.data() + j * markStride_ * markCap_;
+        const std::size_t top = markTop_[j];
+        for (std::size_t n = 0; n < layers; ++n) {
+            std::copy(m + n * markStride_, m + n * markStride_ + top + 2, bits + n * markStride_);
+            std::fill(bits + n * markStride_ + top + 2, bits + (n + 1) * markStride_, 0);
+        }
+        return top;
+    }
+
     // Without a kerf, the levels filled found afresh from the open counts, the groups in order, a
     // word of levels at a time; first_[c] is the number of groups after which level c is first
     // filled. The groups after the one that first fills the whole bar are not looked at: the
@@ -1685,22 +1767,34 @@ private:
         }
         // One word more below the levels, always empty, read as the word below level 0.
         const std::size_t words = (levels_ + 63) / 64;
-        bits_.assign(words + 1, 0);
+        const std::size_t from = resumeFrom(groups, words + 1, 1);
         spare_.assign(words + 1, 0);
-        first_.resize(levels_);
-        bits_[1] = 1;
-        first_[0] = 0;
+        std::size_t top = 0; // no word above this one holds a filled level
+        if (from == 0) {
+            bits_.assign(words + 1, 0);
+            first_.resize(levels_);
+            bits_[1] = 1;
+            first_[0] = 0;
+        } else {
+            bits_.resize(words + 1);
+            top = restoreMark(from / markEvery_, 1, bits_.data());
+        }
         const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
         const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64 + 1;
         const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
-        std::size_t top = 0; // no word above this one holds a filled level
         freshGroups_ = 0;
-        for (std::size_t g = 0; g < groups_; ++g) {
+        walkedTo_ = groups_;
+        for (std::size_t g = from; g < groups_; ++g) {
+            if (g % markEvery_ == 0)
+                saveMark(g / markEvery_, 1, bits_.data(), top);
             const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            walked_[g] = e;
             if (e == 0)
                 continue;
-            if (!ticker.tick(top + 1))
+            if (!ticker.tick(top + 1)) {
+                marksValid_ = 0;
                 return -1;
+            }
             ++freshGroups_;
             const auto t = static_cast<T>(g + 1);
             for_each_chunk(e, [&](std::int64_t k) {
@@ -1760,8 +1854,10 @@ private:
                 bits_.swap(spare_);
                 top = newTop;
             });
-            if (bits_[fullWord] & fullBit)
+            if (bits_[fullWord] & fullBit) {
+                walkedTo_ = g + 1;
                 break;
+            }
         }
         for (std::size_t i = top + 1; i-- > 0;)
             if (bits_[i + 1])
@@ -1885,6 +1981,18 @@ private:
     std::size_t freshGroups_ = 0;             // the groups the last step afresh applied
     std::size_t openGroups_ = 0;              // the groups with open pieces
     std::vector<std::uint64_t> bits_, spare_; // the levels filled, found afresh
+    static constexpr std::size_t kMarkEvery = 8;              // groups between marks, at least
+    static constexpr std::size_t kMarkBytes = std::size_t{2} << 20; // the marks of one search, at most
+    StateStore<std::uint64_t> marks_;         // the marks of the walks afresh
+    std::size_t markRoom_ = 0;                // words allocated for them
+    std::vector<std::size_t> markTop_;        // per mark: no word above this one holds a filled level
+    std::vector<std::size_t> markLayers_;     // per mark: the counts of pieces it holds
+    std::size_t markEvery_ = 0;               // groups from one mark to the next
+    std::size_t markStride_ = 0;              // words of one count's bit set in a mark
+    std::size_t markCap_ = 0;                 // the counts of pieces one mark has room for
+    std::size_t marksValid_ = 0;              // marks [0, this) hold for the open counts of the walk
+    std::vector<std::int64_t> walked_;        // per group: the pieces the walks took of it
+    std::size_t walkedTo_ = 0;                // the groups the last walk took
     std::vector<T> first_;                    // per level: the groups after which it is first filled
     std::size_t layers_ = 2;                  // with a kerf: the counts of pieces found afresh
     std::size_t lastPieces_ = 2;              // with a kerf: the pieces of the last layout found afresh
