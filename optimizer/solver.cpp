@@ -52,9 +52,12 @@ namespace odl {
 //   group that first fills the whole bar (nothing fills more, and the walk back only reads the
 //   states before it). The walk keeps marks, the levels filled before every k-th group: a step
 //   changes the counts of a few groups, and the next walk starts from the last mark before the
-//   first of them. Once the short pieces are being used up most points change at every step
-//   and finding the levels afresh costs less; with a kerf each list takes the way that has
-//   lately cost less.
+//   first of them. That costs less than the points once the short pieces are being used up
+//   (most points change at every step) and about as much before; the points take a step only
+//   when the counts of pieces it needs with a kerf would not fit their memory.
+// - With a kerf and at most two pieces to the fullest layout (the layouts of a long mixed list
+//   early on), the levels of one and two open pieces are found over the open lengths, without
+//   bit sets.
 // - When no two open pieces fit one bar together, the layout is one piece of the longest open
 //   length that fits, from its first demand with pieces open, and no search is needed.
 // - A group's open count above the pieces that fit one bar counts as that many: a step that
@@ -986,25 +989,21 @@ public:
 
 private:
     // A step finds the levels afresh, or brings the points kept from step to step up to date.
-    // Afresh, a step starts from the last mark before the first group whose count changed, and
-    // costs the groups from there to the one that fills the bar; the points cost little while a
-    // step changes few of them (many lengths, early on) and much once the changes travel through
-    // most of them (the short pieces are being used up), and building them costs many steps
-    // afresh. Without a kerf every step is found afresh. With a kerf the first step is found
-    // afresh, which gives the time afresh takes per open group; then the points are built and kept
-    // until they have lately cost more than a step afresh would, and the steps after that are all
-    // found afresh. Either way gives the same layouts.
+    // Afresh, a step starts from the last mark before the first group whose count changed and
+    // costs the groups from there to the one that fills the bar, which is less than the points
+    // cost once the changes travel through most of them (the short pieces are being used up) and
+    // about as much early on, before building them is paid back. So the steps are found afresh;
+    // only when the counts of pieces a step needs with a kerf would take more memory than the
+    // points, the points take it, and they are kept until they have lately cost more than a step
+    // afresh would. Either way gives the same layouts.
     void choose(std::int64_t nanoseconds)
     {
         // A step that took more than four times the average was mostly kept waiting by other
         // work: it counts as four times.
         auto blend = [](std::int64_t& avg, std::int64_t v) { avg = avg < 0 ? v : (3 * avg + std::min(v, 4 * avg)) / 4; };
         if (fresh_) {
-            blend(freshPerGroup_, nanoseconds / static_cast<std::int64_t>(std::max<std::size_t>(1, freshGroups_)));
-            if (calibrating_) {
-                calibrating_ = false;
-                afresh_ = !Counted;
-            }
+            if (freshGroups_ > 0)
+                blend(freshPerGroup_, nanoseconds / static_cast<std::int64_t>(freshGroups_));
             return;
         }
         // The step that built the points does not count.
@@ -1447,6 +1446,12 @@ private:
             if constexpr (Counted) {
                 if (c == 0)
                     return 0;
+                if (pairs_) {
+                    const std::size_t one = firstSingle(x);
+                    if (one <= g)
+                        return 1;
+                    return std::min(one, firstPair(x)) <= g ? 2 : -1;
+                }
                 for (std::size_t n = 1; n <= layers_; ++n)
                     if ((layer(n)[c / 64] >> (c % 64) & 1) && first_[(n - 1) * levels_ + c] <= g)
                         return static_cast<std::int64_t>(n);
@@ -1464,8 +1469,13 @@ private:
     {
         if (!fresh_)
             return firstAtMost(c, want);
-        if constexpr (Counted)
+        if constexpr (Counted) {
+            if (pairs_ && want > 0) {
+                const std::size_t one = firstSingle(static_cast<std::int64_t>(c));
+                return want == 1 ? one : std::min(one, firstPair(static_cast<std::int64_t>(c)));
+            }
             return want == 0 ? 0 : first_[static_cast<std::size_t>(want - 1) * levels_ + c];
+        }
         return first_[c];
     }
 
@@ -1529,11 +1539,21 @@ private:
             }
         beatsTwo_ = longest > usableMm - kerf_;
         beatsThree_ = longest > usableMm - 2 * kerf_ || pairBetween(groups, usableMm - 2 * kerf_, usableMm - kerf_);
+        pairs_ = false;
         for (;;) {
-            if (!fillLayers(groups, ticker, limit))
-                return -1;
             std::int64_t bestValue = 0;
-            const std::int64_t chosen = fullestLayered(bestValue);
+            std::int64_t chosen = 0;
+            if (limit == 2) {
+                // At most two pieces: the fullest level is found over the open lengths themselves.
+                chosen = fullestPair(groups, bestValue);
+                pairs_ = true;
+                layers_ = 2;
+            } else {
+                pairs_ = false;
+                if (!fillLayers(groups, ticker, limit))
+                    return -1;
+                chosen = fullestLayered(bestValue);
+            }
             if (chosen == 0 || limit >= most || bestValue > barMm - kerf_ * static_cast<std::int64_t>(limit + 1)) {
                 lastPieces_ = chosen == 0 ? 2 : static_cast<std::size_t>(piecesBefore(chosen, groups_));
                 return chosen;
@@ -1543,6 +1563,94 @@ private:
             if (limit * levels_ * (sizeof(T) + 1) > bytes(capacity_))
                 return kTooManyCounts;
         }
+    }
+
+    // With at most two pieces the levels are those of one open piece and of two, and the fullest,
+    // the group after which a level is first filled and the pieces it needs are found over the
+    // open lengths, longest first, without bit sets: the same levels and groups as the bit sets of
+    // two counts would give. The fullest level of one or two pieces; bestValue its value.
+    std::int64_t fullestPair(const std::vector<Group>& groups, std::int64_t& bestValue)
+    {
+        pairOpen_.clear();
+        pairTwo_.clear();
+        for (std::size_t g = 0; g < groups_; ++g) {
+            const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            if (e > 0) {
+                pairOpen_.push_back(static_cast<std::uint32_t>(g));
+                pairTwo_.push_back(e >= 2);
+            }
+        }
+        std::int64_t single = 0; // the longest step that fits (every open group's does)
+        if (!pairOpen_.empty())
+            single = steps_[pairOpen_.front()];
+        std::int64_t pair = 0; // the largest sum of two steps that fits
+        for (std::size_t i = 0; i < pairOpen_.size(); ++i)
+            if (pairTwo_[i])
+                pair = std::max(pair, 2 * steps_[pairOpen_[i]]);
+        if (pairOpen_.size() >= 2) {
+            std::size_t i = 0, j = pairOpen_.size() - 1;
+            while (i < j) {
+                const std::int64_t sum = steps_[pairOpen_[i]] + steps_[pairOpen_[j]];
+                if (sum > capacity_) {
+                    ++i;
+                } else {
+                    pair = std::max(pair, sum);
+                    --j;
+                }
+            }
+        }
+        // The highest value; on equal values the higher level. A pair's level filled by one piece
+        // too is that piece's, not above the longest.
+        const std::int64_t v1 = single > 0 ? single * unit_ - kerf_ : 0;
+        const std::int64_t v2 = pair > 0 ? pair * unit_ - 2 * kerf_ : 0;
+        bestValue = std::max(v1, v2);
+        if (pair > 0 && v2 >= v1)
+            return pair;
+        return single;
+    }
+
+    // The groups after which level x is first filled with one open piece; past the last group
+    // when none.
+    std::size_t firstSingle(std::int64_t x) const
+    {
+        // The steps of the open groups fall from the first to the last.
+        std::size_t lo = 0, hi = pairOpen_.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (steps_[pairOpen_[mid]] > x)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo < pairOpen_.size() && steps_[pairOpen_[lo]] == x ? pairOpen_[lo] + std::size_t{1} : groups_ + 1;
+    }
+
+    // The groups after which level x is first filled with two open pieces; past the last group
+    // when never.
+    std::size_t firstPair(std::int64_t x) const
+    {
+        std::size_t best = groups_ + 1;
+        if (pairOpen_.empty())
+            return best;
+        std::size_t i = 0, j = pairOpen_.size() - 1;
+        while (i <= j) {
+            const std::int64_t sum = steps_[pairOpen_[i]] + steps_[pairOpen_[j]];
+            if (sum > x) {
+                ++i;
+            } else if (sum < x) {
+                if (j == 0)
+                    break;
+                --j;
+            } else {
+                if (i != j || pairTwo_[i])
+                    best = std::min<std::size_t>(best, pairOpen_[j] + std::size_t{1});
+                ++i;
+                if (j == 0)
+                    break;
+                --j;
+            }
+        }
+        return best;
     }
 
     // Whether two open pieces have lengths that add up to more than lo and at most hi.
@@ -1596,9 +1704,12 @@ private:
         const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64;
         const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
         walkedTo_ = groups_;
+        std::size_t appliedAtMark = freshGroups_; // the groups applied when the last mark was passed
         for (std::size_t g = from; g < groups_; ++g) {
-            if (g % markEvery_ == 0)
-                saveMark(g / markEvery_, limit, bits_.data(), top);
+            if (g % markEvery_ == 0) {
+                saveMark(g / markEvery_, limit, bits_.data(), top, freshGroups_ == appliedAtMark);
+                appliedAtMark = freshGroups_;
+            }
             const std::int64_t e = std::min(groups[g].open, fit_[g]);
             walked_[g] = e;
             if (e == 0)
@@ -1710,9 +1821,10 @@ private:
             }
             markTop_.assign(marks, 0);
             markLayers_.assign(marks, 0);
+            markSlot_.assign(marks, 0);
             marksValid_ = 0;
         }
-        if (marksValid_ == 0 || calibrating_) // the first step's time is that of a walk without marks
+        if (marksValid_ == 0)
             return 0;
         std::size_t g = 0;
         while (g < walkedTo_ && std::min(groups[g].open, fit_[g]) == walked_[g])
@@ -1720,28 +1832,36 @@ private:
         std::size_t j = std::min(marksValid_ - 1, g / markEvery_);
         while (j > 0 && markLayers_[j] < layers)
             --j;
-        marksValid_ = j;
+        // The walk starts from mark j: it holds.
+        marksValid_ = j + 1;
         return j * markEvery_;
     }
 
     // Writes mark j (the next one) from the bit sets of `layers` counts at `bits`, each of
-    // markStride_ words.
-    void saveMark(std::size_t j, std::size_t layers, const std::uint64_t* bits, std::size_t top)
+    // markStride_ words; `same` when no group took part since mark j - 1, whose words it then
+    // shares.
+    void saveMark(std::size_t j, std::size_t layers, const std::uint64_t* bits, std::size_t top, bool same)
     {
-        if (j != marksValid_ || calibrating_)
+        if (j != marksValid_)
             return;
+        ++marksValid_;
+        markTop_[j] = top;
+        if (same && j > 0 && markLayers_[j - 1] >= layers) {
+            markSlot_[j] = markSlot_[j - 1];
+            markLayers_[j] = markLayers_[j - 1];
+            return;
+        }
+        markSlot_[j] = j;
+        markLayers_[j] = layers;
         std::uint64_t* m = marks_.data() + j * markStride_ * markCap_;
         for (std::size_t n = 0; n < layers; ++n)
             std::copy(bits + n * markStride_, bits + n * markStride_ + top + 2, m + n * markStride_);
-        markTop_[j] = top;
-        markLayers_[j] = layers;
-        ++marksValid_;
     }
 
     // Reads mark j into the bit sets of `layers` counts at `bits`; returns its top word.
     std::size_t restoreMark(std::size_t j, std::size_t layers, std::uint64_t* bits)
     {
-        const std::uint64_t* m = marks_.data() + j * markStride_ * markCap_;
+        const std::uint64_t* m = marks_.data() + markSlot_[j] * markStride_ * markCap_;
         const std::size_t top = markTop_[j];
         for (std::size_t n = 0; n < layers; ++n) {
             std::copy(m + n * markStride_, m + n * markStride_ + top + 2, bits + n * markStride_);
@@ -1784,9 +1904,12 @@ private:
         const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
         freshGroups_ = 0;
         walkedTo_ = groups_;
+        std::size_t appliedAtMark = 0; // the groups applied when the last mark was passed
         for (std::size_t g = from; g < groups_; ++g) {
-            if (g % markEvery_ == 0)
-                saveMark(g / markEvery_, 1, bits_.data(), top);
+            if (g % markEvery_ == 0) {
+                saveMark(g / markEvery_, 1, bits_.data(), top, freshGroups_ == appliedAtMark);
+                appliedAtMark = freshGroups_;
+            }
             const std::int64_t e = std::min(groups[g].open, fit_[g]);
             walked_[g] = e;
             if (e == 0)
@@ -1972,8 +2095,10 @@ private:
     std::vector<Point> old_ = std::vector<Point>(most_ + 1), new_ = std::vector<Point>(most_ + 1);
     std::vector<std::pair<std::size_t, std::int64_t>> chunks_;
     bool fresh_ = false;                      // this step's levels were found afresh
+    bool pairs_ = false;                      // with a kerf, afresh, of at most two pieces (fullestPair)
+    std::vector<std::uint32_t> pairOpen_;     // then the groups with open pieces
+    std::vector<std::uint8_t> pairTwo_;       // and whether two of each fit
     bool afresh_ = true;                      // the next step finds them afresh
-    bool calibrating_ = true;                 // the next step is the first
     std::int64_t freshPerGroup_ = -1;         // the time of a step afresh per group it applied lately, ns
     std::int64_t pointsCost_ = -1;            // the time of a step with the points lately, ns
     std::size_t pointSteps_ = 0;              // steps with the points since they were built
@@ -1987,6 +2112,7 @@ private:
     std::size_t markRoom_ = 0;                // words allocated for them
     std::vector<std::size_t> markTop_;        // per mark: no word above this one holds a filled level
     std::vector<std::size_t> markLayers_;     // per mark: the counts of pieces it holds
+    std::vector<std::size_t> markSlot_;       // per mark: where its words lie (its own or an earlier mark's)
     std::size_t markEvery_ = 0;               // groups from one mark to the next
     std::size_t markStride_ = 0;              // words of one count's bit set in a mark
     std::size_t markCap_ = 0;                 // the counts of pieces one mark has room for
