@@ -1572,25 +1572,27 @@ private:
     std::int64_t fullestPair(const std::vector<Group>& groups, std::int64_t& bestValue)
     {
         pairOpen_.clear();
+        pairStep_.clear();
         pairTwo_.clear();
         for (std::size_t g = 0; g < groups_; ++g) {
             const std::int64_t e = std::min(groups[g].open, fit_[g]);
             if (e > 0) {
                 pairOpen_.push_back(static_cast<std::uint32_t>(g));
+                pairStep_.push_back(steps_[g]);
                 pairTwo_.push_back(e >= 2);
             }
         }
         std::int64_t single = 0; // the longest step that fits (every open group's does)
         if (!pairOpen_.empty())
-            single = steps_[pairOpen_.front()];
+            single = pairStep_.front();
         std::int64_t pair = 0; // the largest sum of two steps that fits
         for (std::size_t i = 0; i < pairOpen_.size(); ++i)
             if (pairTwo_[i])
-                pair = std::max(pair, 2 * steps_[pairOpen_[i]]);
+                pair = std::max(pair, 2 * pairStep_[i]);
         if (pairOpen_.size() >= 2) {
             std::size_t i = 0, j = pairOpen_.size() - 1;
             while (i < j) {
-                const std::int64_t sum = steps_[pairOpen_[i]] + steps_[pairOpen_[j]];
+                const std::int64_t sum = pairStep_[i] + pairStep_[j];
                 if (sum > capacity_) {
                     ++i;
                 } else {
@@ -1617,12 +1619,12 @@ private:
         std::size_t lo = 0, hi = pairOpen_.size();
         while (lo < hi) {
             const std::size_t mid = (lo + hi) / 2;
-            if (steps_[pairOpen_[mid]] > x)
+            if (pairStep_[mid] > x)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        return lo < pairOpen_.size() && steps_[pairOpen_[lo]] == x ? pairOpen_[lo] + std::size_t{1} : groups_ + 1;
+        return lo < pairOpen_.size() && pairStep_[lo] == x ? pairOpen_[lo] + std::size_t{1} : groups_ + 1;
     }
 
     // The groups after which level x is first filled with two open pieces; past the last group
@@ -1634,7 +1636,7 @@ private:
             return best;
         std::size_t i = 0, j = pairOpen_.size() - 1;
         while (i <= j) {
-            const std::int64_t sum = steps_[pairOpen_[i]] + steps_[pairOpen_[j]];
+            const std::int64_t sum = pairStep_[i] + pairStep_[j];
             if (sum > x) {
                 ++i;
             } else if (sum < x) {
@@ -1808,17 +1810,18 @@ private:
         if (markEvery_ == 0)
             walked_.assign(groups_, 0);
         if (stride != markStride_ || layers > markCap_) {
-            // Marks of more counts: they start over.
-            markStride_ = stride;
-            markCap_ = layers;
-            const std::size_t bytes = stride * layers * sizeof(std::uint64_t) * (groups_ + 1);
-            markEvery_ = std::max<std::size_t>(kMarkEvery, (bytes + kMarkBytes - 1) / kMarkBytes);
-            const std::size_t marks = groups_ / markEvery_ + 1;
-            // Left as allocated: a mark is written before it is read.
-            if (marks * stride * layers > markRoom_) {
-                markRoom_ = marks * stride * layers;
+            // Marks of more counts: they start over, in the same memory (fresh pages cost more
+            // than the marks save), further apart.
+            if (markRoom_ == 0) {
+                markRoom_ = std::min(kMarkBytes / sizeof(std::uint64_t), (groups_ / kMarkEvery + 1) * stride * most_);
                 marks_ = StateStore<std::uint64_t>(markRoom_);
             }
+            markStride_ = stride;
+            markCap_ = layers;
+            markEvery_ = std::max<std::size_t>(kMarkEvery, (groups_ + 1) * stride * layers / markRoom_);
+            while ((groups_ / markEvery_ + 1) * stride * layers > markRoom_)
+                ++markEvery_;
+            const std::size_t marks = groups_ / markEvery_ + 1;
             markTop_.assign(marks, 0);
             markLayers_.assign(marks, 0);
             markSlot_.assign(marks, 0);
@@ -2097,6 +2100,7 @@ private:
     bool fresh_ = false;                      // this step's levels were found afresh
     bool pairs_ = false;                      // with a kerf, afresh, of at most two pieces (fullestPair)
     std::vector<std::uint32_t> pairOpen_;     // then the groups with open pieces
+    std::vector<std::int64_t> pairStep_;      // their steps
     std::vector<std::uint8_t> pairTwo_;       // and whether two of each fit
     bool afresh_ = true;                      // the next step finds them afresh
     std::int64_t freshPerGroup_ = -1;         // the time of a step afresh per group it applied lately, ns
