@@ -80,6 +80,11 @@ constexpr std::int64_t kMaxUsableMm = 1000000;
 constexpr std::size_t kStateBudgetBytes = std::size_t{24} << 20;
 // Below this many groups every state is kept whole rather than as points per level.
 constexpr std::size_t kFewGroups = 128;
+// With a kerf, from this many groups on, lengths of a few pieces each are searched as with many
+// groups: nearly every step changes the count of a group, which the whole states pay for at every
+// level, and the layouts have few pieces, which the counts found afresh pay for.
+constexpr std::size_t kFewLengths = 16;
+constexpr std::int64_t kFewPiecesPerLength = 4;
 // Progress is reported at least this often while a step runs long.
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
@@ -471,8 +476,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
-    static constexpr std::size_t kSpareCount = 4;
+    static constexpr std::size_t kSpareBytes = std::size_t{8} << 20;
+    static constexpr std::size_t kSpareCount = 6;
     struct Item {
         void* data;
         std::size_t bytes;
@@ -519,6 +524,32 @@ public:
 private:
     Cell* data_ = nullptr;
     std::size_t bytes_ = 0;
+};
+
+// An array that keeps its contents as it grows, in memory handed from one solve to the next
+// (left as allocated: every element is written before it is read).
+template <typename T>
+class GrowingStore {
+public:
+    void grow(std::size_t n)
+    {
+        if (n <= room_)
+            return;
+        const std::size_t room = std::max(n, 2 * room_);
+        StateStore<T> bigger(room);
+        if (room_)
+            std::copy_n(store_.data(), room_, bigger.data());
+        store_ = std::move(bigger);
+        room_ = room;
+    }
+    T* data() { return store_.data(); }
+    const T* data() const { return const_cast<StateStore<T>&>(store_).data(); }
+    T& operator[](std::size_t i) { return data()[i]; }
+    const T& operator[](std::size_t i) const { return data()[i]; }
+
+private:
+    StateStore<T> store_;
+    std::size_t room_ = 0;
 };
 
 // The kept states of one stock length across the steps of a solve.
@@ -1690,7 +1721,7 @@ private:
         const std::size_t from = resumeFrom(groups, words + 1, limit);
         // The group after which a level is first filled is kept for counts beyond the limit too:
         // marks of more counts may be read again.
-        first_.resize(std::max(first_.size(), limit * levels_));
+        first_.grow(limit * levels_);
         std::size_t top = 0; // no word above this one holds a filled level
         if (from == 0) {
             bits_.assign(limit * (words + 1), 0);
@@ -1895,7 +1926,7 @@ private:
         std::size_t top = 0; // no word above this one holds a filled level
         if (from == 0) {
             bits_.assign(words + 1, 0);
-            first_.resize(levels_);
+            first_.grow(levels_);
             bits_[1] = 1;
             first_[0] = 0;
         } else {
@@ -2123,7 +2154,7 @@ private:
     std::size_t marksValid_ = 0;              // marks [0, this) hold for the open counts of the walk
     std::vector<std::int64_t> walked_;        // per group: the pieces the walks took of it
     std::size_t walkedTo_ = 0;                // the groups the last walk took
-    std::vector<T> first_;                    // per level: the groups after which it is first filled
+    GrowingStore<T> first_;                   // per level: the groups after which it is first filled
     std::size_t layers_ = 2;                  // with a kerf: the counts of pieces found afresh
     std::size_t lastPieces_ = 2;              // with a kerf: the pieces of the last layout found afresh
     bool beatsTwo_ = true, beatsThree_ = true; // fewer pieces may be worth more than the full bar with 2, 3
@@ -2131,12 +2162,17 @@ private:
 
 // capacity and shortestStep in levels of unit millimetres.
 std::unique_ptr<LengthSearch> make_search(std::int64_t capacity, std::int64_t kerf, std::int64_t unit,
-                                          std::int64_t shortestStep, std::size_t groupCount, std::size_t budgetBytes)
+                                          std::int64_t shortestStep, std::size_t groupCount, std::size_t budgetBytes,
+                                          std::int64_t pieceCount)
 {
     const std::int64_t mostPieces = capacity / shortestStep;
     // Many lengths and few pieces to a bar: the points of every level, when they fit the budget.
-    // With few lengths the kept states are small and their whole-state passes cost less.
-    if (groupCount >= kFewGroups && mostPieces < 64 && groupCount < 0xFFFFFFFEu) {
+    // With few lengths the kept states are small and their whole-state passes cost less, unless
+    // (with a kerf) every length has only a few pieces.
+    const bool many = groupCount >= kFewGroups ||
+                      (kerf > 0 && groupCount >= kFewLengths &&
+                       pieceCount <= kFewPiecesPerLength * static_cast<std::int64_t>(groupCount));
+    if (many && mostPieces < 64 && groupCount < 0xFFFFFFFEu) {
         const bool narrow = groupCount < 0xFFFEu;
         if (kerf == 0) {
             if (narrow && ReachSearch<false, std::uint16_t>::bytes(capacity) <= budgetBytes)
@@ -2217,6 +2253,8 @@ public:
                 lengths.push_back(usable);
         }
         budget_ = kStateBudgetBytes / std::max<std::size_t>(1, lengths.size());
+        for (const Demand& d : inst.demands)
+            pieces_ += d.remainingQuantity;
         shortestStep_ = settings_.kerfMm + 1;
         if (!inst.demands.empty())
             shortestStep_ = inst.demands.back().lengthMm + settings_.kerfMm;
@@ -2240,7 +2278,7 @@ public:
         if (!e.search) {
             require(usable <= kMaxUsableMm, "stock length exceeds phase-one dynamic-programming limit");
             e.search = make_search((usable + settings_.kerfMm) / unit_, settings_.kerfMm, unit_, shortestStep_ / unit_,
-                                   groups.size(), budget_);
+                                   groups.size(), budget_, pieces_);
         }
         if (!onePieceLayout(usable, groups, demands, e, counts) && !e.search->layout(groups, demands, ticker, counts))
             return false;
@@ -2303,6 +2341,7 @@ private:
     const Settings& settings_;
     std::size_t budget_ = kStateBudgetBytes;
     std::int64_t shortestStep_ = 1;
+    std::int64_t pieces_ = 0; // the open pieces when the solve started
     std::int64_t unit_ = 1;
     std::map<std::int64_t, Entry> entries_;
     std::size_t lastOpen_ = std::numeric_limits<std::size_t>::max(); // no group from this one on has open pieces
