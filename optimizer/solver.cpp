@@ -50,8 +50,14 @@ namespace odl {
 //   the levels can also be found afresh at every step, the groups in order, a word of 64 levels
 //   at a time, noting the group after which each level is first filled, and stopping at the
 //   group that first fills the whole bar (nothing fills more, and the walk back only reads the
-//   states before it). Once the short pieces are being used up most points change at every step
-//   and finding the levels afresh costs less; each list takes the way that has lately cost less.
+//   states before it). The walk keeps marks, the levels filled before every k-th group: a step
+//   changes the counts of a few groups, and the next walk starts from the last mark before the
+//   first of them. That costs less than the points once the short pieces are being used up
+//   (most points change at every step) and about as much before; the points take a step only
+//   when the counts of pieces it needs with a kerf would not fit their memory.
+// - With a kerf and at most two pieces to the fullest layout (the layouts of a long mixed list
+//   early on), the levels of one and two open pieces are found over the open lengths, without
+//   bit sets.
 // - When no two open pieces fit one bar together, the layout is one piece of the longest open
 //   length that fits, from its first demand with pieces open, and no search is needed.
 // - A group's open count above the pieces that fit one bar counts as that many: a step that
@@ -74,6 +80,11 @@ constexpr std::int64_t kMaxUsableMm = 1000000;
 constexpr std::size_t kStateBudgetBytes = std::size_t{24} << 20;
 // Below this many groups every state is kept whole rather than as points per level.
 constexpr std::size_t kFewGroups = 128;
+// With a kerf, from this many groups on, lengths of a few pieces each are searched as with many
+// groups: nearly every step changes the count of a group, which the whole states pay for at every
+// level, and the layouts have few pieces, which the counts found afresh pay for.
+constexpr std::size_t kFewLengths = 16;
+constexpr std::int64_t kFewPiecesPerLength = 4;
 // Progress is reported at least this often while a step runs long.
 constexpr auto kProgressInterval = std::chrono::milliseconds(200);
 
@@ -465,8 +476,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSpareBytes = std::size_t{4} << 20;
-    static constexpr std::size_t kSpareCount = 4;
+    static constexpr std::size_t kSpareBytes = std::size_t{8} << 20;
+    static constexpr std::size_t kSpareCount = 6;
     struct Item {
         void* data;
         std::size_t bytes;
@@ -513,6 +524,32 @@ public:
 private:
     Cell* data_ = nullptr;
     std::size_t bytes_ = 0;
+};
+
+// An array that keeps its contents as it grows, in memory handed from one solve to the next
+// (left as allocated: every element is written before it is read).
+template <typename T>
+class GrowingStore {
+public:
+    void grow(std::size_t n)
+    {
+        if (n <= room_)
+            return;
+        const std::size_t room = std::max(n, 2 * room_);
+        StateStore<T> bigger(room);
+        if (room_)
+            std::copy_n(store_.data(), room_, bigger.data());
+        store_ = std::move(bigger);
+        room_ = room;
+    }
+    T* data() { return store_.data(); }
+    const T* data() const { return const_cast<StateStore<T>&>(store_).data(); }
+    T& operator[](std::size_t i) { return data()[i]; }
+    const T& operator[](std::size_t i) const { return data()[i]; }
+
+private:
+    StateStore<T> store_;
+    std::size_t room_ = 0;
 };
 
 // The kept states of one stock length across the steps of a solve.
@@ -982,25 +1019,22 @@ public:
     }
 
 private:
-    // Without a kerf a step finds the levels afresh, or brings the points kept from step to step up
-    // to date. Afresh costs about the same at every step, a little less as the open groups fall;
-    // the points cost little while a step changes few of them (many lengths, early on) and much
-    // once the changes travel through most of them (the short pieces are being used up), and
-    // building them costs many steps afresh. So the first step is found afresh, which gives the
-    // time afresh takes per open group; then the points are built and kept until they have lately
-    // cost more than a step afresh would, and the steps after that are all found afresh. Either
-    // way gives the same layouts.
+    // A step finds the levels afresh, or brings the points kept from step to step up to date.
+    // Afresh, a step starts from the last mark before the first group whose count changed and
+    // costs the groups from there to the one that fills the bar, which is less than the points
+    // cost once the changes travel through most of them (the short pieces are being used up) and
+    // about as much early on, before building them is paid back. So the steps are found afresh;
+    // only when the counts of pieces a step needs with a kerf would take more memory than the
+    // points, the points take it, and they are kept until they have lately cost more than a step
+    // afresh would. Either way gives the same layouts.
     void choose(std::int64_t nanoseconds)
     {
         // A step that took more than four times the average was mostly kept waiting by other
         // work: it counts as four times.
         auto blend = [](std::int64_t& avg, std::int64_t v) { avg = avg < 0 ? v : (3 * avg + std::min(v, 4 * avg)) / 4; };
         if (fresh_) {
-            blend(freshPerGroup_, nanoseconds / static_cast<std::int64_t>(std::max<std::size_t>(1, freshGroups_)));
-            if (calibrating_) {
-                calibrating_ = false;
-                afresh_ = false;
-            }
+            if (freshGroups_ > 0)
+                blend(freshPerGroup_, nanoseconds / static_cast<std::int64_t>(freshGroups_));
             return;
         }
         // The step that built the points does not count.
@@ -1443,6 +1477,12 @@ private:
             if constexpr (Counted) {
                 if (c == 0)
                     return 0;
+                if (pairs_) {
+                    const std::size_t one = firstSingle(x);
+                    if (one <= g)
+                        return 1;
+                    return std::min(one, firstPair(x)) <= g ? 2 : -1;
+                }
                 for (std::size_t n = 1; n <= layers_; ++n)
                     if ((layer(n)[c / 64] >> (c % 64) & 1) && first_[(n - 1) * levels_ + c] <= g)
                         return static_cast<std::int64_t>(n);
@@ -1460,8 +1500,13 @@ private:
     {
         if (!fresh_)
             return firstAtMost(c, want);
-        if constexpr (Counted)
+        if constexpr (Counted) {
+            if (pairs_ && want > 0) {
+                const std::size_t one = firstSingle(static_cast<std::int64_t>(c));
+                return want == 1 ? one : std::min(one, firstPair(static_cast<std::int64_t>(c)));
+            }
             return want == 0 ? 0 : first_[static_cast<std::size_t>(want - 1) * levels_ + c];
+        }
         return first_[c];
     }
 
@@ -1525,11 +1570,21 @@ private:
             }
         beatsTwo_ = longest > usableMm - kerf_;
         beatsThree_ = longest > usableMm - 2 * kerf_ || pairBetween(groups, usableMm - 2 * kerf_, usableMm - kerf_);
+        pairs_ = false;
         for (;;) {
-            if (!fillLayers(groups, ticker, limit))
-                return -1;
             std::int64_t bestValue = 0;
-            const std::int64_t chosen = fullestLayered(bestValue);
+            std::int64_t chosen = 0;
+            if (limit == 2) {
+                // At most two pieces: the fullest level is found over the open lengths themselves.
+                chosen = fullestPair(groups, bestValue);
+                pairs_ = true;
+                layers_ = 2;
+            } else {
+                pairs_ = false;
+                if (!fillLayers(groups, ticker, limit))
+                    return -1;
+                chosen = fullestLayered(bestValue);
+            }
             if (chosen == 0 || limit >= most || bestValue > barMm - kerf_ * static_cast<std::int64_t>(limit + 1)) {
                 lastPieces_ = chosen == 0 ? 2 : static_cast<std::size_t>(piecesBefore(chosen, groups_));
                 return chosen;
@@ -1539,6 +1594,96 @@ private:
             if (limit * levels_ * (sizeof(T) + 1) > bytes(capacity_))
                 return kTooManyCounts;
         }
+    }
+
+    // With at most two pieces the levels are those of one open piece and of two, and the fullest,
+    // the group after which a level is first filled and the pieces it needs are found over the
+    // open lengths, longest first, without bit sets: the same levels and groups as the bit sets of
+    // two counts would give. The fullest level of one or two pieces; bestValue its value.
+    std::int64_t fullestPair(const std::vector<Group>& groups, std::int64_t& bestValue)
+    {
+        pairOpen_.clear();
+        pairStep_.clear();
+        pairTwo_.clear();
+        for (std::size_t g = 0; g < groups_; ++g) {
+            const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            if (e > 0) {
+                pairOpen_.push_back(static_cast<std::uint32_t>(g));
+                pairStep_.push_back(steps_[g]);
+                pairTwo_.push_back(e >= 2);
+            }
+        }
+        std::int64_t single = 0; // the longest step that fits (every open group's does)
+        if (!pairOpen_.empty())
+            single = pairStep_.front();
+        std::int64_t pair = 0; // the largest sum of two steps that fits
+        for (std::size_t i = 0; i < pairOpen_.size(); ++i)
+            if (pairTwo_[i])
+                pair = std::max(pair, 2 * pairStep_[i]);
+        if (pairOpen_.size() >= 2) {
+            std::size_t i = 0, j = pairOpen_.size() - 1;
+            while (i < j) {
+                const std::int64_t sum = pairStep_[i] + pairStep_[j];
+                if (sum > capacity_) {
+                    ++i;
+                } else {
+                    pair = std::max(pair, sum);
+                    --j;
+                }
+            }
+        }
+        // The highest value; on equal values the higher level. A pair's level filled by one piece
+        // too is that piece's, not above the longest.
+        const std::int64_t v1 = single > 0 ? single * unit_ - kerf_ : 0;
+        const std::int64_t v2 = pair > 0 ? pair * unit_ - 2 * kerf_ : 0;
+        bestValue = std::max(v1, v2);
+        if (pair > 0 && v2 >= v1)
+            return pair;
+        return single;
+    }
+
+    // The groups after which level x is first filled with one open piece; past the last group
+    // when none.
+    std::size_t firstSingle(std::int64_t x) const
+    {
+        // The steps of the open groups fall from the first to the last.
+        std::size_t lo = 0, hi = pairOpen_.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (pairStep_[mid] > x)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo < pairOpen_.size() && pairStep_[lo] == x ? pairOpen_[lo] + std::size_t{1} : groups_ + 1;
+    }
+
+    // The groups after which level x is first filled with two open pieces; past the last group
+    // when never.
+    std::size_t firstPair(std::int64_t x) const
+    {
+        std::size_t best = groups_ + 1;
+        if (pairOpen_.empty())
+            return best;
+        std::size_t i = 0, j = pairOpen_.size() - 1;
+        while (i <= j) {
+            const std::int64_t sum = pairStep_[i] + pairStep_[j];
+            if (sum > x) {
+                ++i;
+            } else if (sum < x) {
+                if (j == 0)
+                    break;
+                --j;
+            } else {
+                if (i != j || pairTwo_[i])
+                    best = std::min<std::size_t>(best, pairOpen_[j] + std::size_t{1});
+                ++i;
+                if (j == 0)
+                    break;
+                --j;
+            }
+        }
+        return best;
     }
 
     // Whether two open pieces have lengths that add up to more than lo and at most hi.
@@ -1573,22 +1718,39 @@ private:
     {
         layers_ = limit;
         const std::size_t words = (levels_ + 63) / 64;
-        bits_.assign(limit * (words + 1), 0);
-        first_.resize(limit * levels_);
-        for (std::size_t n = 1; n <= limit; ++n) {
-            layer(n)[0] = 1;
-            first_[(n - 1) * levels_] = 0;
+        const std::size_t from = resumeFrom(groups, words + 1, limit);
+        // The group after which a level is first filled is kept for counts beyond the limit too:
+        // marks of more counts may be read again.
+        first_.grow(limit * levels_);
+        std::size_t top = 0; // no word above this one holds a filled level
+        if (from == 0) {
+            bits_.assign(limit * (words + 1), 0);
+            for (std::size_t n = 1; n <= limit; ++n) {
+                layer(n)[0] = 1;
+                first_[(n - 1) * levels_] = 0;
+            }
+        } else {
+            bits_.resize(limit * (words + 1));
+            top = restoreMark(from / markEvery_, limit, bits_.data());
         }
         const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
         const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64;
         const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
-        std::size_t top = 0; // no word above this one holds a filled level
-        for (std::size_t g = 0; g < groups_; ++g) {
+        walkedTo_ = groups_;
+        std::size_t appliedAtMark = freshGroups_; // the groups applied when the last mark was passed
+        for (std::size_t g = from; g < groups_; ++g) {
+            if (g % markEvery_ == 0) {
+                saveMark(g / markEvery_, limit, bits_.data(), top, freshGroups_ == appliedAtMark);
+                appliedAtMark = freshGroups_;
+            }
             const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            walked_[g] = e;
             if (e == 0)
                 continue;
-            if (!ticker.tick((top + 1) * limit))
+            if (!ticker.tick((top + 1) * limit)) {
+                marksValid_ = 0;
                 return false;
+            }
             ++freshGroups_;
             const auto t = static_cast<T>(g + 1);
             for_each_chunk(e, [&](std::int64_t k) {
@@ -1636,12 +1798,11 @@ private:
             });
             // The whole bar with one piece is worth the most there is; with two or three, the
             // most unless fewer pieces can be worth more.
-            if (layer(1)[fullWord] & fullBit)
+            if ((layer(1)[fullWord] & fullBit) || (limit >= 2 && (layer(2)[fullWord] & fullBit) && !beatsTwo_) ||
+                (limit >= 3 && (layer(3)[fullWord] & fullBit) && !beatsThree_)) {
+                walkedTo_ = g + 1;
                 break;
-            if (limit >= 2 && (layer(2)[fullWord] & fullBit) && !beatsTwo_)
-                break;
-            if (limit >= 3 && (layer(3)[fullWord] & fullBit) && !beatsThree_)
-                break;
+            }
         }
         return true;
     }
@@ -1668,6 +1829,81 @@ private:
         return best;
     }
 
+    // The walks afresh keep marks: the levels filled (every count's bit set) before every k-th
+    // group, as the last walks left them. A step changes the open counts of a few groups; the marks
+    // before the first of them still hold, and the walk starts from the last such mark. The group
+    // after which a level is first filled is kept as well: the levels filled at a mark were first
+    // filled before it, by groups whose counts have not changed. Returns the group the walk starts
+    // from (0 for a walk from the start), with `layers` counts of pieces in the marks it reads and
+    // writes; a mark of fewer counts cannot be read.
+    std::size_t resumeFrom(const std::vector<Group>& groups, std::size_t stride, std::size_t layers)
+    {
+        if (markEvery_ == 0)
+            walked_.assign(groups_, 0);
+        if (stride != markStride_ || layers > markCap_) {
+            // Marks of more counts: they start over, in the same memory (fresh pages cost more
+            // than the marks save), further apart.
+            if (markRoom_ == 0) {
+                markRoom_ = std::min(kMarkBytes / sizeof(std::uint64_t), (groups_ / kMarkEvery + 1) * stride * most_);
+                marks_ = StateStore<std::uint64_t>(markRoom_);
+            }
+            markStride_ = stride;
+            markCap_ = layers;
+            markEvery_ = std::max<std::size_t>(kMarkEvery, (groups_ + 1) * stride * layers / markRoom_);
+            while ((groups_ / markEvery_ + 1) * stride * layers > markRoom_)
+                ++markEvery_;
+            const std::size_t marks = groups_ / markEvery_ + 1;
+            markTop_.assign(marks, 0);
+            markLayers_.assign(marks, 0);
+            markSlot_.assign(marks, 0);
+            marksValid_ = 0;
+        }
+        if (marksValid_ == 0)
+            return 0;
+        std::size_t g = 0;
+        while (g < walkedTo_ && std::min(groups[g].open, fit_[g]) == walked_[g])
+            ++g;
+        std::size_t j = std::min(marksValid_ - 1, g / markEvery_);
+        while (j > 0 && markLayers_[j] < layers)
+            --j;
+        // The walk starts from mark j: it holds.
+        marksValid_ = j + 1;
+        return j * markEvery_;
+    }
+
+    // Writes mark j (the next one) from the bit sets of `layers` counts at `bits`, each of
+    // markStride_ words; `same` when no group took part since mark j - 1, whose words it then
+    // shares.
+    void saveMark(std::size_t j, std::size_t layers, const std::uint64_t* bits, std::size_t top, bool same)
+    {
+        if (j != marksValid_)
+            return;
+        ++marksValid_;
+        markTop_[j] = top;
+        if (same && j > 0 && markLayers_[j - 1] >= layers) {
+            markSlot_[j] = markSlot_[j - 1];
+            markLayers_[j] = markLayers_[j - 1];
+            return;
+        }
+        markSlot_[j] = j;
+        markLayers_[j] = layers;
+        std::uint64_t* m = marks_.data() + j * markStride_ * markCap_;
+        for (std::size_t n = 0; n < layers; ++n)
+            std::copy(bits + n * markStride_, bits + n * markStride_ + top + 2, m + n * markStride_);
+    }
+
+    // Reads mark j into the bit sets of `layers` counts at `bits`; returns its top word.
+    std::size_t restoreMark(std::size_t j, std::size_t layers, std::uint64_t* bits)
+    {
+        const std::uint64_t* m = marks_.data() + markSlot_[j] * markStride_ * markCap_;
+        const std::size_t top = markTop_[j];
+        for (std::size_t n = 0; n < layers; ++n) {
+            std::copy(m + n * markStride_, m + n * markStride_ + top + 2, bits + n * markStride_);
+            std::fill(bits + n * markStride_ + top + 2, bits + (n + 1) * markStride_, 0);
+        }
+        return top;
+    }
+
     // Without a kerf, the levels filled found afresh from the open counts, the groups in order, a
     // word of levels at a time; first_[c] is the number of groups after which level c is first
     // filled. The groups after the one that first fills the whole bar are not looked at: the
@@ -1685,22 +1921,37 @@ private:
         }
         // One word more below the levels, always empty, read as the word below level 0.
         const std::size_t words = (levels_ + 63) / 64;
-        bits_.assign(words + 1, 0);
+        const std::size_t from = resumeFrom(groups, words + 1, 1);
         spare_.assign(words + 1, 0);
-        first_.resize(levels_);
-        bits_[1] = 1;
-        first_[0] = 0;
+        std::size_t top = 0; // no word above this one holds a filled level
+        if (from == 0) {
+            bits_.assign(words + 1, 0);
+            first_.grow(levels_);
+            bits_[1] = 1;
+            first_[0] = 0;
+        } else {
+            bits_.resize(words + 1);
+            top = restoreMark(from / markEvery_, 1, bits_.data());
+        }
         const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
         const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64 + 1;
         const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
-        std::size_t top = 0; // no word above this one holds a filled level
         freshGroups_ = 0;
-        for (std::size_t g = 0; g < groups_; ++g) {
+        walkedTo_ = groups_;
+        std::size_t appliedAtMark = 0; // the groups applied when the last mark was passed
+        for (std::size_t g = from; g < groups_; ++g) {
+            if (g % markEvery_ == 0) {
+                saveMark(g / markEvery_, 1, bits_.data(), top, freshGroups_ == appliedAtMark);
+                appliedAtMark = freshGroups_;
+            }
             const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            walked_[g] = e;
             if (e == 0)
                 continue;
-            if (!ticker.tick(top + 1))
+            if (!ticker.tick(top + 1)) {
+                marksValid_ = 0;
                 return -1;
+            }
             ++freshGroups_;
             const auto t = static_cast<T>(g + 1);
             for_each_chunk(e, [&](std::int64_t k) {
@@ -1760,8 +2011,10 @@ private:
                 bits_.swap(spare_);
                 top = newTop;
             });
-            if (bits_[fullWord] & fullBit)
+            if (bits_[fullWord] & fullBit) {
+                walkedTo_ = g + 1;
                 break;
+            }
         }
         for (std::size_t i = top + 1; i-- > 0;)
             if (bits_[i + 1])
@@ -1876,8 +2129,11 @@ private:
     std::vector<Point> old_ = std::vector<Point>(most_ + 1), new_ = std::vector<Point>(most_ + 1);
     std::vector<std::pair<std::size_t, std::int64_t>> chunks_;
     bool fresh_ = false;                      // this step's levels were found afresh
+    bool pairs_ = false;                      // with a kerf, afresh, of at most two pieces (fullestPair)
+    std::vector<std::uint32_t> pairOpen_;     // then the groups with open pieces
+    std::vector<std::int64_t> pairStep_;      // their steps
+    std::vector<std::uint8_t> pairTwo_;       // and whether two of each fit
     bool afresh_ = true;                      // the next step finds them afresh
-    bool calibrating_ = true;                 // the next step is the first
     std::int64_t freshPerGroup_ = -1;         // the time of a step afresh per group it applied lately, ns
     std::int64_t pointsCost_ = -1;            // the time of a step with the points lately, ns
     std::size_t pointSteps_ = 0;              // steps with the points since they were built
@@ -1885,7 +2141,20 @@ private:
     std::size_t freshGroups_ = 0;             // the groups the last step afresh applied
     std::size_t openGroups_ = 0;              // the groups with open pieces
     std::vector<std::uint64_t> bits_, spare_; // the levels filled, found afresh
-    std::vector<T> first_;                    // per level: the groups after which it is first filled
+    static constexpr std::size_t kMarkEvery = 8;              // groups between marks, at least
+    static constexpr std::size_t kMarkBytes = std::size_t{2} << 20; // the marks of one search, at most
+    StateStore<std::uint64_t> marks_;         // the marks of the walks afresh
+    std::size_t markRoom_ = 0;                // words allocated for them
+    std::vector<std::size_t> markTop_;        // per mark: no word above this one holds a filled level
+    std::vector<std::size_t> markLayers_;     // per mark: the counts of pieces it holds
+    std::vector<std::size_t> markSlot_;       // per mark: where its words lie (its own or an earlier mark's)
+    std::size_t markEvery_ = 0;               // groups from one mark to the next
+    std::size_t markStride_ = 0;              // words of one count's bit set in a mark
+    std::size_t markCap_ = 0;                 // the counts of pieces one mark has room for
+    std::size_t marksValid_ = 0;              // marks [0, this) hold for the open counts of the walk
+    std::vector<std::int64_t> walked_;        // per group: the pieces the walks took of it
+    std::size_t walkedTo_ = 0;                // the groups the last walk took
+    GrowingStore<T> first_;                   // per level: the groups after which it is first filled
     std::size_t layers_ = 2;                  // with a kerf: the counts of pieces found afresh
     std::size_t lastPieces_ = 2;              // with a kerf: the pieces of the last layout found afresh
     bool beatsTwo_ = true, beatsThree_ = true; // fewer pieces may be worth more than the full bar with 2, 3
@@ -1893,12 +2162,17 @@ private:
 
 // capacity and shortestStep in levels of unit millimetres.
 std::unique_ptr<LengthSearch> make_search(std::int64_t capacity, std::int64_t kerf, std::int64_t unit,
-                                          std::int64_t shortestStep, std::size_t groupCount, std::size_t budgetBytes)
+                                          std::int64_t shortestStep, std::size_t groupCount, std::size_t budgetBytes,
+                                          std::int64_t pieceCount)
 {
     const std::int64_t mostPieces = capacity / shortestStep;
     // Many lengths and few pieces to a bar: the points of every level, when they fit the budget.
-    // With few lengths the kept states are small and their whole-state passes cost less.
-    if (groupCount >= kFewGroups && mostPieces < 64 && groupCount < 0xFFFFFFFEu) {
+    // With few lengths the kept states are small and their whole-state passes cost less, unless
+    // (with a kerf) every length has only a few pieces.
+    const bool many = groupCount >= kFewGroups ||
+                      (kerf > 0 && groupCount >= kFewLengths &&
+                       pieceCount <= kFewPiecesPerLength * static_cast<std::int64_t>(groupCount));
+    if (many && mostPieces < 64 && groupCount < 0xFFFFFFFEu) {
         const bool narrow = groupCount < 0xFFFEu;
         if (kerf == 0) {
             if (narrow && ReachSearch<false, std::uint16_t>::bytes(capacity) <= budgetBytes)
@@ -1979,6 +2253,8 @@ public:
                 lengths.push_back(usable);
         }
         budget_ = kStateBudgetBytes / std::max<std::size_t>(1, lengths.size());
+        for (const Demand& d : inst.demands)
+            pieces_ += d.remainingQuantity;
         shortestStep_ = settings_.kerfMm + 1;
         if (!inst.demands.empty())
             shortestStep_ = inst.demands.back().lengthMm + settings_.kerfMm;
@@ -2002,7 +2278,7 @@ public:
         if (!e.search) {
             require(usable <= kMaxUsableMm, "stock length exceeds phase-one dynamic-programming limit");
             e.search = make_search((usable + settings_.kerfMm) / unit_, settings_.kerfMm, unit_, shortestStep_ / unit_,
-                                   groups.size(), budget_);
+                                   groups.size(), budget_, pieces_);
         }
         if (!onePieceLayout(usable, groups, demands, e, counts) && !e.search->layout(groups, demands, ticker, counts))
             return false;
@@ -2065,6 +2341,7 @@ private:
     const Settings& settings_;
     std::size_t budget_ = kStateBudgetBytes;
     std::int64_t shortestStep_ = 1;
+    std::int64_t pieces_ = 0; // the open pieces when the solve started
     std::int64_t unit_ = 1;
     std::map<std::int64_t, Entry> entries_;
     std::size_t lastOpen_ = std::numeric_limits<std::size_t>::max(); // no group from this one on has open pieces
