@@ -206,6 +206,33 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcessList(int a, in
                 delete l;
         }
     } owned{&perBar, &merged};
+    if (keepPerBar != 0) {
+        // Only the numbers are wanted: a bar takes the number of the first equal bar before it,
+        // which stands for its run of equal bars as the sheet line made from it would (joining
+        // changes a line's counts and tags, nothing the comparison reads).
+        std::vector<CVor_ProcessSteel*> firsts;
+        for (CVor_TableBaseLine* base : perBar) {
+            if ((++step & 255) == 0)
+                Vor_CheckJobStop();
+            auto* line = static_cast<CVor_ProcessTableEditLine*>(base);
+            if (!line || line->isNull() || !line->isSteelLine())
+                continue;
+            CVor_ProcessSteel* bar = line->getProcessSteel();
+            if (merging) {
+                const int pos = index.findFirst(*bar, [&](int p) { return firsts[size_t(p)]->isSame(bar) != 0; });
+                if (pos >= 0) {
+                    bar->setPID(firsts[size_t(pos)]->getPID());
+                    continue;
+                }
+            }
+            bar->setPID(int(firsts.size()) + 1);
+            if (merging)
+                index.add(int(firsts.size()), *bar);
+            firsts.push_back(bar);
+        }
+        owned.perBar = nullptr;
+        return perBar;
+    }
     for (CVor_TableBaseLine* base : perBar) {
         if ((++step & 255) == 0)
             Vor_CheckJobStop();
