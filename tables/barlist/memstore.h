@@ -8,8 +8,13 @@
 
 #include <QByteArray>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +40,27 @@ private:
     ULONGLONG m_count = 0;
 };
 
+// Asks the system to back a buffer of `size` bytes at `p` with large pages where it can. Filling a
+// buffer of tens of megabytes page by page takes a fault every 4 KB, which costs more than writing
+// the bytes. Only buffers the allocator maps on their own (above its largest threshold) are asked
+// for, so nothing else shares the mapping; growing or cutting it keeps the request.
+inline void askForLargePages(void* p, size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr size_t kOwnMapping = size_t(64) << 20;
+    constexpr uintptr_t kPage = 4096;
+    if (!p || size < kOwnMapping)
+        return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + size) & ~(kPage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // a hint: failure changes nothing
+#else
+    (void)p;
+    (void)size;
+#endif
+}
+
 // A memory file whose buffer is taken at the given size up front, read in place.
 class SizedMemFile : public CMemFile
 {
@@ -43,6 +69,7 @@ public:
     {
         if (size)
             GrowFile(size);
+        askForLargePages(m_lpBuffer, size);
     }
     const BYTE* data() const { return m_lpBuffer; }
     size_t size() const { return m_nFileSize; }
