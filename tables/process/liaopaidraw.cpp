@@ -201,7 +201,7 @@ void CVor_LiaoPaiTable::drawLayout(CDC* dc, unsigned code)
                 const int full = (code == 3 || code == 5 || code == 6) ? 11 : 10;
                 if (n >= full) {
                     const CStringArray& t = tag->m_texts;
-                    card.setData(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], tag->m_pShape);
+                    card.setData(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], tag->m_pShape.get());
                 } else if (n >= 6) {
                     const CStringArray& t = tag->m_texts;
                     card.setData(t[0], t[1], t[2], t[3], t[4], t[5], CString(), CString(), CString(), CString(),

@@ -15,20 +15,19 @@ unsigned CVor_LiaoPaiTableLine::m_sort = 0;
 
 // ---- tags ----
 
-CVor_LiaoPaiTableLine::CVor_LiaoPaiTableLine() : m_pShape(new CVor_ModelReference) {}
+CVor_LiaoPaiTableLine::CVor_LiaoPaiTableLine() : m_pShape(std::make_shared<CVor_ModelReference>()) {}
 
 CVor_LiaoPaiTableLine::CVor_LiaoPaiTableLine(const CStringArray& texts, CVor_ProcessSteel* bar)
-    : m_pShape(new CVor_ModelReference)
+    : m_pShape(bar ? nullptr : std::make_shared<CVor_ModelReference>())
 {
     setData(texts, bar);
 }
 
 CVor_LiaoPaiTableLine::CVor_LiaoPaiTableLine(const CVor_LiaoPaiTableLine& other)
     : CVor_TableBaseLine(), m_diameter(other.m_diameter), m_grade(other.m_grade), m_kind(other.m_kind),
-      m_cutLength(other.m_cutLength), m_pShape(new CVor_ModelReference)
+      m_cutLength(other.m_cutLength), m_pShape(other.m_pShape)
 {
     m_texts.Copy(other.m_texts);
-    m_pShape->set(other.m_pShape);
 }
 
 CVor_LiaoPaiTableLine& CVor_LiaoPaiTableLine::operator=(const CVor_LiaoPaiTableLine& other)
@@ -40,14 +39,11 @@ CVor_LiaoPaiTableLine& CVor_LiaoPaiTableLine::operator=(const CVor_LiaoPaiTableL
     m_grade = other.m_grade;
     m_kind = other.m_kind;
     m_cutLength = other.m_cutLength;
-    m_pShape->set(other.m_pShape);
+    m_pShape = other.m_pShape;
     return *this;
 }
 
-CVor_LiaoPaiTableLine::~CVor_LiaoPaiTableLine()
-{
-    delete m_pShape;
-}
+CVor_LiaoPaiTableLine::~CVor_LiaoPaiTableLine() = default;
 
 void CVor_LiaoPaiTableLine::setData(const CStringArray& texts, CVor_ProcessSteel* bar)
 {
@@ -59,7 +55,9 @@ void CVor_LiaoPaiTableLine::setData(const CStringArray& texts, CVor_ProcessSteel
         m_cutLength = 0;
         return;
     }
-    m_pShape->set(static_cast<const CVor_ModelReference*>(bar));
+    auto shape = std::make_shared<CVor_ModelReference>();
+    shape->set(static_cast<const CVor_ModelReference*>(bar));
+    m_pShape = std::move(shape);
     m_diameter = bar->getDN();
     m_grade = unsigned(bar->getGrade());
     m_kind = unsigned(bar->getSteelType());

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // The bar tag sheet "钢筋料牌": one tag per bundle of cut bars, printed as a grid of cards in one
 // of eight page layouts. The sheet keeps every generated tag in its store (in generation or sorted
 // order); its table lines are copies of the stored tags, one row each, from which the pages are
@@ -46,7 +47,7 @@ class CVor_LiaoPaiTableLine : public CVor_TableBaseLine
 public:
     CVor_LiaoPaiTableLine();
     CVor_LiaoPaiTableLine(const CStringArray& texts, CVor_ProcessSteel* bar);
-    // Takes the texts, the keys and a copy of the shape; the base part starts from its defaults.
+    // Takes the texts, the keys and the shape; the base part starts from its defaults.
     CVor_LiaoPaiTableLine(const CVor_LiaoPaiTableLine& other);
     CVor_LiaoPaiTableLine& operator=(const CVor_LiaoPaiTableLine& other);
     ~CVor_LiaoPaiTableLine() override;
@@ -70,7 +71,9 @@ public:
     unsigned m_grade = 0;
     unsigned m_kind = 0;
     float m_cutLength = 0;
-    CVor_ModelReference* m_pShape; // owned, never null
+    // Never null. Copies of a tag share its shape, which is drawn and never changed: a tag given
+    // another bar takes a shape of its own.
+    std::shared_ptr<CVor_ModelReference> m_pShape;
 
     static unsigned m_sort;
 };

@@ -401,7 +401,9 @@ TEST_F(LiaoPai, NewSheetAndItsPages)
     EXPECT_EQ(static_cast<CVor_LiaoPaiTableLine*>(sheet.getPageLines()[0])->m_texts[3], "9");
 }
 
-TEST_F(LiaoPai, TagCopiesOwnTheirShapeAndKeepBaseDefaults)
+// A copy of a tag (the sheet's lines are copies of its store) shares the shape it draws; a tag
+// given another bar takes a shape of its own and leaves the others' as they were.
+TEST_F(LiaoPai, TagCopiesShareTheirShapeAndKeepBaseDefaults)
 {
     CVor_ProcessSteel b = bar("1", 3000, 2);
     CStringArray texts;
@@ -413,12 +415,22 @@ TEST_F(LiaoPai, TagCopiesOwnTheirShapeAndKeepBaseDefaults)
     EXPECT_EQ(copy->getLock(), 0);
     EXPECT_EQ(copy->getRows(), 1);
     EXPECT_EQ(copy->m_texts[0], "x");
-    EXPECT_NE(copy->m_pShape, tag.m_pShape);
+    EXPECT_EQ(copy->m_pShape, tag.m_pShape);
     EXPECT_EQ(copy->m_pShape->getRecordId().mainId, kStraight.mainId);
     // Without a bar the keys go to 0 and the shape stays.
     copy->setData(texts, nullptr);
     EXPECT_EQ(copy->m_diameter, 0.0f);
-    EXPECT_EQ(copy->m_pShape->getRecordId().mainId, kStraight.mainId);
+    EXPECT_EQ(copy->m_pShape, tag.m_pShape);
+    // Another bar: the copy's own shape; the tag keeps its shape and its values.
+    CVor_ProcessSteel other = bar("2", 4500, 1);
+    other.setRecordId(CSteelRecordId(95, 2));
+    copy->setData(texts, &other);
+    EXPECT_NE(copy->m_pShape, tag.m_pShape);
+    EXPECT_EQ(copy->m_pShape->getRecordId().subId, 2);
+    EXPECT_EQ(tag.m_pShape->getRecordId().subId, kStraight.subId);
+    // A copy given to another tag by assignment shares the other's shape.
+    *copy = tag;
+    EXPECT_EQ(copy->m_pShape, tag.m_pShape);
 }
 
 } // namespace
