@@ -206,18 +206,22 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcessList(int a, in
                 delete l;
         }
     } owned{&perBar, &merged};
+    // The bar of a per-bar line, or null for a heading or an empty line; a stopped job leaves here.
+    const auto barOf = [&step](CVor_TableBaseLine* base) -> CVor_ProcessSteel* {
+        if ((++step & 255) == 0)
+            Vor_CheckJobStop();
+        auto* line = static_cast<CVor_ProcessTableEditLine*>(base);
+        return line && !line->isNull() && line->isSteelLine() ? line->getProcessSteel() : nullptr;
+    };
     if (keepPerBar != 0) {
         // Only the numbers are wanted: a bar takes the number of the first equal bar before it,
         // which stands for its run of equal bars as the sheet line made from it would (joining
         // changes a line's counts and tags, nothing the comparison reads).
         std::vector<CVor_ProcessSteel*> firsts;
         for (CVor_TableBaseLine* base : perBar) {
-            if ((++step & 255) == 0)
-                Vor_CheckJobStop();
-            auto* line = static_cast<CVor_ProcessTableEditLine*>(base);
-            if (!line || line->isNull() || !line->isSteelLine())
+            CVor_ProcessSteel* bar = barOf(base);
+            if (!bar)
                 continue;
-            CVor_ProcessSteel* bar = line->getProcessSteel();
             if (merging) {
                 const int pos = index.findFirst(*bar, [&](int p) { return firsts[size_t(p)]->isSame(bar) != 0; });
                 if (pos >= 0) {
@@ -234,12 +238,9 @@ std::vector<CVor_TableBaseLine*> CVor_SetupTable::transformProcessList(int a, in
         return perBar;
     }
     for (CVor_TableBaseLine* base : perBar) {
-        if ((++step & 255) == 0)
-            Vor_CheckJobStop();
-        auto* line = static_cast<CVor_ProcessTableEditLine*>(base);
-        if (!line || line->isNull() || !line->isSteelLine())
+        CVor_ProcessSteel* bar = barOf(base);
+        if (!bar)
             continue;
-        CVor_ProcessSteel* bar = line->getProcessSteel();
         if (merging) {
             const int pos = index.findFirst(*bar, [&](int p) {
                 return merged[size_t(p)]->getProcessSteel()->isSame(bar) != 0;
