@@ -1488,7 +1488,7 @@ private:
                         return static_cast<std::int64_t>(n);
                 return -1;
             }
-            return (bits_[c / 64 + 1] >> (c % 64) & 1) && first_[c] <= g ? 0 : -1;
+            return (bits_[c / 64 + 1] >> (c % 64) & 1) && firstFilled(c) <= g ? 0 : -1;
         }
         const int v = value(static_cast<std::size_t>(x), g);
         return v == kNone ? -1 : v;
@@ -1507,7 +1507,18 @@ private:
             }
             return want == 0 ? 0 : first_[static_cast<std::size_t>(want - 1) * levels_ + c];
         }
-        return first_[c];
+        return firstFilled(c);
+    }
+
+    // Without a kerf: the groups after which level c is first filled, from the notes of the walks
+    // afresh (groups_ + 1 when it is not filled).
+    std::size_t firstFilled(std::size_t c) const
+    {
+        const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+        for (std::uint32_t e = noteHead_[c / 64]; e != 0; e = notes_[e].prev)
+            if (notes_[e].levels & bit)
+                return notes_[e].t;
+        return groups_ + 1;
     }
 
     // The levels filled with at most n pieces, n from 1 to layers_ (with a kerf, found afresh).
@@ -1855,6 +1866,7 @@ private:
             const std::size_t marks = groups_ / markEvery_ + 1;
             markTop_.assign(marks, 0);
             markLayers_.assign(marks, 0);
+            markNotes_.assign(marks, 0);
             markSlot_.assign(marks, 0);
             marksValid_ = 0;
         }
@@ -1880,6 +1892,7 @@ private:
             return;
         ++marksValid_;
         markTop_[j] = top;
+        markNotes_[j] = noteCount_;
         if (same && j > 0 && markLayers_[j - 1] >= layers) {
             markSlot_[j] = markSlot_[j - 1];
             markLayers_[j] = markLayers_[j - 1];
@@ -1905,8 +1918,8 @@ private:
     }
 
     // Without a kerf, the levels filled found afresh from the open counts, the groups in order, a
-    // word of levels at a time; first_[c] is the number of groups after which level c is first
-    // filled. The groups after the one that first fills the whole bar are not looked at: the
+    // word of levels at a time, noting the levels of every word first filled by each group (see
+    // Note; firstFilled reads them). The groups after the one that first fills the whole bar are not looked at: the
     // fullest level is then the bar, and the walk back only reads states before that group.
     // Returns the fullest level, -1 when cancelled.
     std::int64_t findAfresh(const std::vector<Group>& groups, Ticker& ticker)
@@ -1924,15 +1937,38 @@ private:
         const std::size_t from = resumeFrom(groups, words + 1, 1);
         spare_.assign(words + 1, 0);
         std::size_t top = 0; // no word above this one holds a filled level
+        // Every note but the first (none) holds a level first filled; one more is written and
+        // left unused.
+        notes_.grow(levels_ + 2);
         if (from == 0) {
             bits_.assign(words + 1, 0);
-            first_.grow(levels_);
             bits_[1] = 1;
-            first_[0] = 0;
+            noteHead_.assign(words, 0);
+            notes_[0] = Note{0, 0, 0, 0};
+            notes_[1] = Note{1, 0, 0, 0};
+            noteHead_[0] = 1;
+            noteCount_ = 2;
         } else {
             bits_.resize(words + 1);
-            top = restoreMark(from / markEvery_, 1, bits_.data());
+            const std::size_t j = from / markEvery_;
+            top = restoreMark(j, 1, bits_.data());
+            // The notes written after the mark go.
+            const std::uint32_t cut = markNotes_[j];
+            for (std::uint32_t e = noteCount_; e-- > cut;)
+                noteHead_[notes_[e].word] = notes_[e].prev;
+            noteCount_ = cut;
         }
+        Note* const notes = notes_.data();
+        std::uint32_t* const heads = noteHead_.data();
+        std::uint32_t count = noteCount_;
+        // A note of word i's levels first filled with the group: written always, kept when there
+        // are any.
+        auto note = [&](std::size_t i, std::uint64_t fresh, T t) {
+            if (fresh) {
+                notes[count] = Note{fresh, heads[i], t, static_cast<std::uint16_t>(i)};
+                heads[i] = count++;
+            }
+        };
         const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
         const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64 + 1;
         const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
@@ -1941,6 +1977,7 @@ private:
         std::size_t appliedAtMark = 0; // the groups applied when the last mark was passed
         for (std::size_t g = from; g < groups_; ++g) {
             if (g % markEvery_ == 0) {
+                noteCount_ = count;
                 saveMark(g / markEvery_, 1, bits_.data(), top, freshGroups_ == appliedAtMark);
                 appliedAtMark = freshGroups_;
             }
@@ -1978,8 +2015,7 @@ private:
                             if (i1 == words)
                                 v[i1 - 1 - i0] &= lastMask;
                             for (std::size_t i = i0; i < i1; ++i) {
-                                for (std::uint64_t f = v[i - i0] & ~s[i]; f; f &= f - 1)
-                                    first_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                                note(i, v[i - i0] & ~s[i], t);
                                 s[i] = v[i - i0];
                             }
                         }
@@ -2005,8 +2041,7 @@ private:
                     if (i1 == words)
                         b[words - 1] &= lastMask;
                     for (std::size_t i = i0; i < i1; ++i)
-                        for (std::uint64_t f = b[i] & ~a[i]; f; f &= f - 1)
-                            first_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                        note(i, b[i] & ~a[i], t);
                 }
                 bits_.swap(spare_);
                 top = newTop;
@@ -2016,6 +2051,7 @@ private:
                 break;
             }
         }
+        noteCount_ = count;
         for (std::size_t i = top + 1; i-- > 0;)
             if (bits_[i + 1])
                 return static_cast<std::int64_t>(i * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits_[i + 1])));
@@ -2154,7 +2190,19 @@ private:
     std::size_t marksValid_ = 0;              // marks [0, this) hold for the open counts of the walk
     std::vector<std::int64_t> walked_;        // per group: the pieces the walks took of it
     std::size_t walkedTo_ = 0;                // the groups the last walk took
-    GrowingStore<T> first_;                   // per level: the groups after which it is first filled
+    GrowingStore<T> first_;                   // with a kerf, per count and level: the groups after which it is first so filled
+    // Without a kerf, the levels of a word first filled by a group, and the note of the same word
+    // before it (0: none; note 0 holds no levels).
+    struct Note {
+        std::uint64_t levels;
+        std::uint32_t prev;
+        T t; // the groups after which they are filled
+        std::uint16_t word;
+    };
+    GrowingStore<Note> notes_;                // the notes of the last walks, in the order of the groups
+    std::vector<std::uint32_t> noteHead_;     // per word: its last note
+    std::uint32_t noteCount_ = 0;             // notes [0, this) hold
+    std::vector<std::uint32_t> markNotes_;    // per mark: the notes written before it
     std::size_t layers_ = 2;                  // with a kerf: the counts of pieces found afresh
     std::size_t lastPieces_ = 2;              // with a kerf: the pieces of the last layout found afresh
     bool beatsTwo_ = true, beatsThree_ = true; // fewer pieces may be worth more than the full bar with 2, 3
