@@ -1948,6 +1948,8 @@ private:
             notes_[1] = Note{1, 0, 0, 0};
             noteHead_[0] = 1;
             noteCount_ = 2;
+            held_.assign((words + 63) / 64, 0);
+            held_[0] = 1;
         } else {
             bits_.resize(words + 1);
             const std::size_t j = from / markEvery_;
@@ -1957,7 +1959,11 @@ private:
             for (std::uint32_t e = noteCount_; e-- > cut;)
                 noteHead_[notes_[e].word] = notes_[e].prev;
             noteCount_ = cut;
+            held_.assign((words + 63) / 64, 0);
+            for (std::size_t i = 0; i <= top; ++i)
+                held_[i / 64] |= std::uint64_t{bits_[i + 1] != 0} << (i % 64);
         }
+        std::uint64_t* const held = held_.data();
         Note* const notes = notes_.data();
         std::uint32_t* const heads = noteHead_.data();
         std::uint32_t count = noteCount_;
@@ -1967,6 +1973,7 @@ private:
             if (fresh) {
                 notes[count] = Note{fresh, heads[i], t, static_cast<std::uint16_t>(i)};
                 heads[i] = count++;
+                held[i / 64] |= std::uint64_t{1} << (i % 64);
             }
         };
         const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
@@ -1998,6 +2005,43 @@ private:
                 const auto ws = static_cast<std::size_t>(w) / 64;
                 const auto bs = static_cast<unsigned>(w % 64);
                 const std::size_t newTop = std::min(words - 1, top + ws + 1);
+                // The words that hold levels and shift into the bit set, from the top down: one by
+                // one when they are few (a long piece early on shifts only the words of the
+                // shortest levels), else all of them, eight at a time.
+                const std::size_t jTop = std::min(top, words - 1 - ws);
+                std::size_t held = 0;
+                for (std::size_t h = 0; h <= jTop / 64; ++h)
+                    held += static_cast<std::size_t>(__builtin_popcountll(heldWord(h, jTop)));
+                if (4 * held <= jTop + 1) {
+                    std::uint64_t* s = bits_.data() + 1;
+                    for (std::size_t h = jTop / 64 + 1; h-- > 0;) {
+                        for (std::uint64_t m = heldWord(h, jTop); m;) {
+                            const unsigned hi = 63 - static_cast<unsigned>(__builtin_clzll(m));
+                            m ^= std::uint64_t{1} << hi;
+                            const std::size_t j = h * 64 + hi;
+                            const std::uint64_t x = s[j];
+                            std::size_t i = j + ws;
+                            std::uint64_t f = x << bs & ~s[i];
+                            if (i == words - 1)
+                                f &= lastMask;
+                            if (f) {
+                                s[i] |= f;
+                                note(i, f, t);
+                            }
+                            if (bs && ++i < words) {
+                                f = (x >> (64 - bs)) & ~s[i];
+                                if (i == words - 1)
+                                    f &= lastMask;
+                                if (f) {
+                                    s[i] |= f;
+                                    note(i, f, t);
+                                }
+                            }
+                        }
+                    }
+                    top = newTop;
+                    return;
+                }
                 constexpr std::size_t kBlock = 8;
                 if (ws >= kBlock) {
                     // In place, from the top down, eight words at a time: the words a block reads
@@ -2203,6 +2247,15 @@ private:
     std::vector<std::uint32_t> noteHead_;     // per word: its last note
     std::uint32_t noteCount_ = 0;             // notes [0, this) hold
     std::vector<std::uint32_t> markNotes_;    // per mark: the notes written before it
+    std::vector<std::uint64_t> held_;         // without a kerf, per word of the bit set: whether it holds a level
+    // The words of held_ word h up to word jTop.
+    std::uint64_t heldWord(std::size_t h, std::size_t jTop) const
+    {
+        const std::uint64_t m = held_[h];
+        if (h < jTop / 64 || jTop % 64 == 63)
+            return m;
+        return m & ((std::uint64_t{2} << (jTop % 64)) - 1);
+    }
     std::size_t layers_ = 2;                  // with a kerf: the counts of pieces found afresh
     std::size_t lastPieces_ = 2;              // with a kerf: the pieces of the last layout found afresh
     bool beatsTwo_ = true, beatsThree_ = true; // fewer pieces may be worth more than the full bar with 2, 3
