@@ -1484,7 +1484,7 @@ private:
                     return std::min(one, firstPair(x)) <= g ? 2 : -1;
                 }
                 for (std::size_t n = 1; n <= layers_; ++n)
-                    if ((layer(n)[c / 64] >> (c % 64) & 1) && first_[(n - 1) * levels_ + c] <= g)
+                    if ((layer(n)[c / 64] >> (c % 64) & 1) && firstFilled(c, n) <= g)
                         return static_cast<std::int64_t>(n);
                 return -1;
             }
@@ -1505,20 +1505,38 @@ private:
                 const std::size_t one = firstSingle(static_cast<std::int64_t>(c));
                 return want == 1 ? one : std::min(one, firstPair(static_cast<std::int64_t>(c)));
             }
-            return want == 0 ? 0 : first_[static_cast<std::size_t>(want - 1) * levels_ + c];
+            return want == 0 ? 0 : firstFilled(c, static_cast<std::size_t>(want));
         }
         return firstFilled(c);
     }
 
     // Without a kerf: the groups after which level c is first filled, from the notes of the walks
     // afresh (groups_ + 1 when it is not filled).
-    std::size_t firstFilled(std::size_t c) const
+    std::size_t firstFilled(std::size_t c, std::size_t n = 1) const
     {
+        if (c == 0)
+            return 0;
         const std::uint64_t bit = std::uint64_t{1} << (c % 64);
-        for (std::uint32_t e = noteHead_[c / 64]; e != 0; e = notes_[e].prev)
+        for (std::uint32_t e = noteHead_[(n - 1) * ((levels_ + 63) / 64) + c / 64]; e != 0; e = notes_[e].prev)
             if (notes_[e].levels & bit)
                 return notes_[e].t;
         return groups_ + 1;
+    }
+
+    // Drops the notes from `cut` on, written after the mark a walk starts from.
+    void dropNotes(std::uint32_t cut)
+    {
+        for (std::uint32_t e = noteCount_; e-- > cut;)
+            noteHead_[notes_[e].word] = notes_[e].prev;
+        noteCount_ = cut;
+    }
+
+    // Word h of a held_ bit set, without the words above word jTop.
+    static std::uint64_t heldUpTo(std::uint64_t m, std::size_t h, std::size_t jTop)
+    {
+        if (h < jTop / 64 || jTop % 64 == 63)
+            return m;
+        return m & ((std::uint64_t{2} << (jTop % 64)) - 1);
     }
 
     // The levels filled with at most n pieces, n from 1 to layers_ (with a kerf, found afresh).
@@ -1729,21 +1747,30 @@ private:
     {
         layers_ = limit;
         const std::size_t words = (levels_ + 63) / 64;
+        const std::size_t hw = (words + 63) / 64; // words of held_ per count
         const std::size_t from = resumeFrom(groups, words + 1, limit);
-        // The group after which a level is first filled is kept for counts beyond the limit too:
-        // marks of more counts may be read again.
-        first_.grow(limit * levels_);
         std::size_t top = 0; // no word above this one holds a filled level
         if (from == 0) {
             bits_.assign(limit * (words + 1), 0);
-            for (std::size_t n = 1; n <= limit; ++n) {
+            for (std::size_t n = 1; n <= limit; ++n)
                 layer(n)[0] = 1;
-                first_[(n - 1) * levels_] = 0;
-            }
+            // The notes of counts beyond the limit are kept too: marks of more counts may be read
+            // again.
+            noteHead_.assign(markCap_ * words, 0);
+            notes_.grow(1);
+            notes_[0] = Note{0, 0, 0, 0};
+            noteCount_ = 1;
         } else {
             bits_.resize(limit * (words + 1));
-            top = restoreMark(from / markEvery_, limit, bits_.data());
+            const std::size_t j = from / markEvery_;
+            top = restoreMark(j, limit, bits_.data());
+            dropNotes(markNotes_[j]);
         }
+        held_.assign(limit * hw, 0);
+        for (std::size_t n = 1; n <= limit; ++n)
+            for (std::size_t i = 0; i <= top; ++i)
+                held_[(n - 1) * hw + i / 64] |= std::uint64_t{layer(n)[i] != 0} << (i % 64);
+        std::uint32_t count = noteCount_;
         const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
         const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64;
         const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
@@ -1751,6 +1778,7 @@ private:
         std::size_t appliedAtMark = freshGroups_; // the groups applied when the last mark was passed
         for (std::size_t g = from; g < groups_; ++g) {
             if (g % markEvery_ == 0) {
+                noteCount_ = count;
                 saveMark(g / markEvery_, limit, bits_.data(), top, freshGroups_ == appliedAtMark);
                 appliedAtMark = freshGroups_;
             }
@@ -1760,9 +1788,16 @@ private:
                 continue;
             if (!ticker.tick((top + 1) * limit)) {
                 marksValid_ = 0;
+                noteCount_ = count;
                 return false;
             }
             ++freshGroups_;
+            // Every chunk notes at most one word per count and word.
+            notes_.grow(count + static_cast<std::size_t>(64 - __builtin_clzll(static_cast<std::uint64_t>(e))) *
+                                    (limit * words + 1));
+            Note* const notes = notes_.data();
+            std::uint32_t* const heads = noteHead_.data();
+            std::uint64_t* const held = held_.data();
             const auto t = static_cast<T>(g + 1);
             for_each_chunk(e, [&](std::int64_t k) {
                 const std::int64_t w = k * steps_[g];
@@ -1771,11 +1806,51 @@ private:
                 const auto ws = static_cast<std::size_t>(w) / 64;
                 const auto bs = static_cast<unsigned>(w % 64);
                 const std::size_t newTop = std::min(words - 1, top + ws + 1);
+                const std::size_t jTop = std::min(top, words - 1 - ws);
                 // Most pieces first, so that every layer read still holds its state before this chunk.
                 for (std::size_t n = limit; n > static_cast<std::size_t>(k); --n) {
                     std::uint64_t* __restrict d = layer(n);
                     const std::uint64_t* __restrict a = layer(n - static_cast<std::size_t>(k));
-                    T* firstN = first_.data() + (n - 1) * levels_;
+                    std::uint32_t* const head = heads + (n - 1) * words;
+                    std::uint64_t* const heldD = held + (n - 1) * hw;
+                    const std::uint64_t* const heldA = held + (n - 1 - static_cast<std::size_t>(k)) * hw;
+                    auto note = [&](std::size_t i, std::uint64_t fresh) {
+                        notes[count] = Note{fresh, head[i], t, static_cast<NoteWord>((n - 1) * words + i)};
+                        head[i] = count++;
+                        heldD[i / 64] |= std::uint64_t{1} << (i % 64);
+                    };
+                    std::size_t heldCount = 0;
+                    for (std::size_t h = 0; h <= jTop / 64; ++h)
+                        heldCount += static_cast<std::size_t>(__builtin_popcountll(heldUpTo(heldA[h], h, jTop)));
+                    if (4 * heldCount <= jTop + 1) {
+                        // Few words hold levels: those alone, one by one.
+                        for (std::size_t h = jTop / 64 + 1; h-- > 0;) {
+                            for (std::uint64_t m = heldUpTo(heldA[h], h, jTop); m;) {
+                                const unsigned hi = 63 - static_cast<unsigned>(__builtin_clzll(m));
+                                m ^= std::uint64_t{1} << hi;
+                                const std::size_t j = h * 64 + hi;
+                                const std::uint64_t x = a[j];
+                                std::size_t i = j + ws;
+                                std::uint64_t f = x << bs & ~d[i];
+                                if (i == words - 1)
+                                    f &= lastMask;
+                                if (f) {
+                                    d[i] |= f;
+                                    note(i, f);
+                                }
+                                if (bs && ++i < words) {
+                                    f = (x >> (64 - bs)) & ~d[i];
+                                    if (i == words - 1)
+                                        f &= lastMask;
+                                    if (f) {
+                                        d[i] |= f;
+                                        note(i, f);
+                                    }
+                                }
+                            }
+                        }
+                        continue;
+                    }
                     constexpr std::size_t kBlock = 8;
                     for (std::size_t i0 = ws; i0 <= newTop; i0 += kBlock) {
                         const std::size_t i1 = std::min(i0 + kBlock, newTop + 1);
@@ -1790,19 +1865,23 @@ private:
                         if (i1 == words)
                             v[i1 - 1 - i0] &= lastMask;
                         for (std::size_t i = i0; i < i1; ++i) {
-                            for (std::uint64_t f = v[i - i0] & ~d[i]; f; f &= f - 1)
-                                firstN[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                            if (const std::uint64_t f = v[i - i0] & ~d[i])
+                                note(i, f);
                             d[i] = v[i - i0];
                         }
                     }
                 }
                 // k pieces alone.
                 if (static_cast<std::size_t>(k) <= limit) {
-                    std::uint64_t& word = layer(static_cast<std::size_t>(k))[ws];
+                    const auto n = static_cast<std::size_t>(k);
+                    std::uint64_t& word = layer(n)[ws];
                     const std::uint64_t bit = std::uint64_t{1} << bs;
                     if (!(word & bit)) {
                         word |= bit;
-                        first_[(static_cast<std::size_t>(k) - 1) * levels_ + static_cast<std::size_t>(w)] = t;
+                        const std::size_t key = (n - 1) * words + ws;
+                        notes[count] = Note{bit, heads[key], t, static_cast<NoteWord>(key)};
+                        heads[key] = count++;
+                        held[(n - 1) * hw + ws / 64] |= std::uint64_t{1} << (ws % 64);
                     }
                 }
                 top = newTop;
@@ -1815,6 +1894,7 @@ private:
                 break;
             }
         }
+        noteCount_ = count;
         return true;
     }
 
@@ -1937,32 +2017,23 @@ private:
         const std::size_t from = resumeFrom(groups, words + 1, 1);
         spare_.assign(words + 1, 0);
         std::size_t top = 0; // no word above this one holds a filled level
-        // Every note but the first (none) holds a level first filled; one more is written and
-        // left unused.
-        notes_.grow(levels_ + 2);
+        // Every note but the first (none) holds levels first filled.
+        notes_.grow(levels_ + 1);
         if (from == 0) {
             bits_.assign(words + 1, 0);
             bits_[1] = 1;
             noteHead_.assign(words, 0);
             notes_[0] = Note{0, 0, 0, 0};
-            notes_[1] = Note{1, 0, 0, 0};
-            noteHead_[0] = 1;
-            noteCount_ = 2;
-            held_.assign((words + 63) / 64, 0);
-            held_[0] = 1;
+            noteCount_ = 1;
         } else {
             bits_.resize(words + 1);
             const std::size_t j = from / markEvery_;
             top = restoreMark(j, 1, bits_.data());
-            // The notes written after the mark go.
-            const std::uint32_t cut = markNotes_[j];
-            for (std::uint32_t e = noteCount_; e-- > cut;)
-                noteHead_[notes_[e].word] = notes_[e].prev;
-            noteCount_ = cut;
-            held_.assign((words + 63) / 64, 0);
-            for (std::size_t i = 0; i <= top; ++i)
-                held_[i / 64] |= std::uint64_t{bits_[i + 1] != 0} << (i % 64);
+            dropNotes(markNotes_[j]);
         }
+        held_.assign((words + 63) / 64, 0);
+        for (std::size_t i = 0; i <= top; ++i)
+            held_[i / 64] |= std::uint64_t{bits_[i + 1] != 0} << (i % 64);
         std::uint64_t* const held = held_.data();
         Note* const notes = notes_.data();
         std::uint32_t* const heads = noteHead_.data();
@@ -1971,7 +2042,7 @@ private:
         // are any.
         auto note = [&](std::size_t i, std::uint64_t fresh, T t) {
             if (fresh) {
-                notes[count] = Note{fresh, heads[i], t, static_cast<std::uint16_t>(i)};
+                notes[count] = Note{fresh, heads[i], t, static_cast<NoteWord>(i)};
                 heads[i] = count++;
                 held[i / 64] |= std::uint64_t{1} << (i % 64);
             }
@@ -2009,13 +2080,13 @@ private:
                 // one when they are few (a long piece early on shifts only the words of the
                 // shortest levels), else all of them, eight at a time.
                 const std::size_t jTop = std::min(top, words - 1 - ws);
-                std::size_t held = 0;
+                std::size_t heldCount = 0;
                 for (std::size_t h = 0; h <= jTop / 64; ++h)
-                    held += static_cast<std::size_t>(__builtin_popcountll(heldWord(h, jTop)));
-                if (4 * held <= jTop + 1) {
+                    heldCount += static_cast<std::size_t>(__builtin_popcountll(heldUpTo(held[h], h, jTop)));
+                if (4 * heldCount <= jTop + 1) {
                     std::uint64_t* s = bits_.data() + 1;
                     for (std::size_t h = jTop / 64 + 1; h-- > 0;) {
-                        for (std::uint64_t m = heldWord(h, jTop); m;) {
+                        for (std::uint64_t m = heldUpTo(held[h], h, jTop); m;) {
                             const unsigned hi = 63 - static_cast<unsigned>(__builtin_clzll(m));
                             m ^= std::uint64_t{1} << hi;
                             const std::size_t j = h * 64 + hi;
@@ -2234,28 +2305,20 @@ private:
     std::size_t marksValid_ = 0;              // marks [0, this) hold for the open counts of the walk
     std::vector<std::int64_t> walked_;        // per group: the pieces the walks took of it
     std::size_t walkedTo_ = 0;                // the groups the last walk took
-    GrowingStore<T> first_;                   // with a kerf, per count and level: the groups after which it is first so filled
     // Without a kerf, the levels of a word first filled by a group, and the note of the same word
     // before it (0: none; note 0 holds no levels).
+    using NoteWord = std::conditional_t<Counted, std::uint32_t, std::uint16_t>;
     struct Note {
         std::uint64_t levels;
         std::uint32_t prev;
         T t; // the groups after which they are filled
-        std::uint16_t word;
+        NoteWord word; // the word, after the words of the fewer counts of pieces (with a kerf)
     };
     GrowingStore<Note> notes_;                // the notes of the last walks, in the order of the groups
     std::vector<std::uint32_t> noteHead_;     // per word: its last note
     std::uint32_t noteCount_ = 0;             // notes [0, this) hold
     std::vector<std::uint32_t> markNotes_;    // per mark: the notes written before it
-    std::vector<std::uint64_t> held_;         // without a kerf, per word of the bit set: whether it holds a level
-    // The words of held_ word h up to word jTop.
-    std::uint64_t heldWord(std::size_t h, std::size_t jTop) const
-    {
-        const std::uint64_t m = held_[h];
-        if (h < jTop / 64 || jTop % 64 == 63)
-            return m;
-        return m & ((std::uint64_t{2} << (jTop % 64)) - 1);
-    }
+    std::vector<std::uint64_t> held_;         // per count and word of the bit sets: whether it holds a level
     std::size_t layers_ = 2;                  // with a kerf: the counts of pieces found afresh
     std::size_t lastPieces_ = 2;              // with a kerf: the pieces of the last layout found afresh
     bool beatsTwo_ = true, beatsThree_ = true; // fewer pieces may be worth more than the full bar with 2, 3
