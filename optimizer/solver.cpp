@@ -1691,28 +1691,30 @@ private:
     // when never.
     std::size_t firstPair(std::int64_t x) const
     {
-        std::size_t best = groups_ + 1;
-        if (pairOpen_.empty())
-            return best;
-        std::size_t i = 0, j = pairOpen_.size() - 1;
-        while (i <= j) {
-            const std::int64_t sum = pairStep_[i] + pairStep_[j];
-            if (sum > x) {
-                ++i;
-            } else if (sum < x) {
-                if (j == 0)
-                    break;
-                --j;
-            } else {
-                if (i != j || pairTwo_[i])
-                    best = std::min<std::size_t>(best, pairOpen_[j] + std::size_t{1});
-                ++i;
-                if (j == 0)
-                    break;
-                --j;
-            }
+        // The first group after which two open pieces fill x is that of the shorter one: the
+        // first j (of the steps, falling) with a step i <= j that makes up x. From the first j
+        // whose step is at most half of x on, i falls as j rises.
+        const std::size_t size = pairOpen_.size();
+        std::size_t lo = 0, hi = size;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (2 * pairStep_[mid] > x)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
-        return best;
+        std::size_t i = lo;
+        for (std::size_t j = lo; j < size; ++j) {
+            const std::int64_t want = x - pairStep_[j];
+            while (pairStep_[i] < want) {
+                if (i == 0)
+                    return groups_ + 1;
+                --i;
+            }
+            if (pairStep_[i] == want && (i != j || pairTwo_[i] || (i > 0 && pairStep_[i - 1] == want)))
+                return pairOpen_[j] + std::size_t{1};
+        }
+        return groups_ + 1;
     }
 
     // Whether two open pieces have lengths that add up to more than lo and at most hi.
