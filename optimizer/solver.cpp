@@ -1510,8 +1510,8 @@ private:
         return firstFilled(c);
     }
 
-    // Without a kerf: the groups after which level c is first filled, from the notes of the walks
-    // afresh (groups_ + 1 when it is not filled).
+    // The groups after which level c is first filled with at most n pieces (without a kerf n is 1),
+    // from the notes of the walks afresh; groups_ + 1 when it is not filled.
     std::size_t firstFilled(std::size_t c, std::size_t n = 1) const
     {
         if (c == 0)
@@ -2001,9 +2001,9 @@ private:
 
     // Without a kerf, the levels filled found afresh from the open counts, the groups in order, a
     // word of levels at a time, noting the levels of every word first filled by each group (see
-    // Note; firstFilled reads them). The groups after the one that first fills the whole bar are not looked at: the
-    // fullest level is then the bar, and the walk back only reads states before that group.
-    // Returns the fullest level, -1 when cancelled.
+    // Note; firstFilled reads them). The groups after the one that first fills the whole bar are
+    // not looked at: the fullest level is then the bar, and the walk back only reads states before
+    // that group. Returns the fullest level, -1 when cancelled.
     std::int64_t findAfresh(const std::vector<Group>& groups, Ticker& ticker)
     {
         if (steps_.size() != groups_) {
@@ -2040,8 +2040,7 @@ private:
         Note* const notes = notes_.data();
         std::uint32_t* const heads = noteHead_.data();
         std::uint32_t count = noteCount_;
-        // A note of word i's levels first filled with the group: written always, kept when there
-        // are any.
+        // A note of word i's levels first filled with the group, when there are any.
         auto note = [&](std::size_t i, std::uint64_t fresh, T t) {
             if (fresh) {
                 notes[count] = Note{fresh, heads[i], t, static_cast<NoteWord>(i)};
@@ -2307,8 +2306,8 @@ private:
     std::size_t marksValid_ = 0;              // marks [0, this) hold for the open counts of the walk
     std::vector<std::int64_t> walked_;        // per group: the pieces the walks took of it
     std::size_t walkedTo_ = 0;                // the groups the last walk took
-    // Without a kerf, the levels of a word first filled by a group, and the note of the same word
-    // before it (0: none; note 0 holds no levels).
+    // The levels of a word (of one count's bit set, with a kerf) first filled by a group, and the
+    // note of the same word before it (0: none; note 0 holds no levels).
     using NoteWord = std::conditional_t<Counted, std::uint32_t, std::uint16_t>;
     struct Note {
         std::uint64_t levels;
@@ -2317,7 +2316,7 @@ private:
         NoteWord word; // the word, after the words of the fewer counts of pieces (with a kerf)
     };
     GrowingStore<Note> notes_;                // the notes of the last walks, in the order of the groups
-    std::vector<std::uint32_t> noteHead_;     // per word: its last note
+    std::vector<std::uint32_t> noteHead_;     // per word (and count, with a kerf): its last note
     std::uint32_t noteCount_ = 0;             // notes [0, this) hold
     std::vector<std::uint32_t> markNotes_;    // per mark: the notes written before it
     std::vector<std::uint64_t> held_;         // per count and word of the bit sets: whether it holds a level
