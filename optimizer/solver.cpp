@@ -1484,11 +1484,11 @@ private:
                     return std::min(one, firstPair(x)) <= g ? 2 : -1;
                 }
                 for (std::size_t n = 1; n <= layers_; ++n)
-                    if ((layer(n)[c / 64] >> (c % 64) & 1) && first_[(n - 1) * levels_ + c] <= g)
+                    if ((layer(n)[c / 64] >> (c % 64) & 1) && firstFilled(c, n) <= g)
                         return static_cast<std::int64_t>(n);
                 return -1;
             }
-            return (bits_[c / 64 + 1] >> (c % 64) & 1) && first_[c] <= g ? 0 : -1;
+            return (bits_[c / 64 + 1] >> (c % 64) & 1) && firstFilled(c) <= g ? 0 : -1;
         }
         const int v = value(static_cast<std::size_t>(x), g);
         return v == kNone ? -1 : v;
@@ -1505,9 +1505,38 @@ private:
                 const std::size_t one = firstSingle(static_cast<std::int64_t>(c));
                 return want == 1 ? one : std::min(one, firstPair(static_cast<std::int64_t>(c)));
             }
-            return want == 0 ? 0 : first_[static_cast<std::size_t>(want - 1) * levels_ + c];
+            return want == 0 ? 0 : firstFilled(c, static_cast<std::size_t>(want));
         }
-        return first_[c];
+        return firstFilled(c);
+    }
+
+    // The groups after which level c is first filled with at most n pieces (without a kerf n is 1),
+    // from the notes of the walks afresh; groups_ + 1 when it is not filled.
+    std::size_t firstFilled(std::size_t c, std::size_t n = 1) const
+    {
+        if (c == 0)
+            return 0;
+        const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+        for (std::uint32_t e = noteHead_[(n - 1) * ((levels_ + 63) / 64) + c / 64]; e != 0; e = notes_[e].prev)
+            if (notes_[e].levels & bit)
+                return notes_[e].t;
+        return groups_ + 1;
+    }
+
+    // Drops the notes from `cut` on, written after the mark a walk starts from.
+    void dropNotes(std::uint32_t cut)
+    {
+        for (std::uint32_t e = noteCount_; e-- > cut;)
+            noteHead_[notes_[e].word] = notes_[e].prev;
+        noteCount_ = cut;
+    }
+
+    // Word h of a held_ bit set, without the words above word jTop.
+    static std::uint64_t heldUpTo(std::uint64_t m, std::size_t h, std::size_t jTop)
+    {
+        if (h < jTop / 64 || jTop % 64 == 63)
+            return m;
+        return m & ((std::uint64_t{2} << (jTop % 64)) - 1);
     }
 
     // The levels filled with at most n pieces, n from 1 to layers_ (with a kerf, found afresh).
@@ -1662,28 +1691,30 @@ private:
     // when never.
     std::size_t firstPair(std::int64_t x) const
     {
-        std::size_t best = groups_ + 1;
-        if (pairOpen_.empty())
-            return best;
-        std::size_t i = 0, j = pairOpen_.size() - 1;
-        while (i <= j) {
-            const std::int64_t sum = pairStep_[i] + pairStep_[j];
-            if (sum > x) {
-                ++i;
-            } else if (sum < x) {
-                if (j == 0)
-                    break;
-                --j;
-            } else {
-                if (i != j || pairTwo_[i])
-                    best = std::min<std::size_t>(best, pairOpen_[j] + std::size_t{1});
-                ++i;
-                if (j == 0)
-                    break;
-                --j;
-            }
+        // The first group after which two open pieces fill x is that of the shorter one: the
+        // first j (of the steps, falling) with a step i <= j that makes up x. From the first j
+        // whose step is at most half of x on, i falls as j rises.
+        const std::size_t size = pairOpen_.size();
+        std::size_t lo = 0, hi = size;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (2 * pairStep_[mid] > x)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
-        return best;
+        std::size_t i = lo;
+        for (std::size_t j = lo; j < size; ++j) {
+            const std::int64_t want = x - pairStep_[j];
+            while (pairStep_[i] < want) {
+                if (i == 0)
+                    return groups_ + 1;
+                --i;
+            }
+            if (pairStep_[i] == want && (i != j || pairTwo_[i] || (i > 0 && pairStep_[i - 1] == want)))
+                return pairOpen_[j] + std::size_t{1};
+        }
+        return groups_ + 1;
     }
 
     // Whether two open pieces have lengths that add up to more than lo and at most hi.
@@ -1718,21 +1749,30 @@ private:
     {
         layers_ = limit;
         const std::size_t words = (levels_ + 63) / 64;
+        const std::size_t hw = (words + 63) / 64; // words of held_ per count
         const std::size_t from = resumeFrom(groups, words + 1, limit);
-        // The group after which a level is first filled is kept for counts beyond the limit too:
-        // marks of more counts may be read again.
-        first_.grow(limit * levels_);
         std::size_t top = 0; // no word above this one holds a filled level
         if (from == 0) {
             bits_.assign(limit * (words + 1), 0);
-            for (std::size_t n = 1; n <= limit; ++n) {
+            for (std::size_t n = 1; n <= limit; ++n)
                 layer(n)[0] = 1;
-                first_[(n - 1) * levels_] = 0;
-            }
+            // The notes of counts beyond the limit are kept too: marks of more counts may be read
+            // again.
+            noteHead_.assign(markCap_ * words, 0);
+            notes_.grow(1);
+            notes_[0] = Note{0, 0, 0, 0};
+            noteCount_ = 1;
         } else {
             bits_.resize(limit * (words + 1));
-            top = restoreMark(from / markEvery_, limit, bits_.data());
+            const std::size_t j = from / markEvery_;
+            top = restoreMark(j, limit, bits_.data());
+            dropNotes(markNotes_[j]);
         }
+        held_.assign(limit * hw, 0);
+        for (std::size_t n = 1; n <= limit; ++n)
+            for (std::size_t i = 0; i <= top; ++i)
+                held_[(n - 1) * hw + i / 64] |= std::uint64_t{layer(n)[i] != 0} << (i % 64);
+        std::uint32_t count = noteCount_;
         const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
         const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64;
         const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
@@ -1740,6 +1780,7 @@ private:
         std::size_t appliedAtMark = freshGroups_; // the groups applied when the last mark was passed
         for (std::size_t g = from; g < groups_; ++g) {
             if (g % markEvery_ == 0) {
+                noteCount_ = count;
                 saveMark(g / markEvery_, limit, bits_.data(), top, freshGroups_ == appliedAtMark);
                 appliedAtMark = freshGroups_;
             }
@@ -1749,9 +1790,16 @@ private:
                 continue;
             if (!ticker.tick((top + 1) * limit)) {
                 marksValid_ = 0;
+                noteCount_ = count;
                 return false;
             }
             ++freshGroups_;
+            // Every chunk notes at most one word per count and word.
+            notes_.grow(count + static_cast<std::size_t>(64 - __builtin_clzll(static_cast<std::uint64_t>(e))) *
+                                    (limit * words + 1));
+            Note* const notes = notes_.data();
+            std::uint32_t* const heads = noteHead_.data();
+            std::uint64_t* const held = held_.data();
             const auto t = static_cast<T>(g + 1);
             for_each_chunk(e, [&](std::int64_t k) {
                 const std::int64_t w = k * steps_[g];
@@ -1760,11 +1808,51 @@ private:
                 const auto ws = static_cast<std::size_t>(w) / 64;
                 const auto bs = static_cast<unsigned>(w % 64);
                 const std::size_t newTop = std::min(words - 1, top + ws + 1);
+                const std::size_t jTop = std::min(top, words - 1 - ws);
                 // Most pieces first, so that every layer read still holds its state before this chunk.
                 for (std::size_t n = limit; n > static_cast<std::size_t>(k); --n) {
                     std::uint64_t* __restrict d = layer(n);
                     const std::uint64_t* __restrict a = layer(n - static_cast<std::size_t>(k));
-                    T* firstN = first_.data() + (n - 1) * levels_;
+                    std::uint32_t* const head = heads + (n - 1) * words;
+                    std::uint64_t* const heldD = held + (n - 1) * hw;
+                    const std::uint64_t* const heldA = held + (n - 1 - static_cast<std::size_t>(k)) * hw;
+                    auto note = [&](std::size_t i, std::uint64_t fresh) {
+                        notes[count] = Note{fresh, head[i], t, static_cast<NoteWord>((n - 1) * words + i)};
+                        head[i] = count++;
+                        heldD[i / 64] |= std::uint64_t{1} << (i % 64);
+                    };
+                    std::size_t heldCount = 0;
+                    for (std::size_t h = 0; h <= jTop / 64; ++h)
+                        heldCount += static_cast<std::size_t>(__builtin_popcountll(heldUpTo(heldA[h], h, jTop)));
+                    if (4 * heldCount <= jTop + 1) {
+                        // Few words hold levels: those alone, one by one.
+                        for (std::size_t h = jTop / 64 + 1; h-- > 0;) {
+                            for (std::uint64_t m = heldUpTo(heldA[h], h, jTop); m;) {
+                                const unsigned hi = 63 - static_cast<unsigned>(__builtin_clzll(m));
+                                m ^= std::uint64_t{1} << hi;
+                                const std::size_t j = h * 64 + hi;
+                                const std::uint64_t x = a[j];
+                                std::size_t i = j + ws;
+                                std::uint64_t f = x << bs & ~d[i];
+                                if (i == words - 1)
+                                    f &= lastMask;
+                                if (f) {
+                                    d[i] |= f;
+                                    note(i, f);
+                                }
+                                if (bs && ++i < words) {
+                                    f = (x >> (64 - bs)) & ~d[i];
+                                    if (i == words - 1)
+                                        f &= lastMask;
+                                    if (f) {
+                                        d[i] |= f;
+                                        note(i, f);
+                                    }
+                                }
+                            }
+                        }
+                        continue;
+                    }
                     constexpr std::size_t kBlock = 8;
                     for (std::size_t i0 = ws; i0 <= newTop; i0 += kBlock) {
                         const std::size_t i1 = std::min(i0 + kBlock, newTop + 1);
@@ -1779,19 +1867,23 @@ private:
                         if (i1 == words)
                             v[i1 - 1 - i0] &= lastMask;
                         for (std::size_t i = i0; i < i1; ++i) {
-                            for (std::uint64_t f = v[i - i0] & ~d[i]; f; f &= f - 1)
-                                firstN[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                            if (const std::uint64_t f = v[i - i0] & ~d[i])
+                                note(i, f);
                             d[i] = v[i - i0];
                         }
                     }
                 }
                 // k pieces alone.
                 if (static_cast<std::size_t>(k) <= limit) {
-                    std::uint64_t& word = layer(static_cast<std::size_t>(k))[ws];
+                    const auto n = static_cast<std::size_t>(k);
+                    std::uint64_t& word = layer(n)[ws];
                     const std::uint64_t bit = std::uint64_t{1} << bs;
                     if (!(word & bit)) {
                         word |= bit;
-                        first_[(static_cast<std::size_t>(k) - 1) * levels_ + static_cast<std::size_t>(w)] = t;
+                        const std::size_t key = (n - 1) * words + ws;
+                        notes[count] = Note{bit, heads[key], t, static_cast<NoteWord>(key)};
+                        heads[key] = count++;
+                        held[(n - 1) * hw + ws / 64] |= std::uint64_t{1} << (ws % 64);
                     }
                 }
                 top = newTop;
@@ -1804,6 +1896,7 @@ private:
                 break;
             }
         }
+        noteCount_ = count;
         return true;
     }
 
@@ -1855,6 +1948,7 @@ private:
             const std::size_t marks = groups_ / markEvery_ + 1;
             markTop_.assign(marks, 0);
             markLayers_.assign(marks, 0);
+            markNotes_.assign(marks, 0);
             markSlot_.assign(marks, 0);
             marksValid_ = 0;
         }
@@ -1880,6 +1974,7 @@ private:
             return;
         ++marksValid_;
         markTop_[j] = top;
+        markNotes_[j] = noteCount_;
         if (same && j > 0 && markLayers_[j - 1] >= layers) {
             markSlot_[j] = markSlot_[j - 1];
             markLayers_[j] = markLayers_[j - 1];
@@ -1905,10 +2000,10 @@ private:
     }
 
     // Without a kerf, the levels filled found afresh from the open counts, the groups in order, a
-    // word of levels at a time; first_[c] is the number of groups after which level c is first
-    // filled. The groups after the one that first fills the whole bar are not looked at: the
-    // fullest level is then the bar, and the walk back only reads states before that group.
-    // Returns the fullest level, -1 when cancelled.
+    // word of levels at a time, noting the levels of every word first filled by each group (see
+    // Note; firstFilled reads them). The groups after the one that first fills the whole bar are
+    // not looked at: the fullest level is then the bar, and the walk back only reads states before
+    // that group. Returns the fullest level, -1 when cancelled.
     std::int64_t findAfresh(const std::vector<Group>& groups, Ticker& ticker)
     {
         if (steps_.size() != groups_) {
@@ -1924,15 +2019,35 @@ private:
         const std::size_t from = resumeFrom(groups, words + 1, 1);
         spare_.assign(words + 1, 0);
         std::size_t top = 0; // no word above this one holds a filled level
+        // Every note but the first (none) holds levels first filled.
+        notes_.grow(levels_ + 1);
         if (from == 0) {
             bits_.assign(words + 1, 0);
-            first_.grow(levels_);
             bits_[1] = 1;
-            first_[0] = 0;
+            noteHead_.assign(words, 0);
+            notes_[0] = Note{0, 0, 0, 0};
+            noteCount_ = 1;
         } else {
             bits_.resize(words + 1);
-            top = restoreMark(from / markEvery_, 1, bits_.data());
+            const std::size_t j = from / markEvery_;
+            top = restoreMark(j, 1, bits_.data());
+            dropNotes(markNotes_[j]);
         }
+        held_.assign((words + 63) / 64, 0);
+        for (std::size_t i = 0; i <= top; ++i)
+            held_[i / 64] |= std::uint64_t{bits_[i + 1] != 0} << (i % 64);
+        std::uint64_t* const held = held_.data();
+        Note* const notes = notes_.data();
+        std::uint32_t* const heads = noteHead_.data();
+        std::uint32_t count = noteCount_;
+        // A note of word i's levels first filled with the group, when there are any.
+        auto note = [&](std::size_t i, std::uint64_t fresh, T t) {
+            if (fresh) {
+                notes[count] = Note{fresh, heads[i], t, static_cast<NoteWord>(i)};
+                heads[i] = count++;
+                held[i / 64] |= std::uint64_t{1} << (i % 64);
+            }
+        };
         const std::uint64_t lastMask = levels_ % 64 ? (std::uint64_t{1} << (levels_ % 64)) - 1 : ~std::uint64_t{0};
         const std::size_t fullWord = static_cast<std::size_t>(capacity_) / 64 + 1;
         const std::uint64_t fullBit = std::uint64_t{1} << (capacity_ % 64);
@@ -1941,6 +2056,7 @@ private:
         std::size_t appliedAtMark = 0; // the groups applied when the last mark was passed
         for (std::size_t g = from; g < groups_; ++g) {
             if (g % markEvery_ == 0) {
+                noteCount_ = count;
                 saveMark(g / markEvery_, 1, bits_.data(), top, freshGroups_ == appliedAtMark);
                 appliedAtMark = freshGroups_;
             }
@@ -1961,6 +2077,43 @@ private:
                 const auto ws = static_cast<std::size_t>(w) / 64;
                 const auto bs = static_cast<unsigned>(w % 64);
                 const std::size_t newTop = std::min(words - 1, top + ws + 1);
+                // The words that hold levels and shift into the bit set, from the top down: one by
+                // one when they are few (a long piece early on shifts only the words of the
+                // shortest levels), else all of them, eight at a time.
+                const std::size_t jTop = std::min(top, words - 1 - ws);
+                std::size_t heldCount = 0;
+                for (std::size_t h = 0; h <= jTop / 64; ++h)
+                    heldCount += static_cast<std::size_t>(__builtin_popcountll(heldUpTo(held[h], h, jTop)));
+                if (4 * heldCount <= jTop + 1) {
+                    std::uint64_t* s = bits_.data() + 1;
+                    for (std::size_t h = jTop / 64 + 1; h-- > 0;) {
+                        for (std::uint64_t m = heldUpTo(held[h], h, jTop); m;) {
+                            const unsigned hi = 63 - static_cast<unsigned>(__builtin_clzll(m));
+                            m ^= std::uint64_t{1} << hi;
+                            const std::size_t j = h * 64 + hi;
+                            const std::uint64_t x = s[j];
+                            std::size_t i = j + ws;
+                            std::uint64_t f = x << bs & ~s[i];
+                            if (i == words - 1)
+                                f &= lastMask;
+                            if (f) {
+                                s[i] |= f;
+                                note(i, f, t);
+                            }
+                            if (bs && ++i < words) {
+                                f = (x >> (64 - bs)) & ~s[i];
+                                if (i == words - 1)
+                                    f &= lastMask;
+                                if (f) {
+                                    s[i] |= f;
+                                    note(i, f, t);
+                                }
+                            }
+                        }
+                    }
+                    top = newTop;
+                    return;
+                }
                 constexpr std::size_t kBlock = 8;
                 if (ws >= kBlock) {
                     // In place, from the top down, eight words at a time: the words a block reads
@@ -1978,8 +2131,7 @@ private:
                             if (i1 == words)
                                 v[i1 - 1 - i0] &= lastMask;
                             for (std::size_t i = i0; i < i1; ++i) {
-                                for (std::uint64_t f = v[i - i0] & ~s[i]; f; f &= f - 1)
-                                    first_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                                note(i, v[i - i0] & ~s[i], t);
                                 s[i] = v[i - i0];
                             }
                         }
@@ -2005,8 +2157,7 @@ private:
                     if (i1 == words)
                         b[words - 1] &= lastMask;
                     for (std::size_t i = i0; i < i1; ++i)
-                        for (std::uint64_t f = b[i] & ~a[i]; f; f &= f - 1)
-                            first_[i * 64 + static_cast<std::size_t>(__builtin_ctzll(f))] = t;
+                        note(i, b[i] & ~a[i], t);
                 }
                 bits_.swap(spare_);
                 top = newTop;
@@ -2016,6 +2167,7 @@ private:
                 break;
             }
         }
+        noteCount_ = count;
         for (std::size_t i = top + 1; i-- > 0;)
             if (bits_[i + 1])
                 return static_cast<std::int64_t>(i * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(bits_[i + 1])));
@@ -2154,7 +2306,20 @@ private:
     std::size_t marksValid_ = 0;              // marks [0, this) hold for the open counts of the walk
     std::vector<std::int64_t> walked_;        // per group: the pieces the walks took of it
     std::size_t walkedTo_ = 0;                // the groups the last walk took
-    GrowingStore<T> first_;                   // per level: the groups after which it is first filled
+    // The levels of a word (of one count's bit set, with a kerf) first filled by a group, and the
+    // note of the same word before it (0: none; note 0 holds no levels).
+    using NoteWord = std::conditional_t<Counted, std::uint32_t, std::uint16_t>;
+    struct Note {
+        std::uint64_t levels;
+        std::uint32_t prev;
+        T t; // the groups after which they are filled
+        NoteWord word; // the word, after the words of the fewer counts of pieces (with a kerf)
+    };
+    GrowingStore<Note> notes_;                // the notes of the last walks, in the order of the groups
+    std::vector<std::uint32_t> noteHead_;     // per word (and count, with a kerf): its last note
+    std::uint32_t noteCount_ = 0;             // notes [0, this) hold
+    std::vector<std::uint32_t> markNotes_;    // per mark: the notes written before it
+    std::vector<std::uint64_t> held_;         // per count and word of the bit sets: whether it holds a level
     std::size_t layers_ = 2;                  // with a kerf: the counts of pieces found afresh
     std::size_t lastPieces_ = 2;              // with a kerf: the pieces of the last layout found afresh
     bool beatsTwo_ = true, beatsThree_ = true; // fewer pieces may be worth more than the full bar with 2, 3
