@@ -7,6 +7,17 @@
 // reads it back and writes the copy that was read (its safety), so its ratio says what that costs.
 // The save is timed twice: of the list as made in memory (no undo snapshot) and of the list as
 // opened, whose memory copy shares the lines its undo snapshot holds.
+//
+// One run, 100 000 lines (63.1 MB), Release, the shared 8-core machine at load 1; the ratio is to the
+// plain read plus the plain write (goal: open and save within 3x):
+//                        before (fb5592e)      after
+//   open                 1 200 ms, 3.70x       800 ms, 2.41x
+//   save                   792 ms, 2.44x       611 ms, 1.84x
+//   save, as opened        625 ms, 1.93x       459 ms, 1.38x
+//   undo snapshot          321 ms              137 ms
+// Three runs of each, one after the other: open 3.70-5.49x before, 2.41-2.84x after; save 2.44-3.50x
+// before, 1.84-2.24x after. Fresh memory is most of an open's time on this machine (a page fault costs
+// about 13 us, and the open touches 225 MB), so the figures move with the machine's load.
 #include "afxfile.h"
 #include "setuptable.h"
 
