@@ -1539,6 +1539,50 @@ private:
         return m & ((std::uint64_t{2} << (jTop % 64)) - 1);
     }
 
+    // How many words of a held_ bit set hold levels, up to word jTop.
+    static std::size_t heldWords(const std::uint64_t* held, std::size_t jTop)
+    {
+        std::size_t count = 0;
+        for (std::size_t h = 0; h <= jTop / 64; ++h)
+            count += static_cast<std::size_t>(__builtin_popcountll(heldUpTo(held[h], h, jTop)));
+        return count;
+    }
+
+    // Shifts the words of `from` that hold levels (held, up to word jTop) by ws words and bs bits
+    // into `to`, from the top down, one by one, and hands each word's fresh levels to note(i, f).
+    // `from` may be `to`: a word is read before any word above it is written.
+    template <class OnFresh>
+    static void shiftHeldWords(const std::uint64_t* from, std::uint64_t* to, const std::uint64_t* held,
+                               std::size_t jTop, std::size_t ws, unsigned bs, std::size_t words,
+                               std::uint64_t lastMask, OnFresh&& note)
+    {
+        for (std::size_t h = jTop / 64 + 1; h-- > 0;) {
+            for (std::uint64_t m = heldUpTo(held[h], h, jTop); m;) {
+                const unsigned hi = 63 - static_cast<unsigned>(__builtin_clzll(m));
+                m ^= std::uint64_t{1} << hi;
+                const std::size_t j = h * 64 + hi;
+                const std::uint64_t x = from[j];
+                std::size_t i = j + ws;
+                std::uint64_t f = x << bs & ~to[i];
+                if (i == words - 1)
+                    f &= lastMask;
+                if (f) {
+                    to[i] |= f;
+                    note(i, f);
+                }
+                if (bs && ++i < words) {
+                    f = (x >> (64 - bs)) & ~to[i];
+                    if (i == words - 1)
+                        f &= lastMask;
+                    if (f) {
+                        to[i] |= f;
+                        note(i, f);
+                    }
+                }
+            }
+        }
+    }
+
     // The levels filled with at most n pieces, n from 1 to layers_ (with a kerf, found afresh).
     std::uint64_t* layer(std::size_t n) { return bits_.data() + (n - 1) * ((levels_ + 63) / 64 + 1) + 1; }
     const std::uint64_t* layer(std::size_t n) const
@@ -1821,36 +1865,9 @@ private:
                         head[i] = count++;
                         heldD[i / 64] |= std::uint64_t{1} << (i % 64);
                     };
-                    std::size_t heldCount = 0;
-                    for (std::size_t h = 0; h <= jTop / 64; ++h)
-                        heldCount += static_cast<std::size_t>(__builtin_popcountll(heldUpTo(heldA[h], h, jTop)));
-                    if (4 * heldCount <= jTop + 1) {
+                    if (4 * heldWords(heldA, jTop) <= jTop + 1) {
                         // Few words hold levels: those alone, one by one.
-                        for (std::size_t h = jTop / 64 + 1; h-- > 0;) {
-                            for (std::uint64_t m = heldUpTo(heldA[h], h, jTop); m;) {
-                                const unsigned hi = 63 - static_cast<unsigned>(__builtin_clzll(m));
-                                m ^= std::uint64_t{1} << hi;
-                                const std::size_t j = h * 64 + hi;
-                                const std::uint64_t x = a[j];
-                                std::size_t i = j + ws;
-                                std::uint64_t f = x << bs & ~d[i];
-                                if (i == words - 1)
-                                    f &= lastMask;
-                                if (f) {
-                                    d[i] |= f;
-                                    note(i, f);
-                                }
-                                if (bs && ++i < words) {
-                                    f = (x >> (64 - bs)) & ~d[i];
-                                    if (i == words - 1)
-                                        f &= lastMask;
-                                    if (f) {
-                                        d[i] |= f;
-                                        note(i, f);
-                                    }
-                                }
-                            }
-                        }
+                        shiftHeldWords(a, d, heldA, jTop, ws, bs, words, lastMask, note);
                         continue;
                     }
                     constexpr std::size_t kBlock = 8;
@@ -2081,36 +2098,10 @@ private:
                 // one when they are few (a long piece early on shifts only the words of the
                 // shortest levels), else all of them, eight at a time.
                 const std::size_t jTop = std::min(top, words - 1 - ws);
-                std::size_t heldCount = 0;
-                for (std::size_t h = 0; h <= jTop / 64; ++h)
-                    heldCount += static_cast<std::size_t>(__builtin_popcountll(heldUpTo(held[h], h, jTop)));
-                if (4 * heldCount <= jTop + 1) {
+                if (4 * heldWords(held, jTop) <= jTop + 1) {
                     std::uint64_t* s = bits_.data() + 1;
-                    for (std::size_t h = jTop / 64 + 1; h-- > 0;) {
-                        for (std::uint64_t m = heldUpTo(held[h], h, jTop); m;) {
-                            const unsigned hi = 63 - static_cast<unsigned>(__builtin_clzll(m));
-                            m ^= std::uint64_t{1} << hi;
-                            const std::size_t j = h * 64 + hi;
-                            const std::uint64_t x = s[j];
-                            std::size_t i = j + ws;
-                            std::uint64_t f = x << bs & ~s[i];
-                            if (i == words - 1)
-                                f &= lastMask;
-                            if (f) {
-                                s[i] |= f;
-                                note(i, f, t);
-                            }
-                            if (bs && ++i < words) {
-                                f = (x >> (64 - bs)) & ~s[i];
-                                if (i == words - 1)
-                                    f &= lastMask;
-                                if (f) {
-                                    s[i] |= f;
-                                    note(i, f, t);
-                                }
-                            }
-                        }
-                    }
+                    shiftHeldWords(s, s, held, jTop, ws, bs, words, lastMask,
+                                   [&](std::size_t i, std::uint64_t f) { note(i, f, t); });
                     top = newTop;
                     return;
                 }
