@@ -2,6 +2,7 @@
 // page, the page number, the cover page, and the scroll arithmetic of the zoomed page.
 #include "afxdc.h"
 #include "anchorage.h"
+#include "../model/geomutil_p.h"
 #include "SetrixInfo.h"
 #include "tablebase.h"
 
@@ -89,13 +90,15 @@ void CVor_TableBase::fitPaper(const CRect& view, double z, int& a, int& b) const
     a = b = 0;
     if (W <= 0 || H <= 0 || w <= 0 || h <= 0)
         return;
+    // A zoom or paper read from a file may be anything: the sizes saturate at the int range (the
+    // caller draws no paper for a size below 1).
     const double k = h / w;
     if (H / W > k) {
-        a = int(int(W * 0.96) - 6 * z);
-        b = int(int(a * k) - 6 * z);
+        a = vorTrunc(vorTrunc(W * 0.96) - 6 * z);
+        b = vorTrunc(vorTrunc(a * k) - 6 * z);
     } else {
-        b = int(int(H * 0.96) - 6 * z);
-        a = int(int(b / k) - 6 * z);
+        b = vorTrunc(vorTrunc(H * 0.96) - 6 * z);
+        a = vorTrunc(vorTrunc(b / k) - 6 * z);
     }
 }
 
@@ -115,11 +118,11 @@ void CVor_TableBase::drawPaper(CDC* dc, const CRect& client)
         ox = std::max(double(int(W * 0.02)), ox) - m_scrollUnitX * m_scrollX;
         oy = std::max(double(int(H * 0.02)), oy) - m_scrollUnitY * m_scrollY;
     }
-    m_paperO = CPoint(client.left + int(ox), client.top + int(oy));
+    m_paperO = CPoint(vorTrunc(client.left + ox), vorTrunc(client.top + oy));
     m_unitsPer01 = b / (getRealH() * 10.0) * z;
-    m_paperRect = CRect(m_paperO, CSize(int(a * z), int(b * z)));
+    m_paperRect = CRect(m_paperO, CSize(vorTrunc(a * z), vorTrunc(b * z)));
 
-    const int shadow = int(6 * z);
+    const int shadow = vorTrunc(6 * z);
     CGdiObject* oldBrush = dc->SelectStockObject(BLACK_BRUSH);
     dc->Rectangle(m_paperRect.left + shadow, m_paperRect.top + shadow, m_paperRect.right + shadow,
                   m_paperRect.bottom + shadow);
@@ -459,6 +462,9 @@ void CVor_TableBase::getScollUnit(CRect view, double zoom, float& unitX, float& 
 {
     int a = 0, b = 0;
     fitPaper(view, zoom, a, b);
+    unitX = unitY = 0;
+    if (a <= 0 || b <= 0)
+        return; // no paper fits: nothing scrolls
     unitX = float(a * (zoom - 1) / 100);
     unitY = float(b * (zoom - 1) / 100);
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -207,6 +209,37 @@ TEST(TableDraw, RowsPerPageAreTheSameOnScreenAtAnyZoomAndOnThePrinter)
     CRect tiny(0, 0, 5, 5);
     t.Draw(&dc, tiny);
     EXPECT_TRUE(dc.RecordsOf({"TextOut"}).empty());
+}
+
+// A zoom or a custom paper read from a file may be anything: the screen then shows the background
+// alone, or a paper that fits, and no size overflows on the way (the sanitizers stop at one).
+TEST(TableDraw, AWildZoomOrPaperDrawsWithoutOverflow)
+{
+    struct Case
+    {
+        double zoom;
+        int paper, w, h;
+    };
+    const Case cases[] = {
+        {1e300, 9, 0, 0},       {3e9, 9, 0, 0},          {1e6, 9, 0, 0},
+        {1.0, 5, 1, 2000000000}, {4.0, 5, 2000000000, 1}, {20.0, 5, 1, 2000000000},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.zoom);
+        CFakeTable t;
+        t.addLines(10);
+        t.m_paper = k.paper;
+        t.m_customW = k.w;
+        t.m_customH = k.h;
+        ASSERT_EQ(t.setScale(k.zoom), 1);
+        CRecordDC dc;
+        CRect client(0, 0, 800, 1100);
+        t.setPageTo(1, 1);
+        t.Draw(&dc, client);
+        float ux = 0, uy = 0;
+        t.getScollUnit(client, k.zoom, ux, uy);
+        EXPECT_TRUE(std::isfinite(ux) && std::isfinite(uy));
+    }
 }
 
 TEST(TableDraw, OnlyHeaderTwoShiftsTheGridByHalfItsHeight)
