@@ -197,6 +197,13 @@ struct BitCells {
         });
     }
 
+    // out = in with 0..count pieces of one step added.
+    void applyFrom(const Cell* in, Cell* out, std::int64_t step, std::int64_t count) const
+    {
+        std::copy_n(in, size, out);
+        apply(out, step, count);
+    }
+
     // The highest reached level.
     std::int64_t highest(const Cell* s) const
     {
@@ -274,10 +281,14 @@ Cell plus(Cell a, Cell b)
 // while a whole vector fits above w - 1; returns the level below the last one done. w is at least
 // the lanes, so that a vector never reads a level it writes, and every level read still holds its
 // state from before: the levels are done from the top down.
+//
+// from: out[x] = min(in[x], plus(in[x - w], add)) for the levels x from c up to last, a vector at a
+// time while a whole one fits; returns the first level not done (out and in apart).
 template <typename Cell>
 struct VectorMin {
     static constexpr std::int64_t kLanes = std::numeric_limits<std::int64_t>::max(); // no vectors
     static std::int64_t run(Cell*, std::int64_t c, std::int64_t, Cell) { return c; }
+    static std::int64_t from(const Cell*, Cell*, std::int64_t c, std::int64_t, std::int64_t, Cell) { return c; }
 };
 
 #if defined(__SSE2__)
@@ -295,6 +306,17 @@ struct VectorMin<std::uint8_t> {
         }
         return c;
     }
+    static std::int64_t from(const std::uint8_t* in, std::uint8_t* out, std::int64_t c, std::int64_t last,
+                             std::int64_t w, std::uint8_t add)
+    {
+        const __m128i a = _mm_set1_epi8(static_cast<char>(add));
+        for (; c + kLanes - 1 <= last; c += kLanes) {
+            const __m128i v = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c - w)), a);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_min_epu8(d, v));
+        }
+        return c;
+    }
 };
 
 template <>
@@ -309,6 +331,17 @@ struct VectorMin<std::uint16_t> {
             const __m128i v = _mm_adds_epu16(_mm_loadu_si128(src), a);
             const __m128i d = _mm_loadu_si128(dst);
             _mm_storeu_si128(dst, _mm_sub_epi16(d, _mm_subs_epu16(d, v))); // the smaller of d and v
+        }
+        return c;
+    }
+    static std::int64_t from(const std::uint16_t* in, std::uint16_t* out, std::int64_t c, std::int64_t last,
+                             std::int64_t w, std::uint16_t add)
+    {
+        const __m128i a = _mm_set1_epi16(static_cast<short>(add));
+        for (; c + kLanes - 1 <= last; c += kLanes) {
+            const __m128i v = _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c - w)), a);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_sub_epi16(d, _mm_subs_epu16(d, v)));
         }
         return c;
     }
@@ -331,16 +364,22 @@ struct CountCells {
         s[0] = 0;
     }
 
-    void apply(Cell* s, std::int64_t step, std::int64_t count) const
+    void apply(Cell* s, std::int64_t step, std::int64_t count) const { apply(s, step, count, 1); }
+
+    // The chunks of count pieces from a chunk of `first` pieces on (1, 2, 4, ... and the rest, as
+    // the chunks split a count of first - 1 + count pieces).
+    void apply(Cell* s, std::int64_t step, std::int64_t count, std::int64_t first) const
     {
-        for_each_chunk(count, [&](std::int64_t k) {
-            const std::int64_t w = k * step;
+        for (std::int64_t k = first, left = count; left > 0; k *= 2) {
+            const std::int64_t take = std::min(k, left);
+            left -= take;
+            const std::int64_t w = take * step;
             if (w > capacity)
-                return;
+                continue;
             // From the top down, so that every source cell still holds its state before this chunk.
             // The counts stay below kNone: a reachable level holds at most capacity / step pieces.
-            // k < kNone: a chunk of kNone pieces or more never fits (see make_search).
-            const Cell add = static_cast<Cell>(k);
+            // take < kNone: a chunk of kNone pieces or more never fits (see make_search).
+            const Cell add = static_cast<Cell>(take);
             std::int64_t c = capacity;
             if (w >= VectorMin<Cell>::kLanes)
                 c = VectorMin<Cell>::run(s, c, w, add);
@@ -348,7 +387,24 @@ struct CountCells {
                 const Cell v = plus(s[c - w], add);
                 s[c] = s[c] < v ? s[c] : v;
             }
-        });
+        }
+    }
+
+    // out = in with 0..count pieces of one step added: the first chunk read from in, the others
+    // in place.
+    void applyFrom(const Cell* in, Cell* out, std::int64_t step, std::int64_t count) const
+    {
+        if (count == 0 || step > capacity) {
+            std::copy_n(in, size, out);
+            return;
+        }
+        std::copy_n(in, static_cast<std::size_t>(step), out);
+        std::int64_t c = VectorMin<Cell>::from(in, out, step, capacity, step, 1);
+        for (; c <= capacity; ++c) {
+            const Cell v = plus(in[c - step], Cell{1});
+            out[c] = in[c] < v ? in[c] : v;
+        }
+        apply(out, step, count - 1, 2);
     }
 
     static std::int64_t pieces(const Cell* s, std::int64_t c)
@@ -372,19 +428,17 @@ struct CountCells {
     }
 
     // How many levels the new state a and the kept state b differ at (counted up to limit + 1);
-    // the levels with their kept values, ascending, when at most limit. They are counted first,
-    // so that a state changed all over is not listed.
+    // the levels with their kept values, ascending, when at most limit.
     std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<Change>& out) const
     {
-        out.clear();
+        out.resize(limit + 1);
+        Change* list = out.data();
         std::size_t n = 0;
-        forEachDiff(a, b, [&](std::size_t) { return ++n <= limit; });
-        if (n > limit || n == 0)
-            return n;
         forEachDiff(a, b, [&](std::size_t at) {
-            out.push_back({static_cast<std::int64_t>(at), b[at]});
-            return true;
+            list[n] = {static_cast<std::int64_t>(at), b[at]};
+            return ++n <= limit;
         });
+        out.resize(std::min(n, limit));
         return n;
     }
 
@@ -574,7 +628,12 @@ public:
         const std::size_t fit = std::max<std::size_t>(1, budgetBytes / stateBytes);
         stride_ = std::max<std::size_t>(1, (groups_ + fit - 1) / fit);
         blocks_ = (groups_ + stride_ - 1) / stride_;
-        store_ = StateStore<Cell>(blocks_ * cells_.size);
+        // One state more than the blocks: the spare a group's state is computed into, swapped with
+        // the kept one when they differ.
+        store_ = StateStore<Cell>((blocks_ + 1) * cells_.size);
+        states_.resize(blocks_ + 1);
+        for (std::size_t b = 0; b <= blocks_; ++b)
+            states_[b] = store_.data() + b * cells_.size;
         initial_.resize(cells_.size);
         cells_.init(initial_.data());
     }
@@ -585,8 +644,7 @@ public:
         counts.clear();
         if (!update(groups, ticker))
             return false;
-        const Cell* final = blocks_ ? block(blocks_ - 1) : initial_.data();
-        const std::int64_t chosen = fullest(final);
+        const std::int64_t chosen = fullest(finalState());
         if (chosen == 0)
             return true;
         return rebuild(groups, demands, chosen, ticker, counts);
@@ -605,7 +663,23 @@ private:
         return std::min(groups[g].open, fit_[g]);
     }
 
-    Cell* block(std::size_t b) { return store_.data() + b * cells_.size; }
+    Cell* block(std::size_t b) { return states_[b]; }
+
+    // With every state kept: the state after group g (-1: before the first). A group none of whose
+    // pieces take part keeps no state of its own; the state after it is the one before it.
+    const Cell* after(std::ptrdiff_t g)
+    {
+        while (g >= 0 && doneOpen_[static_cast<std::size_t>(g)] == 0)
+            --g;
+        return g < 0 ? initial_.data() : block(static_cast<std::size_t>(g));
+    }
+
+    const Cell* finalState()
+    {
+        if (stride_ == 1)
+            return after(static_cast<std::ptrdiff_t>(groups_) - 1);
+        return blocks_ ? block(blocks_ - 1) : initial_.data();
+    }
     std::size_t blockEnd(std::size_t b) const { return std::min(groups_, (b + 1) * stride_); } // one past its last group
 
     // Brings the kept states up to date with the open counts.
@@ -652,8 +726,6 @@ private:
         std::vector<Change>& next = next_;
         changed.clear();
         bool dense = false; // the state before g differs from the kept one at too many levels to list
-        if (work_.size() != cells_.size)
-            work_.resize(cells_.size);
         if (mark_.size() != static_cast<std::size_t>(cells_.capacity) / 64 + 1)
             mark_.assign(static_cast<std::size_t>(cells_.capacity) / 64 + 1, 0);
         const std::size_t levels = static_cast<std::size_t>(cells_.capacity) + 1;
@@ -669,15 +741,33 @@ private:
                 --g; // the loop steps onto it
                 continue;
             }
+            if (open == 0 && !own)
+                continue; // no state of its own: the differences pass on as they are
             if (!ticker.tick(own || dense ? cells_.size : 16 * changed.size()))
                 return invalidate();
-            const Cell* in = g ? block(g - 1) : initial_.data();
+            const Cell* in = after(static_cast<std::ptrdiff_t>(g) - 1);
+            if (open == 0) {
+                // Its pieces are used up: the state after it is now the one before it, and
+                // differs from its kept state where that one does.
+                if (doneOpen_[g] > 0) {
+                    const std::size_t limit = listFor(groups, g, listLimit);
+                    const std::size_t n = cells_.diff(in, block(g), limit, next);
+                    dense = n > limit;
+                    if (dense)
+                        next.clear();
+                } else {
+                    dense = true; // no kept state to compare with
+                    next.clear();
+                }
+                filled_ = std::max(filled_, g + 1);
+                doneOpen_[g] = 0;
+                changed.swap(next);
+                continue;
+            }
             Cell* out = block(g);
             const std::int64_t step = stepOf(group);
-            // Levels one change reaches: itself and up to `open` steps above it.
             const std::int64_t reach = open + 1;
-            const bool sparse = !own && !dense &&
-                                static_cast<std::size_t>(reach * reach) * changed.size() * 8 < cells_.size * 64 / cellsPerPass();
+            const bool sparse = !own && !dense && changed.size() <= sparseLimit(open);
             if (sparse) {
                 // The levels that travel on are mostly the same ones: fetch them for a later group.
                 if (g + 2 < groups_) {
@@ -714,18 +804,18 @@ private:
                 dense = false;
             } else if (g >= filled_) {
                 // Never computed: nothing to compare with.
-                std::copy_n(in, cells_.size, out);
-                cells_.apply(out, step, open);
+                cells_.applyFrom(in, out, step, open);
                 filled_ = g + 1;
                 dense = true;
                 next.clear();
             } else {
-                std::copy_n(in, cells_.size, work_.data());
-                cells_.apply(work_.data(), step, open);
-                const std::size_t n = cells_.diff(work_.data(), out, listLimit, next);
-                dense = n > listLimit;
+                Cell*& spare = states_[blocks_];
+                cells_.applyFrom(in, spare, step, open);
+                const std::size_t limit = listFor(groups, g, listLimit);
+                const std::size_t n = cells_.diff(spare, out, limit, next);
+                dense = n > limit;
                 if (n)
-                    std::copy_n(work_.data(), cells_.size, out);
+                    std::swap(states_[g], spare);
                 if (dense)
                     next.clear();
             }
@@ -733,6 +823,30 @@ private:
             changed.swap(next);
         }
         return true;
+    }
+
+    // The most levels changed before a group of `open` pieces that it follows one by one; more
+    // and it computes its state whole. Levels one change reaches: itself and up to `open` steps
+    // above it.
+    std::size_t sparseLimit(std::int64_t open) const
+    {
+        const auto reach = static_cast<std::size_t>(open + 1);
+        return (cells_.size * 64 / cellsPerPass() - 1) / (reach * reach * 8);
+    }
+
+    // How many changed levels after group g are worth listing: the next group with a state of
+    // its own follows at most sparseLimit of them, and one whose count changed none (it is
+    // computed whole).
+    std::size_t listFor(const std::vector<Group>& groups, std::size_t g, std::size_t listLimit)
+    {
+        for (std::size_t h = g + 1; h < groups_; ++h) {
+            const std::int64_t open = usable(groups, h);
+            if (doneOpen_[h] != open)
+                return 0;
+            if (open > 0)
+                return std::min(listLimit, sparseLimit(open));
+        }
+        return 0;
     }
 
     // Cells a whole-state pass takes at a time: the bits of a word, or counts sixteen to a vector.
@@ -766,12 +880,12 @@ private:
             std::ptrdiff_t lo = 0, hi = gLim;
             while (lo < hi) {
                 const std::ptrdiff_t mid = lo + (hi - lo) / 2;
-                if (holds(block(static_cast<std::size_t>(mid))))
+                if (holds(after(mid)))
                     hi = mid;
                 else
                     lo = mid + 1;
             }
-            before = lo ? block(static_cast<std::size_t>(lo) - 1) : initial_.data();
+            before = after(lo - 1);
             return lo;
         }
         // The first kept block whose last state holds it, then group by group inside that block.
@@ -857,7 +971,7 @@ private:
         std::int64_t c = chosen;
         std::ptrdiff_t gLim = static_cast<std::ptrdiff_t>(groups_) - 1;
         std::ptrdiff_t tLim = -1;
-        std::int64_t want = Cells::pieces(block(blocks_ - 1), c);
+        std::int64_t want = Cells::pieces(finalState(), c);
         for (;;) {
             if (!ticker.tick())
                 return false;
@@ -936,10 +1050,10 @@ private:
     std::size_t blocks_ = 0;
     std::vector<std::int64_t> doneOpen_; // the pieces of each group that took part when its state was computed
     std::vector<std::int64_t> fit_;      // how many pieces of each group fit one bar
-    StateStore<Cell> store_;              // the state after the last group of each block
+    StateStore<Cell> store_;              // the state after the last group of each block, and a spare
+    std::vector<Cell*> states_;           // where each of them is in store_
     std::size_t filled_ = 0;              // the blocks written so far, from the first
     std::vector<Cell> initial_;
-    std::vector<Cell> work_;
     std::vector<std::uint64_t> mark_;
     std::vector<Change> changed_, next_;
     std::vector<Cell> scratchA_, scratchB_; // states recomputed inside a kept block
