@@ -12,6 +12,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define ODL_WIDE_VECTORS 1
+#endif
 
 namespace odl {
 
@@ -277,6 +281,15 @@ Cell plus(Cell a, Cell b)
     return v < a ? std::numeric_limits<Cell>::max() : v;
 }
 
+#if defined(ODL_WIDE_VECTORS)
+// Processors with 256-bit vectors take the passes over count cells 32 bytes at a time: chosen once,
+// when the library is loaded.
+const bool kWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // s[x] = min(s[x], plus(s[x - w], add)) for the levels x from c down, a vector of lanes at a time,
 // while a whole vector fits above w - 1; returns the level below the last one done. w is at least
 // the lanes, so that a vector never reads a level it writes, and every level read still holds its
@@ -297,6 +310,10 @@ struct VectorMin<std::uint8_t> {
     static constexpr std::int64_t kLanes = 16;
     static std::int64_t run(std::uint8_t* s, std::int64_t c, std::int64_t w, std::uint8_t add)
     {
+#if defined(ODL_WIDE_VECTORS)
+        if (kWide && w >= 2 * kLanes)
+            c = runWide(s, c, w, add);
+#endif
         const __m128i a = _mm_set1_epi8(static_cast<char>(add));
         for (; c - kLanes + 1 >= w; c -= kLanes) {
             auto* dst = reinterpret_cast<__m128i*>(s + (c - kLanes + 1));
@@ -309,6 +326,10 @@ struct VectorMin<std::uint8_t> {
     static std::int64_t from(const std::uint8_t* in, std::uint8_t* out, std::int64_t c, std::int64_t last,
                              std::int64_t w, std::uint8_t add)
     {
+#if defined(ODL_WIDE_VECTORS)
+        if (kWide)
+            c = fromWide(in, out, c, last, w, add);
+#endif
         const __m128i a = _mm_set1_epi8(static_cast<char>(add));
         for (; c + kLanes - 1 <= last; c += kLanes) {
             const __m128i v = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c - w)), a);
@@ -317,6 +338,34 @@ struct VectorMin<std::uint8_t> {
         }
         return c;
     }
+#if defined(ODL_WIDE_VECTORS)
+    __attribute__((target("avx2"))) static std::int64_t runWide(std::uint8_t* s, std::int64_t c, std::int64_t w,
+                                                                 std::uint8_t add)
+    {
+        constexpr std::int64_t kWideLanes = 32;
+        const __m256i a = _mm256_set1_epi8(static_cast<char>(add));
+        for (; c - kWideLanes + 1 >= w; c -= kWideLanes) {
+            auto* dst = reinterpret_cast<__m256i*>(s + (c - kWideLanes + 1));
+            const auto* src = reinterpret_cast<const __m256i*>(s + (c - kWideLanes + 1 - w));
+            const __m256i v = _mm256_adds_epu8(_mm256_loadu_si256(src), a);
+            _mm256_storeu_si256(dst, _mm256_min_epu8(_mm256_loadu_si256(dst), v));
+        }
+        return c;
+    }
+    __attribute__((target("avx2"))) static std::int64_t fromWide(const std::uint8_t* in, std::uint8_t* out,
+                                                                  std::int64_t c, std::int64_t last, std::int64_t w,
+                                                                  std::uint8_t add)
+    {
+        constexpr std::int64_t kWideLanes = 32;
+        const __m256i a = _mm256_set1_epi8(static_cast<char>(add));
+        for (; c + kWideLanes - 1 <= last; c += kWideLanes) {
+            const __m256i v = _mm256_adds_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c - w)), a);
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_min_epu8(d, v));
+        }
+        return c;
+    }
+#endif
 };
 
 template <>
@@ -324,6 +373,10 @@ struct VectorMin<std::uint16_t> {
     static constexpr std::int64_t kLanes = 8;
     static std::int64_t run(std::uint16_t* s, std::int64_t c, std::int64_t w, std::uint16_t add)
     {
+#if defined(ODL_WIDE_VECTORS)
+        if (kWide && w >= 2 * kLanes)
+            c = runWide(s, c, w, add);
+#endif
         const __m128i a = _mm_set1_epi16(static_cast<short>(add));
         for (; c - kLanes + 1 >= w; c -= kLanes) {
             auto* dst = reinterpret_cast<__m128i*>(s + (c - kLanes + 1));
@@ -337,6 +390,10 @@ struct VectorMin<std::uint16_t> {
     static std::int64_t from(const std::uint16_t* in, std::uint16_t* out, std::int64_t c, std::int64_t last,
                              std::int64_t w, std::uint16_t add)
     {
+#if defined(ODL_WIDE_VECTORS)
+        if (kWide)
+            c = fromWide(in, out, c, last, w, add);
+#endif
         const __m128i a = _mm_set1_epi16(static_cast<short>(add));
         for (; c + kLanes - 1 <= last; c += kLanes) {
             const __m128i v = _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c - w)), a);
@@ -345,6 +402,34 @@ struct VectorMin<std::uint16_t> {
         }
         return c;
     }
+#if defined(ODL_WIDE_VECTORS)
+    __attribute__((target("avx2"))) static std::int64_t runWide(std::uint16_t* s, std::int64_t c, std::int64_t w,
+                                                                 std::uint16_t add)
+    {
+        constexpr std::int64_t kWideLanes = 16;
+        const __m256i a = _mm256_set1_epi16(static_cast<short>(add));
+        for (; c - kWideLanes + 1 >= w; c -= kWideLanes) {
+            auto* dst = reinterpret_cast<__m256i*>(s + (c - kWideLanes + 1));
+            const auto* src = reinterpret_cast<const __m256i*>(s + (c - kWideLanes + 1 - w));
+            const __m256i v = _mm256_adds_epu16(_mm256_loadu_si256(src), a);
+            _mm256_storeu_si256(dst, _mm256_min_epu16(_mm256_loadu_si256(dst), v));
+        }
+        return c;
+    }
+    __attribute__((target("avx2"))) static std::int64_t fromWide(const std::uint16_t* in, std::uint16_t* out,
+                                                                  std::int64_t c, std::int64_t last, std::int64_t w,
+                                                                  std::uint16_t add)
+    {
+        constexpr std::int64_t kWideLanes = 16;
+        const __m256i a = _mm256_set1_epi16(static_cast<short>(add));
+        for (; c + kWideLanes - 1 <= last; c += kWideLanes) {
+            const __m256i v = _mm256_adds_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c - w)), a);
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_min_epu16(d, v));
+        }
+        return c;
+    }
+#endif
 };
 #endif
 
@@ -432,50 +517,87 @@ struct CountCells {
     std::size_t diff(const Cell* a, const Cell* b, std::size_t limit, std::vector<Change>& out) const
     {
         out.resize(limit + 1);
-        Change* list = out.data();
         std::size_t n = 0;
-        forEachDiff(a, b, [&](std::size_t at) {
-            list[n] = {static_cast<std::int64_t>(at), b[at]};
-            return ++n <= limit;
-        });
+#if defined(ODL_WIDE_VECTORS)
+        if (kWide)
+            n = diffWide(a, b, limit, out.data());
+        else
+#endif
+            n = diffNarrow(a, b, limit, out.data());
         out.resize(std::min(n, limit));
         return n;
     }
 
-    // f(level) for every level at which a and b differ, ascending, while f gives true.
-    template <typename F>
-    void forEachDiff(const Cell* a, const Cell* b, F f) const
+    // The cells that differ in a block of 64 bytes at `at` (a bit for each byte that differs) go
+    // to list, while it has room; false when it is full.
+    bool listBlock(const Cell* b, std::size_t at, std::uint64_t bits, std::size_t limit, Change* list,
+                   std::size_t& n) const
     {
-        constexpr std::size_t kBlock = 256;
-        for (std::size_t i = 0; i < size; i += kBlock) {
-            const std::size_t n = std::min(kBlock, size - i);
-            if (std::memcmp(a + i, b + i, n * sizeof(Cell)) == 0)
-                continue;
-            std::size_t j = i;
-#if defined(__SSE2__)
-            // Sixteen bytes at a time: a bit for every byte that differs, every cell's first byte
-            // standing for the cell.
-            constexpr std::size_t kLanes = 16 / sizeof(Cell);
-            constexpr unsigned kFirstBytes = sizeof(Cell) == 1 ? 0xFFFFu : sizeof(Cell) == 2 ? 0x5555u : 0x1111u;
-            for (; j + kLanes <= i + n; j += kLanes) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
-                const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + j));
-                unsigned bits = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFFu;
-                // A cell differs when any of its bytes does: gather each cell's bytes onto its first.
-                if (sizeof(Cell) >= 2)
-                    bits |= bits >> 1;
-                if (sizeof(Cell) >= 4)
-                    bits |= bits >> 2;
-                for (bits &= kFirstBytes; bits; bits &= bits - 1)
-                    if (!f(j + static_cast<std::size_t>(__builtin_ctz(bits)) / sizeof(Cell)))
-                        return;
-            }
-#endif
-            for (; j < i + n; ++j)
-                if (a[j] != b[j] && !f(j))
-                    return;
+        while (bits) {
+            const auto byte = static_cast<std::size_t>(__builtin_ctzll(bits));
+            const std::size_t c = at + byte / sizeof(Cell);
+            list[n] = {static_cast<std::int64_t>(c), b[c]};
+            if (++n > limit)
+                return false;
+            const std::size_t next = (byte / sizeof(Cell) + 1) * sizeof(Cell); // the cell's other bytes too
+            bits = next >= 64 ? 0 : bits & (~std::uint64_t{0} << next);
         }
+        return true;
     }
+
+    // The rest of diff after the blocks of 64 bytes, cell by cell.
+    std::size_t diffTail(const Cell* a, const Cell* b, std::size_t c, std::size_t limit, Change* list,
+                         std::size_t n) const
+    {
+        for (; c < size; ++c)
+            if (a[c] != b[c]) {
+                list[n] = {static_cast<std::int64_t>(c), b[c]};
+                if (++n > limit)
+                    return n;
+            }
+        return n;
+    }
+
+    std::size_t diffNarrow(const Cell* a, const Cell* b, std::size_t limit, Change* list) const
+    {
+        constexpr std::size_t kCells = 64 / sizeof(Cell);
+        std::size_t n = 0, c = 0;
+#if defined(__SSE2__)
+        for (; c + kCells <= size; c += kCells) {
+            std::uint64_t same = 0;
+            for (unsigned i = 0; i < 4; ++i) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + c) + i);
+                const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + c) + i);
+                same |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))))
+                        << (16 * i);
+            }
+            if (~same && !listBlock(b, c, ~same, limit, list, n))
+                return n;
+        }
+#endif
+        return diffTail(a, b, c, limit, list, n);
+    }
+
+#if defined(ODL_WIDE_VECTORS)
+    __attribute__((target("avx2"))) std::size_t diffWide(const Cell* a, const Cell* b, std::size_t limit,
+                                                         Change* list) const
+    {
+        constexpr std::size_t kCells = 64 / sizeof(Cell);
+        std::size_t n = 0, c = 0;
+        for (; c + kCells <= size; c += kCells) {
+            const auto* x = reinterpret_cast<const __m256i*>(a + c);
+            const auto* y = reinterpret_cast<const __m256i*>(b + c);
+            const auto lo = static_cast<unsigned>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(x), _mm256_loadu_si256(y))));
+            const auto hi = static_cast<unsigned>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(x + 1), _mm256_loadu_si256(y + 1))));
+            const std::uint64_t same = lo | (std::uint64_t{hi} << 32);
+            if (~same && !listBlock(b, c, ~same, limit, list, n))
+                return n;
+        }
+        return diffTail(a, b, c, limit, list, n);
+    }
+#endif
 
     // Whether the level m steps above a changed level can change: its fewest pieces came through
     // the changed level, which now holds more, or the changed level now gives it fewer.
