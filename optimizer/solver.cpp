@@ -297,11 +297,15 @@ const bool kWide = [] {
 //
 // from: out[x] = min(in[x], plus(in[x - w], add)) for the levels x from c up to last, a vector at a
 // time while a whole one fits; returns the first level not done (out and in apart).
+//
+// closure: out[x] = min(in[x], plus(out[x - w], 1)) for the levels x from c up to last, the same
+// way; in may be out. The levels below x - w + lanes are done, so w is at least the lanes.
 template <typename Cell>
 struct VectorMin {
     static constexpr std::int64_t kLanes = std::numeric_limits<std::int64_t>::max(); // no vectors
     static std::int64_t run(Cell*, std::int64_t c, std::int64_t, Cell) { return c; }
     static std::int64_t from(const Cell*, Cell*, std::int64_t c, std::int64_t, std::int64_t, Cell) { return c; }
+    static std::int64_t closure(const Cell*, Cell*, std::int64_t c, std::int64_t, std::int64_t) { return c; }
 };
 
 #if defined(__SSE2__)
@@ -338,7 +342,35 @@ struct VectorMin<std::uint8_t> {
         }
         return c;
     }
+    static std::int64_t closure(const std::uint8_t* in, std::uint8_t* out, std::int64_t c, std::int64_t last,
+                                std::int64_t w)
+    {
 #if defined(ODL_WIDE_VECTORS)
+        if (kWide && w >= 2 * kLanes)
+            c = closureWide(in, out, c, last, w);
+#endif
+        const __m128i one = _mm_set1_epi8(1);
+        for (; c + kLanes - 1 <= last; c += kLanes) {
+            const __m128i v = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + c - w)), one);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_min_epu8(d, v));
+        }
+        return c;
+    }
+#if defined(ODL_WIDE_VECTORS)
+    __attribute__((target("avx2"))) static std::int64_t closureWide(const std::uint8_t* in, std::uint8_t* out,
+                                                                     std::int64_t c, std::int64_t last, std::int64_t w)
+    {
+        constexpr std::int64_t kWideLanes = 32;
+        const __m256i one = _mm256_set1_epi8(1);
+        for (; c + kWideLanes - 1 <= last; c += kWideLanes) {
+            const __m256i v =
+                _mm256_adds_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + c - w)), one);
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_min_epu8(d, v));
+        }
+        return c;
+    }
     __attribute__((target("avx2"))) static std::int64_t runWide(std::uint8_t* s, std::int64_t c, std::int64_t w,
                                                                  std::uint8_t add)
     {
@@ -402,7 +434,35 @@ struct VectorMin<std::uint16_t> {
         }
         return c;
     }
+    static std::int64_t closure(const std::uint16_t* in, std::uint16_t* out, std::int64_t c, std::int64_t last,
+                                std::int64_t w)
+    {
 #if defined(ODL_WIDE_VECTORS)
+        if (kWide && w >= 2 * kLanes)
+            c = closureWide(in, out, c, last, w);
+#endif
+        const __m128i one = _mm_set1_epi16(1);
+        for (; c + kLanes - 1 <= last; c += kLanes) {
+            const __m128i v = _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + c - w)), one);
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_sub_epi16(d, _mm_subs_epu16(d, v)));
+        }
+        return c;
+    }
+#if defined(ODL_WIDE_VECTORS)
+    __attribute__((target("avx2"))) static std::int64_t closureWide(const std::uint16_t* in, std::uint16_t* out,
+                                                                     std::int64_t c, std::int64_t last, std::int64_t w)
+    {
+        constexpr std::int64_t kWideLanes = 16;
+        const __m256i one = _mm256_set1_epi16(1);
+        for (; c + kWideLanes - 1 <= last; c += kWideLanes) {
+            const __m256i v =
+                _mm256_adds_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + c - w)), one);
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_min_epu16(d, v));
+        }
+        return c;
+    }
     __attribute__((target("avx2"))) static std::int64_t runWide(std::uint16_t* s, std::int64_t c, std::int64_t w,
                                                                  std::uint16_t add)
     {
@@ -449,7 +509,33 @@ struct CountCells {
         s[0] = 0;
     }
 
-    void apply(Cell* s, std::int64_t step, std::int64_t count) const { apply(s, step, count, 1); }
+    void apply(Cell* s, std::int64_t step, std::int64_t count) const
+    {
+        if (count > 0 && unbounded(step, count))
+            closure(s, s, step);
+        else
+            apply(s, step, count, 1);
+    }
+
+    // Whether count pieces of one step are as many as fit the bar: then a level's fewest pieces
+    // through them are the fewest through the level one step below it, plus one, and one pass
+    // from the bottom up adds them all.
+    bool unbounded(std::int64_t step, std::int64_t count) const
+    {
+        return step >= VectorMin<Cell>::kLanes && step <= capacity && count >= capacity / step;
+    }
+
+    // out[x] = min(in[x], out[x - step] + 1) from the bottom up (in may be out).
+    void closure(const Cell* in, Cell* out, std::int64_t step) const
+    {
+        if (in != out)
+            std::copy_n(in, static_cast<std::size_t>(step), out);
+        std::int64_t c = VectorMin<Cell>::closure(in, out, step, capacity, step);
+        for (; c <= capacity; ++c) {
+            const Cell v = plus(out[c - step], Cell{1});
+            out[c] = in[c] < v ? in[c] : v;
+        }
+    }
 
     // The chunks of count pieces from a chunk of `first` pieces on (1, 2, 4, ... and the rest, as
     // the chunks split a count of first - 1 + count pieces).
@@ -481,6 +567,10 @@ struct CountCells {
     {
         if (count == 0 || step > capacity) {
             std::copy_n(in, size, out);
+            return;
+        }
+        if (unbounded(step, count)) {
+            closure(in, out, step);
             return;
         }
         std::copy_n(in, static_cast<std::size_t>(step), out);
