@@ -298,15 +298,32 @@ const bool kWide = [] {
 // from: out[x] = min(in[x], plus(in[x - w], add)) for the levels x from c up to last, a vector at a
 // time while a whole one fits; returns the first level not done (out and in apart).
 //
-// closure: out[x] = min(in[x], plus(out[x - w], 1)) for the levels x from c up to last, the same
-// way; in may be out. The levels below x - w + lanes are done, so w is at least the lanes.
+// closure: out[x] = min(in[x], plus(out[x - w], 1)) for the levels x from w up to last, given
+// out below w (in may be out). A vector of lanes follows its levels up a row of w at a time,
+// keeping the row below in a register (a vector read back from a store just made would wait for
+// it): rows of lanes side by side, the last one shifted down onto the one before it (their common
+// levels come out the same both times). Returns the level from which the rest is left to do, one
+// by one: the levels up to last - lanes + 1 are done.
 template <typename Cell>
 struct VectorMin {
     static constexpr std::int64_t kLanes = std::numeric_limits<std::int64_t>::max(); // no vectors
     static std::int64_t run(Cell*, std::int64_t c, std::int64_t, Cell) { return c; }
     static std::int64_t from(const Cell*, Cell*, std::int64_t c, std::int64_t, std::int64_t, Cell) { return c; }
-    static std::int64_t closure(const Cell*, Cell*, std::int64_t c, std::int64_t, std::int64_t) { return c; }
+    static std::int64_t closure(const Cell*, Cell*, std::int64_t, std::int64_t w) { return w; }
 };
+
+// The loop of VectorMin::closure for a vector type V of `lanes` cells: load, store, and next(v, x)
+// = min(x, v + 1).
+#define ODL_CLOSURE_LOOP(V, lanes, load, store, next)                                                  \
+    for (std::int64_t r = 0; r < w; r += (lanes)) {                                                    \
+        const std::int64_t first = std::min<std::int64_t>(r, w - (lanes));                            \
+        V v = load(out + first);                                                                       \
+        for (std::int64_t x = first + w; x + (lanes) - 1 <= last; x += w) {                            \
+            v = next(v, load(in + x));                                                                 \
+            store(out + x, v);                                                                         \
+        }                                                                                              \
+    }                                                                                                  \
+    return std::max(w, last - (lanes) + 2);
 
 #if defined(__SSE2__)
 template <>
@@ -342,34 +359,32 @@ struct VectorMin<std::uint8_t> {
         }
         return c;
     }
-    static std::int64_t closure(const std::uint8_t* in, std::uint8_t* out, std::int64_t c, std::int64_t last,
-                                std::int64_t w)
+    static std::int64_t closure(const std::uint8_t* in, std::uint8_t* out, std::int64_t last, std::int64_t w)
     {
 #if defined(ODL_WIDE_VECTORS)
         if (kWide && w >= 2 * kLanes)
-            c = closureWide(in, out, c, last, w);
+            return closureWide(in, out, last, w);
 #endif
+        if (w < kLanes)
+            return w;
         const __m128i one = _mm_set1_epi8(1);
-        for (; c + kLanes - 1 <= last; c += kLanes) {
-            const __m128i v = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + c - w)), one);
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_min_epu8(d, v));
-        }
-        return c;
+        const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        const auto store = [](std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+        const auto next = [&](__m128i v, __m128i x) { return _mm_min_epu8(x, _mm_adds_epu8(v, one)); };
+        ODL_CLOSURE_LOOP(__m128i, kLanes, load, store, next)
     }
 #if defined(ODL_WIDE_VECTORS)
     __attribute__((target("avx2"))) static std::int64_t closureWide(const std::uint8_t* in, std::uint8_t* out,
-                                                                     std::int64_t c, std::int64_t last, std::int64_t w)
+                                                                     std::int64_t last, std::int64_t w)
     {
-        constexpr std::int64_t kWideLanes = 32;
         const __m256i one = _mm256_set1_epi8(1);
-        for (; c + kWideLanes - 1 <= last; c += kWideLanes) {
-            const __m256i v =
-                _mm256_adds_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + c - w)), one);
-            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_min_epu8(d, v));
-        }
-        return c;
+#define ODL_LOAD(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+#define ODL_STORE(p, v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v)
+#define ODL_NEXT(v, x) _mm256_min_epu8(x, _mm256_adds_epu8(v, one))
+        ODL_CLOSURE_LOOP(__m256i, 2 * kLanes, ODL_LOAD, ODL_STORE, ODL_NEXT)
+#undef ODL_LOAD
+#undef ODL_STORE
+#undef ODL_NEXT
     }
     __attribute__((target("avx2"))) static std::int64_t runWide(std::uint8_t* s, std::int64_t c, std::int64_t w,
                                                                  std::uint8_t add)
@@ -434,34 +449,35 @@ struct VectorMin<std::uint16_t> {
         }
         return c;
     }
-    static std::int64_t closure(const std::uint16_t* in, std::uint16_t* out, std::int64_t c, std::int64_t last,
-                                std::int64_t w)
+    static std::int64_t closure(const std::uint16_t* in, std::uint16_t* out, std::int64_t last, std::int64_t w)
     {
 #if defined(ODL_WIDE_VECTORS)
         if (kWide && w >= 2 * kLanes)
-            c = closureWide(in, out, c, last, w);
+            return closureWide(in, out, last, w);
 #endif
+        if (w < kLanes)
+            return w;
         const __m128i one = _mm_set1_epi16(1);
-        for (; c + kLanes - 1 <= last; c += kLanes) {
-            const __m128i v = _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + c - w)), one);
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_sub_epi16(d, _mm_subs_epu16(d, v)));
-        }
-        return c;
+        const auto load = [](const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        const auto store = [](std::uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+        const auto next = [&](__m128i v, __m128i x) {
+            const __m128i up = _mm_adds_epu16(v, one);
+            return _mm_sub_epi16(x, _mm_subs_epu16(x, up)); // the smaller of x and up
+        };
+        ODL_CLOSURE_LOOP(__m128i, kLanes, load, store, next)
     }
 #if defined(ODL_WIDE_VECTORS)
     __attribute__((target("avx2"))) static std::int64_t closureWide(const std::uint16_t* in, std::uint16_t* out,
-                                                                     std::int64_t c, std::int64_t last, std::int64_t w)
+                                                                     std::int64_t last, std::int64_t w)
     {
-        constexpr std::int64_t kWideLanes = 16;
         const __m256i one = _mm256_set1_epi16(1);
-        for (; c + kWideLanes - 1 <= last; c += kWideLanes) {
-            const __m256i v =
-                _mm256_adds_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + c - w)), one);
-            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_min_epu16(d, v));
-        }
-        return c;
+#define ODL_LOAD(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+#define ODL_STORE(p, v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v)
+#define ODL_NEXT(v, x) _mm256_min_epu16(x, _mm256_adds_epu16(v, one))
+        ODL_CLOSURE_LOOP(__m256i, 2 * kLanes, ODL_LOAD, ODL_STORE, ODL_NEXT)
+#undef ODL_LOAD
+#undef ODL_STORE
+#undef ODL_NEXT
     }
     __attribute__((target("avx2"))) static std::int64_t runWide(std::uint16_t* s, std::int64_t c, std::int64_t w,
                                                                  std::uint16_t add)
@@ -530,7 +546,7 @@ struct CountCells {
     {
         if (in != out)
             std::copy_n(in, static_cast<std::size_t>(step), out);
-        std::int64_t c = VectorMin<Cell>::closure(in, out, step, capacity, step);
+        std::int64_t c = VectorMin<Cell>::closure(in, out, capacity, step);
         for (; c <= capacity; ++c) {
             const Cell v = plus(out[c - step], Cell{1});
             out[c] = in[c] < v ? in[c] : v;
@@ -585,6 +601,19 @@ struct CountCells {
     static std::int64_t pieces(const Cell* s, std::int64_t c)
     {
         return s[c] == kNone ? -1 : static_cast<std::int64_t>(s[c]);
+    }
+
+    // Cells a whole-state pass takes at a time.
+    static std::size_t lanes()
+    {
+        constexpr std::int64_t k = VectorMin<Cell>::kLanes;
+        if (k == std::numeric_limits<std::int64_t>::max())
+            return 1;
+#if defined(ODL_WIDE_VECTORS)
+        if (kWide)
+            return 2 * static_cast<std::size_t>(k);
+#endif
+        return static_cast<std::size_t>(k);
     }
 
     static std::int64_t get(const Cell* s, std::int64_t c) { return s[c]; }
@@ -1039,11 +1068,17 @@ private:
 
     // The most levels changed before a group of `open` pieces that it follows one by one; more
     // and it computes its state whole. Levels one change reaches: itself and up to `open` steps
-    // above it.
+    // above it, each looked at over as many; against the words, or the vectors of counts, a
+    // whole-state pass takes.
     std::size_t sparseLimit(std::int64_t open) const
     {
         const auto reach = static_cast<std::size_t>(open + 1);
-        return (cells_.size * 64 / cellsPerPass() - 1) / (reach * reach * 8);
+        if constexpr (std::is_same_v<Cells, BitCells>) {
+            return (cells_.size - 1) / (reach * reach * 8);
+        } else {
+            const std::size_t vectors = cells_.size / Cells::lanes();
+            return vectors ? (vectors - 1) / (reach * reach * 2) : 0;
+        }
     }
 
     // How many changed levels after group g are worth listing: the next group with a state of
@@ -1060,9 +1095,6 @@ private:
         }
         return 0;
     }
-
-    // Cells a whole-state pass takes at a time: the bits of a word, or counts sixteen to a vector.
-    static constexpr std::size_t cellsPerPass() { return std::is_same_v<Cells, BitCells> ? 64 : 16; }
 
     bool invalidate()
     {
