@@ -290,20 +290,22 @@ const bool kWide = [] {
 }();
 #endif
 
-// s[x] = min(s[x], plus(s[x - w], add)) for the levels x from c down, a vector of lanes at a time,
-// while a whole vector fits above w - 1; returns the level below the last one done. w is at least
-// the lanes, so that a vector never reads a level it writes, and every level read still holds its
-// state from before: the levels are done from the top down.
+// s[x] = min(s[x], plus(s[x - w], add)) for the levels x from c down to w, a vector of lanes at a
+// time; returns the level below the last one done. w is at least the lanes, so that a vector never
+// reads a level it writes, and every level read still holds its state from before: the levels are
+// done from the top down. The last vector is shifted up onto the one before it when fewer levels
+// are left than it holds (doing a level twice gives what once does).
 //
-// from: out[x] = min(in[x], plus(in[x - w], add)) for the levels x from c up to last, a vector at a
-// time while a whole one fits; returns the first level not done (out and in apart).
+// from: out[x] = min(in[x], plus(in[x - w], add)) for the levels x from c up to last (out and in
+// apart), the last vector shifted down the same way; returns the first level not done.
 //
-// closure: out[x] = min(in[x], plus(out[x - w], 1)) for the levels x from w up to last, given
-// out below w (in may be out). A vector of lanes follows its levels up a row of w at a time,
-// keeping the row below in a register (a vector read back from a store just made would wait for
-// it): rows of lanes side by side, the last one shifted down onto the one before it (their common
-// levels come out the same both times). Returns the level from which the rest is left to do, one
-// by one: the levels up to last - lanes + 1 are done.
+// closure: out[x] = min(in[x], plus(out[x - w], 1)) for the levels x from w up to last, given out
+// below w (in may be out). A vector follows its levels up a row of w at a time, keeping the row
+// below in a register (a vector read back from the stores just made would wait for them): rows of
+// lanes side by side, the last one shifted down onto the one before it, and at the end one vector
+// at the top, whose levels below come from rows done. Returns the first level not done.
+//
+// Processors with 256-bit vectors take 32 bytes at a time where w allows.
 template <typename Cell>
 struct VectorMin {
     static constexpr std::int64_t kLanes = std::numeric_limits<std::int64_t>::max(); // no vectors
@@ -312,54 +314,51 @@ struct VectorMin {
     static std::int64_t closure(const Cell*, Cell*, std::int64_t, std::int64_t w) { return w; }
 };
 
-// The loop of VectorMin::closure for a vector type V of `lanes` cells: load, store, and next(v, x)
-// = min(x, v + 1).
-#define ODL_CLOSURE_LOOP(V, lanes, load, store, next)                                                  \
-    for (std::int64_t r = 0; r < w; r += (lanes)) {                                                    \
-        const std::int64_t first = std::min<std::int64_t>(r, w - (lanes));                            \
-        V v = load(out + first);                                                                       \
-        for (std::int64_t x = first + w; x + (lanes) - 1 <= last; x += w) {                            \
-            v = next(v, load(in + x));                                                                 \
-            store(out + x, v);                                                                         \
-        }                                                                                              \
-    }                                                                                                  \
-    return std::max(w, last - (lanes) + 2);
-
 #if defined(__SSE2__)
+inline __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void store16(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
 template <>
 struct VectorMin<std::uint8_t> {
+    using Cell = std::uint8_t;
     static constexpr std::int64_t kLanes = 16;
-    static std::int64_t run(std::uint8_t* s, std::int64_t c, std::int64_t w, std::uint8_t add)
+
+    static __m128i minPlus(__m128i d, __m128i src, __m128i a) { return _mm_min_epu8(d, _mm_adds_epu8(src, a)); }
+
+    static std::int64_t run(Cell* s, std::int64_t c, std::int64_t w, Cell add)
     {
 #if defined(ODL_WIDE_VECTORS)
         if (kWide && w >= 2 * kLanes)
-            c = runWide(s, c, w, add);
+            return runWide(s, c, w, add);
 #endif
+        const std::int64_t top = c;
         const __m128i a = _mm_set1_epi8(static_cast<char>(add));
-        for (; c - kLanes + 1 >= w; c -= kLanes) {
-            auto* dst = reinterpret_cast<__m128i*>(s + (c - kLanes + 1));
-            const auto* src = reinterpret_cast<const __m128i*>(s + (c - kLanes + 1 - w));
-            const __m128i v = _mm_adds_epu8(_mm_loadu_si128(src), a);
-            _mm_storeu_si128(dst, _mm_min_epu8(_mm_loadu_si128(dst), v));
+        for (; c - kLanes + 1 >= w; c -= kLanes)
+            store16(s + c - kLanes + 1, minPlus(load16(s + c - kLanes + 1), load16(s + c - kLanes + 1 - w), a));
+        if (c >= w && w + kLanes - 1 <= top) {
+            store16(s + w, minPlus(load16(s + w), load16(s), a));
+            c = w - 1;
         }
         return c;
     }
-    static std::int64_t from(const std::uint8_t* in, std::uint8_t* out, std::int64_t c, std::int64_t last,
-                             std::int64_t w, std::uint8_t add)
+
+    static std::int64_t from(const Cell* in, Cell* out, std::int64_t c, std::int64_t last, std::int64_t w, Cell add)
     {
 #if defined(ODL_WIDE_VECTORS)
         if (kWide)
-            c = fromWide(in, out, c, last, w, add);
+            return fromWide(in, out, c, last, w, add);
 #endif
         const __m128i a = _mm_set1_epi8(static_cast<char>(add));
-        for (; c + kLanes - 1 <= last; c += kLanes) {
-            const __m128i v = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c - w)), a);
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_min_epu8(d, v));
+        for (; c + kLanes - 1 <= last; c += kLanes)
+            store16(out + c, minPlus(load16(in + c), load16(in + c - w), a));
+        if (c <= last && last - kLanes + 1 >= w) {
+            store16(out + last - kLanes + 1, minPlus(load16(in + last - kLanes + 1), load16(in + last - kLanes + 1 - w), a));
+            c = last + 1;
         }
         return c;
     }
-    static std::int64_t closure(const std::uint8_t* in, std::uint8_t* out, std::int64_t last, std::int64_t w)
+
+    static std::int64_t closure(const Cell* in, Cell* out, std::int64_t last, std::int64_t w)
     {
 #if defined(ODL_WIDE_VECTORS)
         if (kWide && w >= 2 * kLanes)
@@ -368,144 +367,136 @@ struct VectorMin<std::uint8_t> {
         if (w < kLanes)
             return w;
         const __m128i one = _mm_set1_epi8(1);
-        const auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-        const auto store = [](std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
-        const auto next = [&](__m128i v, __m128i x) { return _mm_min_epu8(x, _mm_adds_epu8(v, one)); };
-        ODL_CLOSURE_LOOP(__m128i, kLanes, load, store, next)
+        for (std::int64_t r = 0; r < w; r += kLanes) {
+            const std::int64_t first = std::min(r, w - kLanes);
+            __m128i v = load16(out + first);
+            for (std::int64_t x = first + w; x + kLanes - 1 <= last; x += w) {
+                v = minPlus(load16(in + x), v, one);
+                store16(out + x, v);
+            }
+        }
+        const std::int64_t x = last - kLanes + 1;
+        if (x < w)
+            return std::max(w, x + 1);
+        store16(out + x, minPlus(load16(in + x), load16(out + x - w), one));
+        return last + 1;
     }
+
 #if defined(ODL_WIDE_VECTORS)
-    __attribute__((target("avx2"))) static std::int64_t closureWide(const std::uint8_t* in, std::uint8_t* out,
-                                                                     std::int64_t last, std::int64_t w)
+    static constexpr std::int64_t kWideLanes = 32;
+
+    __attribute__((target("avx2"))) static __m256i minPlusWide(const void* d, const void* src, __m256i a)
     {
-        const __m256i one = _mm256_set1_epi8(1);
-#define ODL_LOAD(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
-#define ODL_STORE(p, v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v)
-#define ODL_NEXT(v, x) _mm256_min_epu8(x, _mm256_adds_epu8(v, one))
-        ODL_CLOSURE_LOOP(__m256i, 2 * kLanes, ODL_LOAD, ODL_STORE, ODL_NEXT)
-#undef ODL_LOAD
-#undef ODL_STORE
-#undef ODL_NEXT
+        const __m256i x = _mm256_loadu_si256(static_cast<const __m256i*>(src));
+        return _mm256_min_epu8(_mm256_loadu_si256(static_cast<const __m256i*>(d)), _mm256_adds_epu8(x, a));
     }
-    __attribute__((target("avx2"))) static std::int64_t runWide(std::uint8_t* s, std::int64_t c, std::int64_t w,
-                                                                 std::uint8_t add)
+
+    __attribute__((target("avx2"))) static std::int64_t runWide(Cell* s, std::int64_t c, std::int64_t w, Cell add)
     {
-        constexpr std::int64_t kWideLanes = 32;
+        const std::int64_t top = c;
         const __m256i a = _mm256_set1_epi8(static_cast<char>(add));
         for (; c - kWideLanes + 1 >= w; c -= kWideLanes) {
-            auto* dst = reinterpret_cast<__m256i*>(s + (c - kWideLanes + 1));
-            const auto* src = reinterpret_cast<const __m256i*>(s + (c - kWideLanes + 1 - w));
-            const __m256i v = _mm256_adds_epu8(_mm256_loadu_si256(src), a);
-            _mm256_storeu_si256(dst, _mm256_min_epu8(_mm256_loadu_si256(dst), v));
+            Cell* d = s + c - kWideLanes + 1;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), minPlusWide(d, d - w, a));
+        }
+        if (c >= w && w + kWideLanes - 1 <= top) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + w), minPlusWide(s + w, s, a));
+            c = w - 1;
         }
         return c;
     }
-    __attribute__((target("avx2"))) static std::int64_t fromWide(const std::uint8_t* in, std::uint8_t* out,
-                                                                  std::int64_t c, std::int64_t last, std::int64_t w,
-                                                                  std::uint8_t add)
+
+    __attribute__((target("avx2"))) static std::int64_t fromWide(const Cell* in, Cell* out, std::int64_t c,
+                                                                  std::int64_t last, std::int64_t w, Cell add)
     {
-        constexpr std::int64_t kWideLanes = 32;
         const __m256i a = _mm256_set1_epi8(static_cast<char>(add));
-        for (; c + kWideLanes - 1 <= last; c += kWideLanes) {
-            const __m256i v = _mm256_adds_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c - w)), a);
-            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_min_epu8(d, v));
+        for (; c + kWideLanes - 1 <= last; c += kWideLanes)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), minPlusWide(in + c, in + c - w, a));
+        if (c <= last && last - kWideLanes + 1 >= w) {
+            const std::int64_t x = last - kWideLanes + 1;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), minPlusWide(in + x, in + x - w, a));
+            c = last + 1;
         }
         return c;
+    }
+
+    __attribute__((target("avx2"))) static std::int64_t closureWide(const Cell* in, Cell* out, std::int64_t last,
+                                                                     std::int64_t w)
+    {
+        const __m256i one = _mm256_set1_epi8(1);
+        for (std::int64_t r = 0; r < w; r += kWideLanes) {
+            const std::int64_t first = std::min(r, w - kWideLanes);
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + first));
+            for (std::int64_t x = first + w; x + kWideLanes - 1 <= last; x += w) {
+                v = _mm256_min_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)),
+                                    _mm256_adds_epu8(v, one));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
+            }
+        }
+        const std::int64_t x = last - kWideLanes + 1;
+        if (x < w)
+            return std::max(w, x + 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), minPlusWide(in + x, out + x - w, one));
+        return last + 1;
     }
 #endif
 };
 
 template <>
 struct VectorMin<std::uint16_t> {
+    using Cell = std::uint16_t;
     static constexpr std::int64_t kLanes = 8;
-    static std::int64_t run(std::uint16_t* s, std::int64_t c, std::int64_t w, std::uint16_t add)
+
+    static __m128i minPlus(__m128i d, __m128i src, __m128i a)
     {
-#if defined(ODL_WIDE_VECTORS)
-        if (kWide && w >= 2 * kLanes)
-            c = runWide(s, c, w, add);
-#endif
+        const __m128i v = _mm_adds_epu16(src, a);
+        return _mm_sub_epi16(d, _mm_subs_epu16(d, v)); // the smaller of d and v
+    }
+
+    static std::int64_t run(Cell* s, std::int64_t c, std::int64_t w, Cell add)
+    {
+        const std::int64_t top = c;
         const __m128i a = _mm_set1_epi16(static_cast<short>(add));
-        for (; c - kLanes + 1 >= w; c -= kLanes) {
-            auto* dst = reinterpret_cast<__m128i*>(s + (c - kLanes + 1));
-            const auto* src = reinterpret_cast<const __m128i*>(s + (c - kLanes + 1 - w));
-            const __m128i v = _mm_adds_epu16(_mm_loadu_si128(src), a);
-            const __m128i d = _mm_loadu_si128(dst);
-            _mm_storeu_si128(dst, _mm_sub_epi16(d, _mm_subs_epu16(d, v))); // the smaller of d and v
+        for (; c - kLanes + 1 >= w; c -= kLanes)
+            store16(s + c - kLanes + 1, minPlus(load16(s + c - kLanes + 1), load16(s + c - kLanes + 1 - w), a));
+        if (c >= w && w + kLanes - 1 <= top) {
+            store16(s + w, minPlus(load16(s + w), load16(s), a));
+            c = w - 1;
         }
         return c;
     }
-    static std::int64_t from(const std::uint16_t* in, std::uint16_t* out, std::int64_t c, std::int64_t last,
-                             std::int64_t w, std::uint16_t add)
+
+    static std::int64_t from(const Cell* in, Cell* out, std::int64_t c, std::int64_t last, std::int64_t w, Cell add)
     {
-#if defined(ODL_WIDE_VECTORS)
-        if (kWide)
-            c = fromWide(in, out, c, last, w, add);
-#endif
         const __m128i a = _mm_set1_epi16(static_cast<short>(add));
-        for (; c + kLanes - 1 <= last; c += kLanes) {
-            const __m128i v = _mm_adds_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c - w)), a);
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c), _mm_sub_epi16(d, _mm_subs_epu16(d, v)));
+        for (; c + kLanes - 1 <= last; c += kLanes)
+            store16(out + c, minPlus(load16(in + c), load16(in + c - w), a));
+        if (c <= last && last - kLanes + 1 >= w) {
+            store16(out + last - kLanes + 1, minPlus(load16(in + last - kLanes + 1), load16(in + last - kLanes + 1 - w), a));
+            c = last + 1;
         }
         return c;
     }
-    static std::int64_t closure(const std::uint16_t* in, std::uint16_t* out, std::int64_t last, std::int64_t w)
+
+    static std::int64_t closure(const Cell* in, Cell* out, std::int64_t last, std::int64_t w)
     {
-#if defined(ODL_WIDE_VECTORS)
-        if (kWide && w >= 2 * kLanes)
-            return closureWide(in, out, last, w);
-#endif
         if (w < kLanes)
             return w;
         const __m128i one = _mm_set1_epi16(1);
-        const auto load = [](const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-        const auto store = [](std::uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
-        const auto next = [&](__m128i v, __m128i x) {
-            const __m128i up = _mm_adds_epu16(v, one);
-            return _mm_sub_epi16(x, _mm_subs_epu16(x, up)); // the smaller of x and up
-        };
-        ODL_CLOSURE_LOOP(__m128i, kLanes, load, store, next)
-    }
-#if defined(ODL_WIDE_VECTORS)
-    __attribute__((target("avx2"))) static std::int64_t closureWide(const std::uint16_t* in, std::uint16_t* out,
-                                                                     std::int64_t last, std::int64_t w)
-    {
-        const __m256i one = _mm256_set1_epi16(1);
-#define ODL_LOAD(p) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
-#define ODL_STORE(p, v) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v)
-#define ODL_NEXT(v, x) _mm256_min_epu16(x, _mm256_adds_epu16(v, one))
-        ODL_CLOSURE_LOOP(__m256i, 2 * kLanes, ODL_LOAD, ODL_STORE, ODL_NEXT)
-#undef ODL_LOAD
-#undef ODL_STORE
-#undef ODL_NEXT
-    }
-    __attribute__((target("avx2"))) static std::int64_t runWide(std::uint16_t* s, std::int64_t c, std::int64_t w,
-                                                                 std::uint16_t add)
-    {
-        constexpr std::int64_t kWideLanes = 16;
-        const __m256i a = _mm256_set1_epi16(static_cast<short>(add));
-        for (; c - kWideLanes + 1 >= w; c -= kWideLanes) {
-            auto* dst = reinterpret_cast<__m256i*>(s + (c - kWideLanes + 1));
-            const auto* src = reinterpret_cast<const __m256i*>(s + (c - kWideLanes + 1 - w));
-            const __m256i v = _mm256_adds_epu16(_mm256_loadu_si256(src), a);
-            _mm256_storeu_si256(dst, _mm256_min_epu16(_mm256_loadu_si256(dst), v));
+        for (std::int64_t r = 0; r < w; r += kLanes) {
+            const std::int64_t first = std::min(r, w - kLanes);
+            __m128i v = load16(out + first);
+            for (std::int64_t x = first + w; x + kLanes - 1 <= last; x += w) {
+                v = minPlus(load16(in + x), v, one);
+                store16(out + x, v);
+            }
         }
-        return c;
+        const std::int64_t x = last - kLanes + 1;
+        if (x < w)
+            return std::max(w, x + 1);
+        store16(out + x, minPlus(load16(in + x), load16(out + x - w), one));
+        return last + 1;
     }
-    __attribute__((target("avx2"))) static std::int64_t fromWide(const std::uint16_t* in, std::uint16_t* out,
-                                                                  std::int64_t c, std::int64_t last, std::int64_t w,
-                                                                  std::uint16_t add)
-    {
-        constexpr std::int64_t kWideLanes = 16;
-        const __m256i a = _mm256_set1_epi16(static_cast<short>(add));
-        for (; c + kWideLanes - 1 <= last; c += kWideLanes) {
-            const __m256i v = _mm256_adds_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c - w)), a);
-            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + c));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), _mm256_min_epu16(d, v));
-        }
-        return c;
-    }
-#endif
 };
 #endif
 
@@ -610,7 +601,7 @@ struct CountCells {
         if (k == std::numeric_limits<std::int64_t>::max())
             return 1;
 #if defined(ODL_WIDE_VECTORS)
-        if (kWide)
+        if (kWide && sizeof(Cell) == 1)
             return 2 * static_cast<std::size_t>(k);
 #endif
         return static_cast<std::size_t>(k);
