@@ -424,10 +424,22 @@ struct VectorMin<std::uint8_t> {
                                                                      std::int64_t w)
     {
         const __m256i one = _mm256_set1_epi8(1);
-        for (std::int64_t r = 0; r < w; r += kWideLanes) {
+        // Two rows of lanes at a time, so that their chains of levels overlap in time.
+        for (std::int64_t r = 0; r < w; r += 2 * kWideLanes) {
             const std::int64_t first = std::min(r, w - kWideLanes);
+            const std::int64_t second = std::min(r + kWideLanes, w - kWideLanes);
             __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + first));
-            for (std::int64_t x = first + w; x + kWideLanes - 1 <= last; x += w) {
+            __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + second));
+            std::int64_t x = first + w, y = second + w;
+            for (; y + kWideLanes - 1 <= last; x += w, y += w) {
+                v = _mm256_min_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)),
+                                    _mm256_adds_epu8(v, one));
+                u = _mm256_min_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + y)),
+                                    _mm256_adds_epu8(u, one));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + y), u);
+            }
+            for (; x + kWideLanes - 1 <= last; x += w) {
                 v = _mm256_min_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)),
                                     _mm256_adds_epu8(v, one));
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
