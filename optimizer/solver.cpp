@@ -909,11 +909,19 @@ private:
 
     Cell* block(std::size_t b) { return states_[b]; }
 
-    // With every state kept: the state after group g (-1: before the first). A group none of whose
-    // pieces take part keeps no state of its own; the state after it is the one before it.
+    // With a kerf, a group none of whose pieces take part keeps no state of its own, and the
+    // differences of a group's state are listed only as far as the next group follows them.
+    // Without a kerf the states are words of bits, and the search as it was is left alone: it
+    // would come out faster than the kept points are with a kerf on lists of many lengths of a
+    // few pieces each (see make_search), whose kerf costs more time then.
+    static constexpr bool kCounted = !std::is_same_v<Cells, BitCells>;
+
+    // With every state kept: the state after group g (-1: before the first). With a kerf, a group
+    // none of whose pieces take part keeps no state of its own; the state after it is the one
+    // before it.
     const Cell* after(std::ptrdiff_t g)
     {
-        while (g >= 0 && doneOpen_[static_cast<std::size_t>(g)] == 0)
+        while (kCounted && g >= 0 && doneOpen_[static_cast<std::size_t>(g)] == 0)
             --g;
         return g < 0 ? initial_.data() : block(static_cast<std::size_t>(g));
     }
@@ -985,12 +993,12 @@ private:
                 --g; // the loop steps onto it
                 continue;
             }
-            if (open == 0 && !own)
+            if (kCounted && open == 0 && !own)
                 continue; // no state of its own: the differences pass on as they are
             if (!ticker.tick(own || dense ? cells_.size : 16 * changed.size()))
                 return invalidate();
             const Cell* in = after(static_cast<std::ptrdiff_t>(g) - 1);
-            if (open == 0) {
+            if (kCounted && open == 0) {
                 // Its pieces are used up: the state after it is now the one before it, and
                 // differs from its kept state where that one does.
                 if (doneOpen_[g] > 0) {
@@ -1089,6 +1097,8 @@ private:
     // computed whole).
     std::size_t listFor(const std::vector<Group>& groups, std::size_t g, std::size_t listLimit)
     {
+        if (!kCounted)
+            return listLimit;
         for (std::size_t h = g + 1; h < groups_; ++h) {
             const std::int64_t open = usable(groups, h);
             if (doneOpen_[h] != open)
