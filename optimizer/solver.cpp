@@ -467,6 +467,10 @@ struct VectorMin<std::uint16_t> {
 
     static std::int64_t run(Cell* s, std::int64_t c, std::int64_t w, Cell add)
     {
+#if defined(ODL_WIDE_VECTORS)
+        if (kWide && w >= 2 * kLanes)
+            return runWide(s, c, w, add);
+#endif
         const std::int64_t top = c;
         const __m128i a = _mm_set1_epi16(static_cast<short>(add));
         for (; c - kLanes + 1 >= w; c -= kLanes)
@@ -480,6 +484,10 @@ struct VectorMin<std::uint16_t> {
 
     static std::int64_t from(const Cell* in, Cell* out, std::int64_t c, std::int64_t last, std::int64_t w, Cell add)
     {
+#if defined(ODL_WIDE_VECTORS)
+        if (kWide)
+            return fromWide(in, out, c, last, w, add);
+#endif
         const __m128i a = _mm_set1_epi16(static_cast<short>(add));
         for (; c + kLanes - 1 <= last; c += kLanes)
             store16(out + c, minPlus(load16(in + c), load16(in + c - w), a));
@@ -492,6 +500,10 @@ struct VectorMin<std::uint16_t> {
 
     static std::int64_t closure(const Cell* in, Cell* out, std::int64_t last, std::int64_t w)
     {
+#if defined(ODL_WIDE_VECTORS)
+        if (kWide && w >= 2 * kLanes)
+            return closureWide(in, out, last, w);
+#endif
         if (w < kLanes)
             return w;
         const __m128i one = _mm_set1_epi16(1);
@@ -509,6 +521,65 @@ struct VectorMin<std::uint16_t> {
         store16(out + x, minPlus(load16(in + x), load16(out + x - w), one));
         return last + 1;
     }
+
+#if defined(ODL_WIDE_VECTORS)
+    static constexpr std::int64_t kWideLanes = 16;
+
+    __attribute__((target("avx2"))) static __m256i minPlusWide(const void* d, const void* src, __m256i a)
+    {
+        const __m256i x = _mm256_loadu_si256(static_cast<const __m256i*>(src));
+        return _mm256_min_epu16(_mm256_loadu_si256(static_cast<const __m256i*>(d)), _mm256_adds_epu16(x, a));
+    }
+
+    __attribute__((target("avx2"))) static std::int64_t runWide(Cell* s, std::int64_t c, std::int64_t w, Cell add)
+    {
+        const std::int64_t top = c;
+        const __m256i a = _mm256_set1_epi16(static_cast<short>(add));
+        for (; c - kWideLanes + 1 >= w; c -= kWideLanes) {
+            Cell* d = s + c - kWideLanes + 1;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), minPlusWide(d, d - w, a));
+        }
+        if (c >= w && w + kWideLanes - 1 <= top) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(s + w), minPlusWide(s + w, s, a));
+            c = w - 1;
+        }
+        return c;
+    }
+
+    __attribute__((target("avx2"))) static std::int64_t fromWide(const Cell* in, Cell* out, std::int64_t c,
+                                                                  std::int64_t last, std::int64_t w, Cell add)
+    {
+        const __m256i a = _mm256_set1_epi16(static_cast<short>(add));
+        for (; c + kWideLanes - 1 <= last; c += kWideLanes)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + c), minPlusWide(in + c, in + c - w, a));
+        if (c <= last && last - kWideLanes + 1 >= w) {
+            const std::int64_t x = last - kWideLanes + 1;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), minPlusWide(in + x, in + x - w, a));
+            c = last + 1;
+        }
+        return c;
+    }
+
+    __attribute__((target("avx2"))) static std::int64_t closureWide(const Cell* in, Cell* out, std::int64_t last,
+                                                                     std::int64_t w)
+    {
+        const __m256i one = _mm256_set1_epi16(1);
+        for (std::int64_t r = 0; r < w; r += kWideLanes) {
+            const std::int64_t first = std::min(r, w - kWideLanes);
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + first));
+            for (std::int64_t x = first + w; x + kWideLanes - 1 <= last; x += w) {
+                v = _mm256_min_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x)),
+                                     _mm256_adds_epu16(v, one));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
+            }
+        }
+        const std::int64_t x = last - kWideLanes + 1;
+        if (x < w)
+            return std::max(w, x + 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), minPlusWide(in + x, out + x - w, one));
+        return last + 1;
+    }
+#endif
 };
 #endif
 
@@ -613,7 +684,7 @@ struct CountCells {
         if (k == std::numeric_limits<std::int64_t>::max())
             return 1;
 #if defined(ODL_WIDE_VECTORS)
-        if (kWide && sizeof(Cell) == 1)
+        if (kWide)
             return 2 * static_cast<std::size_t>(k);
 #endif
         return static_cast<std::size_t>(k);
@@ -872,11 +943,12 @@ public:
         const std::size_t fit = std::max<std::size_t>(1, budgetBytes / stateBytes);
         stride_ = std::max<std::size_t>(1, (groups_ + fit - 1) / fit);
         blocks_ = (groups_ + stride_ - 1) / stride_;
-        // One state more than the blocks: the spare a group's state is computed into, swapped with
+        // With every state kept, one more: the spare a group's state is computed into, swapped with
         // the kept one when they differ.
-        store_ = StateStore<Cell>((blocks_ + 1) * cells_.size);
-        states_.resize(blocks_ + 1);
-        for (std::size_t b = 0; b <= blocks_; ++b)
+        const std::size_t count = blocks_ + (stride_ == 1 ? 1 : 0);
+        store_ = StateStore<Cell>(count * cells_.size);
+        states_.resize(count);
+        for (std::size_t b = 0; b < count; ++b)
             states_[b] = store_.data() + b * cells_.size;
         initial_.resize(cells_.size);
         cells_.init(initial_.data());

@@ -286,11 +286,12 @@ void watch(void* user, const odl_progress_event* e)
 
 TEST(OdlApi, ALongStepReportsProgressWhileItRuns)
 {
-    // A thousand lengths of a thousand pieces on long bars with a kerf: the first step runs far
-    // longer than the progress interval, and the solver says so while it runs.
+    // Three thousand lengths of a hundred pieces on long bars with a kerf (fewer than fit one bar,
+    // so that every length is added in chunks): the first step runs far longer than the progress
+    // interval, and the solver says so while it runs.
     nlohmann::json demands = nlohmann::json::array();
-    for (int i = 0; i < 1000; ++i)
-        demands.push_back({{"itemId", "D" + std::to_string(i)}, {"lengthMm", 1000 + 7 * i}, {"quantity", 1000}});
+    for (int i = 0; i < 3000; ++i)
+        demands.push_back({{"itemId", "D" + std::to_string(i)}, {"lengthMm", 1000 + i}, {"quantity", 100}});
     const std::string text =
         odl_test::request(demands, {{{"typeId", "L1"}, {"lengthMm", 1000000}}, {{"typeId", "L2"}, {"lengthMm", 999999}}},
                           {{"kerfMm", 1}})
