@@ -69,7 +69,13 @@ namespace odl {
 // - Every filled level is a sum of steps (length plus kerf), so the levels are counted in the
 //   greatest common divisor of the steps: lengths in whole centimetres give 10 mm without a kerf
 //   and 5 mm with a kerf of 5. With a kerf the counts are byte or word cells, taken sixteen or
-//   eight to an instruction.
+//   eight to an instruction (32 or 16 where the processor has 256-bit vectors).
+// - With a kerf, a group with at least as many open pieces as fit the bar adds any number of them:
+//   a level's fewest pieces are those of the level one step below it plus one, where fewer, in
+//   one pass from the bottom up instead of one pass per chunk. A group whose pieces are used up
+//   keeps no state of its own (the state after it is the one before it), and the levels at which
+//   a group's new state differs from the kept one are listed only as far as the next group would
+//   follow them one by one; beyond that, or when that group changed too, only whether they differ.
 // - The memory of the kept states is handed from one solve to the next on a thread (up to a few
 //   MiB): a cutting job solves one request after another, and mapping fresh pages costs more
 //   than the states cost to compute.
