@@ -607,15 +607,21 @@ struct CountCells {
 
     void apply(Cell* s, std::int64_t step, std::int64_t count) const
     {
-        if (count > 0 && unbounded(step, count))
-            closure(s, s, step);
-        else
-            apply(s, step, count, 1);
+        if constexpr (kVectors) {
+            if (count > 0 && unbounded(step, count)) {
+                closure(s, s, step);
+                return;
+            }
+        }
+        apply(s, step, count, 1);
     }
+
+    // Cells taken by vectors (not four-byte counts).
+    static constexpr bool kVectors = VectorMin<Cell>::kLanes != std::numeric_limits<std::int64_t>::max();
 
     // Whether count pieces of one step are as many as fit the bar: then a level's fewest pieces
     // through them are the fewest through the level one step below it, plus one, and one pass
-    // from the bottom up adds them all.
+    // from the bottom up adds them all (a step at least a vector long).
     bool unbounded(std::int64_t step, std::int64_t count) const
     {
         return step >= VectorMin<Cell>::kLanes && step <= capacity && count >= capacity / step;
@@ -665,9 +671,11 @@ struct CountCells {
             std::copy_n(in, size, out);
             return;
         }
-        if (unbounded(step, count)) {
-            closure(in, out, step);
-            return;
+        if constexpr (kVectors) {
+            if (unbounded(step, count)) {
+                closure(in, out, step);
+                return;
+            }
         }
         std::copy_n(in, static_cast<std::size_t>(step), out);
         std::int64_t c = VectorMin<Cell>::from(in, out, step, capacity, step, 1);
