@@ -373,10 +373,20 @@ struct VectorMin<std::uint8_t> {
         if (w < kLanes)
             return w;
         const __m128i one = _mm_set1_epi8(1);
-        for (std::int64_t r = 0; r < w; r += kLanes) {
+        // Two rows of lanes at a time, so that their chains of levels overlap in time.
+        for (std::int64_t r = 0; r < w; r += 2 * kLanes) {
             const std::int64_t first = std::min(r, w - kLanes);
+            const std::int64_t second = std::min(r + kLanes, w - kLanes);
             __m128i v = load16(out + first);
-            for (std::int64_t x = first + w; x + kLanes - 1 <= last; x += w) {
+            __m128i u = load16(out + second);
+            std::int64_t x = first + w, y = second + w;
+            for (; y + kLanes - 1 <= last; x += w, y += w) {
+                v = minPlus(load16(in + x), v, one);
+                u = minPlus(load16(in + y), u, one);
+                store16(out + x, v);
+                store16(out + y, u);
+            }
+            for (; x + kLanes - 1 <= last; x += w) {
                 v = minPlus(load16(in + x), v, one);
                 store16(out + x, v);
             }
