@@ -1732,6 +1732,17 @@ private:
     // lim; past the last group otherwise.
     std::size_t firstPair(std::int64_t x, std::size_t lim) const
     {
+        // The walk back asks for the same levels again, with other limits.
+        std::size_t known = 0;
+        if (pairMemo_.recall(x, lim, groups_, known))
+            return known;
+        const std::size_t t = firstPairScan(x, lim);
+        pairMemo_ = {x, lim, t};
+        return t;
+    }
+
+    std::size_t firstPairScan(std::int64_t x, std::size_t lim) const
+    {
         // The first group after which two open pieces fill x is that of the shorter one: the
         // first j (of the steps, falling) with a step i <= j that makes up x. From the first j
         // whose step is at most half of x on, i falls as j rises.
@@ -1857,6 +1868,16 @@ private:
     // most lim; past the last group otherwise.
     std::size_t firstTriple(std::int64_t x, std::size_t lim) const
     {
+        std::size_t known = 0;
+        if (tripleMemo_.recall(x, lim, groups_, known))
+            return known;
+        const std::size_t t = firstTripleScan(x, lim);
+        tripleMemo_ = {x, lim, t};
+        return t;
+    }
+
+    std::size_t firstTripleScan(std::int64_t x, std::size_t lim) const
+    {
         // The first group after which three open pieces fill x is that of the shortest one: the
         // first k (of the steps, falling) at most a third of x with a pair of steps at least its
         // own that makes up the rest.
@@ -1896,6 +1917,7 @@ private:
     // fit, from the open counts, which only fall: the groups of the last step that are still open.
     void findOpen(const std::vector<Group>& groups)
     {
+        pairMemo_ = tripleMemo_ = FirstMemo{};
         if (!openFound_) {
             openFound_ = true;
             pairsFall_ = true;
@@ -2433,6 +2455,26 @@ private:
     std::vector<std::int64_t> pairStep_;      // their steps
     std::vector<std::uint8_t> pairCount_;     // and how many of each fit one bar, at most three
     bool pairsFall_ = true;                   // the steps fall from one open group to the next
+    // The last level asked of firstPair or firstTriple this step: the first group after which it
+    // is so filled, as looked for up to lim (past the last group when not found by then).
+    struct FirstMemo {
+        std::int64_t x = -1;
+        std::size_t lim = 0;
+        std::size_t t = 0;
+        // The answer for x up to `upTo`, when this one tells it.
+        bool recall(std::int64_t level, std::size_t upTo, std::size_t groups, std::size_t& out) const
+        {
+            if (level != x)
+                return false;
+            if (t <= lim) { // the first of all
+                out = t <= upTo ? t : groups + 1;
+                return true;
+            }
+            out = groups + 1;
+            return upTo <= lim;
+        }
+    };
+    mutable FirstMemo pairMemo_, tripleMemo_;
     bool openFound_ = false;                  // pairOpen_ holds every group that may still be open
     std::vector<std::uint64_t> openBits_;     // with three pieces: the levels one open piece fills
     std::vector<std::uint32_t> openIndex_;    // and for each of them, its place among the open groups
