@@ -1645,19 +1645,25 @@ private:
         // add up to more than the usable length less two kerfs and at most less one.
         const std::int64_t longest = pairOpen_.empty() ? 0 : groups[pairOpen_.front()].lengthMm;
         beatsTwo_ = longest > usableMm - kerf_;
-        beatsThree_ = longest > usableMm - 2 * kerf_ || pairBetween(groups, usableMm - 2 * kerf_, usableMm - kerf_);
+        bool threeKnown = false; // beatsThree_ is found when three counts are first needed
         pairs_ = false;
         for (;;) {
             std::int64_t bestValue = 0;
             std::int64_t chosen = 0;
             bool found = false;
-            if (limit <= 3) {
-                // At most two or three pieces: the fullest level is found over the open lengths
-                // themselves, as long as the three pieces are found soon enough.
+            if (limit >= 3 && !threeKnown) {
+                beatsThree_ = longest > usableMm - 2 * kerf_ || pairBetween(groups, usableMm - 2 * kerf_, usableMm - kerf_);
+                threeKnown = true;
+            }
+            if (limit == 2) {
+                // At most two pieces: the fullest level is found over the open lengths themselves.
                 chosen = fullestPair(bestValue);
                 pairs_ = true;
                 layers_ = 2;
-                found = limit == 2 || fullestTriple(chosen, bestValue, limit < most);
+                found = true;
+            } else if (limit == 3) {
+                // Three pieces too, as long as they are found soon enough.
+                found = fullestTriple(chosen, bestValue, limit < most);
             }
             if (!found) {
                 pairs_ = false;
@@ -1716,6 +1722,10 @@ private:
     // when none.
     std::size_t firstSingle(std::int64_t x) const
     {
+        if (pairsFall_) {
+            const auto c = static_cast<std::size_t>(x);
+            return openBits_[c / 64] >> (c % 64) & 1 ? openGroup_[c] + std::size_t{1} : groups_ + 1;
+        }
         // The steps of the open groups fall from the first to the last.
         std::size_t lo = 0, hi = pairOpen_.size();
         while (lo < hi) {
@@ -1755,6 +1765,16 @@ private:
             else
                 hi = mid;
         }
+        if (pairsFall_) {
+            // The longer partner among the levels of one open piece at once.
+            for (std::size_t j = lo; j < size && pairOpen_[j] + std::size_t{1} <= lim; ++j) {
+                const auto other = static_cast<std::size_t>(x - pairStep_[j]);
+                if ((openBits_[other / 64] >> (other % 64) & 1) &&
+                    (static_cast<std::int64_t>(other) != pairStep_[j] || pairCount_[j] >= 2))
+                    return pairOpen_[j] + std::size_t{1};
+            }
+            return groups_ + 1;
+        }
         std::size_t i = lo;
         for (std::size_t j = lo; j < size && pairOpen_[j] + std::size_t{1} <= lim; ++j) {
             const std::int64_t want = x - pairStep_[j];
@@ -1769,35 +1789,56 @@ private:
         return groups_ + 1;
     }
 
-    // With at most three pieces, after fullestPair: the fullest level of three open pieces when it
-    // is worth at least as much as the fullest of fewer (bestValue, at chosen) and, when four
-    // pieces can fit (more), more than any of four or more can be, which only a level within a
-    // kerf of the whole bar is. Such a level is
-    // looked for over pairs of open lengths, longest first, the third found among the open levels
-    // at once; on equal values the level of three pieces is the higher. False when it takes too
-    // long (the levels with fewer pieces to a bar lie far below the bar) or the lengths do not fall
-    // one after the other: the bit sets of three counts take the step then.
+    // With at most three pieces: the fullest level of one, two or three open pieces, the level of
+    // three pieces when it is worth at least as much as the fullest of fewer (on equal values it
+    // is the higher level) and, when four pieces can fit (more), more than any of four or more
+    // can be, which only a level within a kerf of the whole bar is. The whole bar filled with
+    // three is the fullest when no open piece alone, nor two together, can be worth as much (as
+    // the walks with bit sets stop there), and the fullest of fewer is not needed then. False
+    // when the three pieces take too long to find (the levels of fewer pieces to a bar lie far
+    // below the bar) or the lengths do not fall one after the other: the bit sets of three
+    // counts take the step then.
     bool fullestTriple(std::int64_t& chosen, std::int64_t& bestValue, bool more)
     {
         if (!pairsFall_)
             return false;
-        const std::size_t size = pairOpen_.size();
-        const std::size_t words = (levels_ + 63) / 64;
-        openBits_.assign(words, 0);
-        if (openIndex_.size() != levels_)
-            openIndex_.assign(levels_, 0);
-        for (std::size_t i = 0; i < size; ++i) {
-            const auto c = static_cast<std::size_t>(pairStep_[i]);
-            openBits_[c / 64] |= std::uint64_t{1} << (c % 64);
-            openIndex_[c] = static_cast<std::uint32_t>(i);
-        }
+        pairs_ = true;
         layers_ = 3;
-        // The lowest level of three pieces worth as much: its value at least bestValue and more
-        // than the bar less four kerfs.
-        const std::int64_t need = more ? std::max(bestValue + 3 * kerf_, capacity_ * unit_ - kerf_ + 1) : bestValue + 3 * kerf_;
-        std::int64_t low = (need + unit_ - 1) / unit_;
+        const std::int64_t barMm = capacity_ * unit_;
+        const auto valueOf = [&](std::int64_t level) { return level * unit_ - 3 * kerf_; };
+        std::int64_t level = 0;
+        if (more) {
+            // Above the bar less four kerfs.
+            level = highestTriple((barMm - kerf_) / unit_ + 1);
+            if (level < 0)
+                return false;
+            if (level == capacity_ && !beatsThree_) {
+                chosen = level;
+                bestValue = valueOf(level);
+                return true;
+            }
+            chosen = fullestPair(bestValue);
+        } else {
+            chosen = fullestPair(bestValue);
+            level = highestTriple((bestValue + 3 * kerf_ + unit_ - 1) / unit_);
+            if (level < 0)
+                return false;
+        }
+        if (level > 0 && valueOf(level) >= bestValue) {
+            chosen = level;
+            bestValue = valueOf(level);
+        }
+        return true;
+    }
+
+    // The highest level from low up that three open pieces fill: pairs of open lengths, the
+    // longest first, the third found among the levels of one open piece at once. 0 when none,
+    // -1 when that takes too long.
+    std::int64_t highestTriple(std::int64_t low) const
+    {
+        const std::size_t size = pairOpen_.size();
         if (size == 0 || low > capacity_)
-            return true;
+            return 0;
         const std::int64_t shortest = pairStep_[size - 1];
         std::int64_t best = 0;
         std::size_t work = 0;
@@ -1823,7 +1864,7 @@ private:
                 if (j == i && pairCount_[i] < 2)
                     continue;
                 if (++work > budget)
-                    return false;
+                    return -1;
                 // The third piece, at most the second: the highest open level that makes up
                 // low or more.
                 const std::int64_t from = std::max(low - si - sj, shortest);
@@ -1841,11 +1882,7 @@ private:
                     break;
             }
         }
-        if (best > 0) {
-            chosen = best;
-            bestValue = best * unit_ - 3 * kerf_;
-        }
-        return true;
+        return best;
     }
 
     // The highest level from lo to hi that one open piece fills; -1 when none.
@@ -1899,10 +1936,9 @@ private:
                     break;
                 const auto other = static_cast<std::size_t>(rest - sj);
                 if (openBits_[other / 64] >> (other % 64) & 1) {
-                    const std::size_t i = openIndex_[other];
                     // Pieces of one group: as many as it has open.
-                    const bool fits = j != k ? (i != j || pairCount_[j] >= 2)
-                                             : pairCount_[k] >= (i == k ? 3 : 2);
+                    const bool fits = j != k ? (static_cast<std::int64_t>(other) != sj || pairCount_[j] >= 2)
+                                             : pairCount_[k] >= (static_cast<std::int64_t>(other) == sj ? 3 : 2);
                     if (fits)
                         return pairOpen_[k] + std::size_t{1};
                 }
@@ -1921,12 +1957,17 @@ private:
         if (!openFound_) {
             openFound_ = true;
             pairsFall_ = true;
+            openBits_.assign((levels_ + 63) / 64, 0);
+            openGroup_.assign(levels_, 0);
             for (std::size_t g = 0; g < groups_; ++g) {
                 if (std::min(groups[g].open, fit_[g]) > 0) {
                     pairsFall_ = pairsFall_ && (pairStep_.empty() || pairStep_.back() > steps_[g]);
                     pairOpen_.push_back(static_cast<std::uint32_t>(g));
                     pairStep_.push_back(steps_[g]);
                     pairCount_.push_back(0);
+                    const auto c = static_cast<std::size_t>(steps_[g]);
+                    openBits_[c / 64] |= std::uint64_t{1} << (c % 64);
+                    openGroup_[c] = static_cast<std::uint32_t>(g);
                 }
             }
         }
@@ -1938,6 +1979,9 @@ private:
                 pairOpen_[kept] = pairOpen_[i];
                 pairStep_[kept] = pairStep_[i];
                 pairCount_[kept++] = static_cast<std::uint8_t>(std::min<std::int64_t>(e, 3));
+            } else if (pairsFall_) {
+                const auto c = static_cast<std::size_t>(pairStep_[i]);
+                openBits_[c / 64] &= ~(std::uint64_t{1} << (c % 64));
             }
         }
         pairOpen_.resize(kept);
@@ -2476,8 +2520,8 @@ private:
     };
     mutable FirstMemo pairMemo_, tripleMemo_;
     bool openFound_ = false;                  // pairOpen_ holds every group that may still be open
-    std::vector<std::uint64_t> openBits_;     // with three pieces: the levels one open piece fills
-    std::vector<std::uint32_t> openIndex_;    // and for each of them, its place among the open groups
+    std::vector<std::uint64_t> openBits_;     // when the steps fall: the levels one open piece fills
+    std::vector<std::uint32_t> openGroup_;    // and for each of them, its group
     static constexpr std::size_t kTripleWork = 1024; // pairs tried for three pieces, besides 4 per group
     bool afresh_ = true;                      // the next step finds them afresh
     std::int64_t freshPerGroup_ = -1;         // the time of a step afresh per group it applied lately, ns
