@@ -55,9 +55,11 @@ namespace odl {
 //   first of them. That costs less than the points once the short pieces are being used up
 //   (most points change at every step) and about as much before; the points take a step only
 //   when the counts of pieces it needs with a kerf would not fit their memory.
-// - With a kerf and at most two pieces to the fullest layout (the layouts of a long mixed list
-//   early on), the levels of one and two open pieces are found over the open lengths, without
-//   bit sets.
+// - With a kerf and at most two or three pieces to the fullest layout (the layouts of a long mixed
+//   list early on), the levels of one, two and three open pieces are found over the
+//   open lengths, without bit sets: three pieces only where they are worth more than four could
+//   be, within a kerf of the whole bar, which pairs of open lengths and the open lengths as bits
+//   soon find when there is such a level.
 // - When no two open pieces fit one bar together, the layout is one piece of the longest open
 //   length that fits, from its first demand with pieces open, and no search is needed.
 // - A group's open count above the pieces that fit one bar counts as that many: a step that
@@ -1600,12 +1602,14 @@ private:
     // limit the levels filled with at most n of them, and the group after which each is first so
     // filled. A level that needs more pieces than the limit is worth at most the bar less one kerf
     // per piece over the limit; when the fullest level found is worth more, it is the fullest of
-    // all, and the walk back only reads counts within the limit. Else the limit is raised by two,
-    // up to the most open pieces that fit one bar. The search stops at the group that first fills
-    // the whole bar with one piece, or with two or three when no open piece alone, nor two open
-    // pieces together, can be worth as much. Returns the
-    // fullest level, -1 when cancelled, kTooManyCounts when the counts needed would take more
-    // memory than the points.
+    // all, and the walk back only reads counts within the limit. Else the limit is raised, from two
+    // to three and then by two, up to the most open pieces that fit one bar. The search stops at
+    // the group that first fills the whole bar with one piece, or with two or three when no open
+    // piece alone, nor two open pieces together, can be worth as much. With a limit of two or three
+    // the levels are found over the open lengths instead, without bit sets (fullestPair; and
+    // fullestTriple, when it soon finds them). Returns the fullest
+    // level, -1 when cancelled, kTooManyCounts when the counts needed would take more memory than
+    // the points.
     static constexpr std::int64_t kTooManyCounts = -2;
 
     std::int64_t findAfreshCounted(const std::vector<Group>& groups, Ticker& ticker)
