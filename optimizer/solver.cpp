@@ -59,9 +59,11 @@ namespace odl {
 //   first of them. That costs less than the points once the short pieces are being used up
 //   (most points change at every step) and about as much before; the points take a step only
 //   when the counts of pieces it needs with a kerf would not fit their memory.
-// - With a kerf and at most two pieces to the fullest layout (the layouts of a long mixed list
-//   early on), the levels of one and two open pieces are found over the open lengths, without
-//   bit sets.
+// - With a kerf and at most two or three pieces to the fullest layout (the layouts of a long mixed
+//   list early on), the levels of one, two and three open pieces are found over the
+//   open lengths, without bit sets: three pieces only where they are worth more than four could
+//   be, within a kerf of the whole bar, which pairs of open lengths and the open lengths as bits
+//   soon find when there is such a level.
 // - When no two open pieces fit one bar together, the layout is one piece of the longest open
 //   length that fits, from its first demand with pieces open, and no search is needed.
 // - A group's open count above the pieces that fit one bar counts as that many: a step that
@@ -1948,7 +1950,9 @@ private:
                     const std::size_t one = firstSingle(x);
                     if (one <= g)
                         return 1;
-                    return std::min(one, firstPair(x)) <= g ? 2 : -1;
+                    if (firstPair(x, g) <= g)
+                        return 2;
+                    return layers_ >= 3 && firstTriple(x, g) <= g ? 3 : -1;
                 }
                 for (std::size_t n = 1; n <= layers_; ++n)
                     if ((layer(n)[c / 64] >> (c % 64) & 1) && firstFilled(c, n) <= g)
@@ -1969,8 +1973,12 @@ private:
             return firstAtMost(c, want);
         if constexpr (Counted) {
             if (pairs_ && want > 0) {
-                const std::size_t one = firstSingle(static_cast<std::int64_t>(c));
-                return want == 1 ? one : std::min(one, firstPair(static_cast<std::int64_t>(c)));
+                const auto x = static_cast<std::int64_t>(c);
+                const std::size_t one = firstSingle(x);
+                if (want == 1)
+                    return one;
+                const std::size_t two = std::min(one, firstPair(x, one));
+                return want == 2 ? two : std::min(two, firstTriple(x, two));
             }
             return want == 0 ? 0 : firstFilled(c, static_cast<std::size_t>(want));
         }
@@ -2061,12 +2069,14 @@ private:
     // limit the levels filled with at most n of them, and the group after which each is first so
     // filled. A level that needs more pieces than the limit is worth at most the bar less one kerf
     // per piece over the limit; when the fullest level found is worth more, it is the fullest of
-    // all, and the walk back only reads counts within the limit. Else the limit is raised by two,
-    // up to the most open pieces that fit one bar. The search stops at the group that first fills
-    // the whole bar with one piece, or with two or three when no open piece alone, nor two open
-    // pieces together, can be worth as much. Returns the
-    // fullest level, -1 when cancelled, kTooManyCounts when the counts needed would take more
-    // memory than the points.
+    // all, and the walk back only reads counts within the limit. Else the limit is raised, from two
+    // to three and then by two, up to the most open pieces that fit one bar. The search stops at
+    // the group that first fills the whole bar with one piece, or with two or three when no open
+    // piece alone, nor two open pieces together, can be worth as much. With a limit of two or three
+    // the levels are found over the open lengths instead, without bit sets (fullestPair; and
+    // fullestTriple, when it soon finds them). Returns the fullest
+    // level, -1 when cancelled, kTooManyCounts when the counts needed would take more memory than
+    // the points.
     static constexpr std::int64_t kTooManyCounts = -2;
 
     std::int64_t findAfreshCounted(const std::vector<Group>& groups, Ticker& ticker)
@@ -2081,11 +2091,13 @@ private:
         }
         const std::int64_t barMm = capacity_ * unit_;
         const std::int64_t usableMm = barMm - kerf_;
+        findOpen(groups);
         // The most open pieces that fit one bar: as many of the shortest as fit. With that many
         // counts nothing is left out.
         std::size_t most = 0;
         std::int64_t filled = 0;
-        for (std::size_t g = groups_; g-- > 0 && most < most_ - 1;) {
+        for (std::size_t i = pairOpen_.size(); i-- > 0 && most < most_ - 1;) {
+            const std::size_t g = pairOpen_[i];
             const std::int64_t step = groups[g].lengthMm + kerf_;
             std::int64_t n = std::min(groups[g].open, static_cast<std::int64_t>(most_));
             for (; n > 0 && filled + step <= barMm && most < most_ - 1; --n) {
@@ -2102,24 +2114,29 @@ private:
         // Whether fewer open pieces than n can be worth more than the bar filled with n (n = 2
         // and 3): one piece longer than the usable length less n - 1 kerfs, or two whose lengths
         // add up to more than the usable length less two kerfs and at most less one.
-        std::int64_t longest = 0;
-        for (std::size_t g = 0; g < groups_; ++g)
-            if (groups[g].open > 0 && groups[g].lengthMm <= usableMm) {
-                longest = groups[g].lengthMm;
-                break;
-            }
+        const std::int64_t longest = pairOpen_.empty() ? 0 : groups[pairOpen_.front()].lengthMm;
         beatsTwo_ = longest > usableMm - kerf_;
-        beatsThree_ = longest > usableMm - 2 * kerf_ || pairBetween(groups, usableMm - 2 * kerf_, usableMm - kerf_);
+        bool threeKnown = false; // beatsThree_ is found when three counts are first needed
         pairs_ = false;
         for (;;) {
             std::int64_t bestValue = 0;
             std::int64_t chosen = 0;
+            bool found = false;
+            if (limit >= 3 && !threeKnown) {
+                beatsThree_ = longest > usableMm - 2 * kerf_ || pairBetween(groups, usableMm - 2 * kerf_, usableMm - kerf_);
+                threeKnown = true;
+            }
             if (limit == 2) {
                 // At most two pieces: the fullest level is found over the open lengths themselves.
-                chosen = fullestPair(groups, bestValue);
+                chosen = fullestPair(bestValue);
                 pairs_ = true;
                 layers_ = 2;
-            } else {
+                found = true;
+            } else if (limit == 3) {
+                // Three pieces too, as long as they are found soon enough.
+                found = fullestTriple(chosen, bestValue, limit < most);
+            }
+            if (!found) {
                 pairs_ = false;
                 if (!fillLayers(groups, ticker, limit))
                     return -1;
@@ -2129,7 +2146,8 @@ private:
                 lastPieces_ = chosen == 0 ? 2 : static_cast<std::size_t>(piecesBefore(chosen, groups_));
                 return chosen;
             }
-            limit = std::min(most, limit + 2);
+            // From two pieces to three, which are found over the open lengths too; else by two.
+            limit = std::min(most, limit == 2 ? limit + 1 : limit + 2);
             // The bit sets and first groups of that many counts must fit the budget of the points.
             if (limit * levels_ * (sizeof(T) + 1) > bytes(capacity_))
                 return kTooManyCounts;
@@ -2140,25 +2158,14 @@ private:
     // the group after which a level is first filled and the pieces it needs are found over the
     // open lengths, longest first, without bit sets: the same levels and groups as the bit sets of
     // two counts would give. The fullest level of one or two pieces; bestValue its value.
-    std::int64_t fullestPair(const std::vector<Group>& groups, std::int64_t& bestValue)
+    std::int64_t fullestPair(std::int64_t& bestValue)
     {
-        pairOpen_.clear();
-        pairStep_.clear();
-        pairTwo_.clear();
-        for (std::size_t g = 0; g < groups_; ++g) {
-            const std::int64_t e = std::min(groups[g].open, fit_[g]);
-            if (e > 0) {
-                pairOpen_.push_back(static_cast<std::uint32_t>(g));
-                pairStep_.push_back(steps_[g]);
-                pairTwo_.push_back(e >= 2);
-            }
-        }
         std::int64_t single = 0; // the longest step that fits (every open group's does)
         if (!pairOpen_.empty())
             single = pairStep_.front();
         std::int64_t pair = 0; // the largest sum of two steps that fits
         for (std::size_t i = 0; i < pairOpen_.size(); ++i)
-            if (pairTwo_[i])
+            if (pairCount_[i] >= 2)
                 pair = std::max(pair, 2 * pairStep_[i]);
         if (pairOpen_.size() >= 2) {
             std::size_t i = 0, j = pairOpen_.size() - 1;
@@ -2186,6 +2193,10 @@ private:
     // when none.
     std::size_t firstSingle(std::int64_t x) const
     {
+        if (pairsFall_) {
+            const auto c = static_cast<std::size_t>(x);
+            return openBits_[c / 64] >> (c % 64) & 1 ? openGroup_[c] + std::size_t{1} : groups_ + 1;
+        }
         // The steps of the open groups fall from the first to the last.
         std::size_t lo = 0, hi = pairOpen_.size();
         while (lo < hi) {
@@ -2198,9 +2209,20 @@ private:
         return lo < pairOpen_.size() && pairStep_[lo] == x ? pairOpen_[lo] + std::size_t{1} : groups_ + 1;
     }
 
-    // The groups after which level x is first filled with two open pieces; past the last group
-    // when never.
-    std::size_t firstPair(std::int64_t x) const
+    // The groups after which level x is first filled with two open pieces, when that is at most
+    // lim; past the last group otherwise.
+    std::size_t firstPair(std::int64_t x, std::size_t lim) const
+    {
+        // The walk back asks for the same levels again, with other limits.
+        std::size_t known = 0;
+        if (pairMemo_.recall(x, lim, groups_, known))
+            return known;
+        const std::size_t t = firstPairScan(x, lim);
+        pairMemo_ = {x, lim, t};
+        return t;
+    }
+
+    std::size_t firstPairScan(std::int64_t x, std::size_t lim) const
     {
         // The first group after which two open pieces fill x is that of the shorter one: the
         // first j (of the steps, falling) with a step i <= j that makes up x. From the first j
@@ -2214,38 +2236,242 @@ private:
             else
                 hi = mid;
         }
+        if (pairsFall_) {
+            // The longer partner among the levels of one open piece at once.
+            for (std::size_t j = lo; j < size && pairOpen_[j] + std::size_t{1} <= lim; ++j) {
+                const auto other = static_cast<std::size_t>(x - pairStep_[j]);
+                if ((openBits_[other / 64] >> (other % 64) & 1) &&
+                    (static_cast<std::int64_t>(other) != pairStep_[j] || pairCount_[j] >= 2))
+                    return pairOpen_[j] + std::size_t{1};
+            }
+            return groups_ + 1;
+        }
         std::size_t i = lo;
-        for (std::size_t j = lo; j < size; ++j) {
+        for (std::size_t j = lo; j < size && pairOpen_[j] + std::size_t{1} <= lim; ++j) {
             const std::int64_t want = x - pairStep_[j];
             while (pairStep_[i] < want) {
                 if (i == 0)
                     return groups_ + 1;
                 --i;
             }
-            if (pairStep_[i] == want && (i != j || pairTwo_[i] || (i > 0 && pairStep_[i - 1] == want)))
+            if (pairStep_[i] == want && (i != j || pairCount_[i] >= 2 || (i > 0 && pairStep_[i - 1] == want)))
                 return pairOpen_[j] + std::size_t{1};
         }
         return groups_ + 1;
     }
 
-    // Whether two open pieces have lengths that add up to more than lo and at most hi.
-    static bool pairBetween(const std::vector<Group>& groups, std::int64_t lo, std::int64_t hi)
+    // With at most three pieces: the fullest level of one, two or three open pieces, the level of
+    // three pieces when it is worth at least as much as the fullest of fewer (on equal values it
+    // is the higher level) and, when four pieces can fit (more), more than any of four or more
+    // can be, which only a level within a kerf of the whole bar is. The whole bar filled with
+    // three is the fullest when no open piece alone, nor two together, can be worth as much (as
+    // the walks with bit sets stop there), and the fullest of fewer is not needed then. False
+    // when the three pieces take too long to find (the levels of fewer pieces to a bar lie far
+    // below the bar) or the lengths do not fall one after the other: the bit sets of three
+    // counts take the step then.
+    bool fullestTriple(std::int64_t& chosen, std::int64_t& bestValue, bool more)
+    {
+        if (!pairsFall_)
+            return false;
+        pairs_ = true;
+        layers_ = 3;
+        const std::int64_t barMm = capacity_ * unit_;
+        const auto valueOf = [&](std::int64_t level) { return level * unit_ - 3 * kerf_; };
+        std::int64_t level = 0;
+        if (more) {
+            // Above the bar less four kerfs.
+            level = highestTriple((barMm - kerf_) / unit_ + 1);
+            if (level < 0)
+                return false;
+            if (level == capacity_ && !beatsThree_) {
+                chosen = level;
+                bestValue = valueOf(level);
+                return true;
+            }
+            chosen = fullestPair(bestValue);
+        } else {
+            chosen = fullestPair(bestValue);
+            level = highestTriple((bestValue + 3 * kerf_ + unit_ - 1) / unit_);
+            if (level < 0)
+                return false;
+        }
+        if (level > 0 && valueOf(level) >= bestValue) {
+            chosen = level;
+            bestValue = valueOf(level);
+        }
+        return true;
+    }
+
+    // The highest level from low up that three open pieces fill: pairs of open lengths, the
+    // longest first, the third found among the levels of one open piece at once. 0 when none,
+    // -1 when that takes too long.
+    std::int64_t highestTriple(std::int64_t low) const
+    {
+        const std::size_t size = pairOpen_.size();
+        if (size == 0 || low > capacity_)
+            return 0;
+        const std::int64_t shortest = pairStep_[size - 1];
+        std::int64_t best = 0;
+        std::size_t work = 0;
+        const std::size_t budget = kTripleWork + 4 * size;
+        for (std::size_t i = 0; i < size && best < capacity_; ++i) {
+            const std::int64_t si = pairStep_[i];
+            if (3 * si < low)
+                break;
+            // The second piece, at most the first and leaving room for the shortest.
+            const std::int64_t most = capacity_ - si - shortest;
+            std::size_t lo = i, hi = size;
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (pairStep_[mid] > most)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            for (std::size_t j = lo; j < size; ++j) {
+                const std::int64_t sj = pairStep_[j];
+                if (si + 2 * sj < low)
+                    break;
+                if (j == i && pairCount_[i] < 2)
+                    continue;
+                if (++work > budget)
+                    return -1;
+                // The third piece, at most the second: the highest open level that makes up
+                // low or more.
+                const std::int64_t from = std::max(low - si - sj, shortest);
+                for (std::int64_t t = std::min(capacity_ - si - sj, sj); t >= from; --t) {
+                    t = highestOpen(from, t);
+                    if (t < 0)
+                        break;
+                    if (t == sj && pairCount_[j] < (j == i ? 3 : 2))
+                        continue;
+                    best = si + sj + t;
+                    low = best + 1;
+                    break;
+                }
+                if (best == capacity_)
+                    break;
+            }
+        }
+        return best;
+    }
+
+    // The highest level from lo to hi that one open piece fills; -1 when none.
+    std::int64_t highestOpen(std::int64_t lo, std::int64_t hi) const
+    {
+        auto w = static_cast<std::size_t>(hi) / 64;
+        std::uint64_t m = openBits_[w] & (~std::uint64_t{0} >> (63 - hi % 64));
+        for (;;) {
+            if (m) {
+                const auto t = static_cast<std::int64_t>(w * 64 + 63 - static_cast<std::size_t>(__builtin_clzll(m)));
+                return t >= lo ? t : -1;
+            }
+            if (w == 0 || static_cast<std::int64_t>(w * 64) <= lo)
+                return -1;
+            m = openBits_[--w];
+        }
+    }
+
+    // The groups after which level x is first filled with three open pieces, when that is at
+    // most lim; past the last group otherwise.
+    std::size_t firstTriple(std::int64_t x, std::size_t lim) const
+    {
+        std::size_t known = 0;
+        if (tripleMemo_.recall(x, lim, groups_, known))
+            return known;
+        const std::size_t t = firstTripleScan(x, lim);
+        tripleMemo_ = {x, lim, t};
+        return t;
+    }
+
+    std::size_t firstTripleScan(std::int64_t x, std::size_t lim) const
+    {
+        // The first group after which three open pieces fill x is that of the shortest one: the
+        // first k (of the steps, falling) at most a third of x with a pair of steps at least its
+        // own that makes up the rest.
+        const std::size_t size = pairOpen_.size();
+        std::size_t lo = 0, hi = size;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (3 * pairStep_[mid] > x)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (std::size_t k = lo; k < size && pairOpen_[k] + std::size_t{1} <= lim; ++k) {
+            const std::int64_t rest = x - pairStep_[k];
+            // The shorter of the pair at j, from k up to the longer steps while it is the shorter.
+            for (std::size_t j = k;; --j) {
+                const std::int64_t sj = pairStep_[j];
+                if (2 * sj > rest)
+                    break;
+                const auto other = static_cast<std::size_t>(rest - sj);
+                if (openBits_[other / 64] >> (other % 64) & 1) {
+                    // Pieces of one group: as many as it has open.
+                    const bool fits = j != k ? (static_cast<std::int64_t>(other) != sj || pairCount_[j] >= 2)
+                                             : pairCount_[k] >= (static_cast<std::int64_t>(other) == sj ? 3 : 2);
+                    if (fits)
+                        return pairOpen_[k] + std::size_t{1};
+                }
+                if (j == 0)
+                    break;
+            }
+        }
+        return groups_ + 1;
+    }
+
+    // The groups with open pieces that fit one bar (pairOpen_), their steps and how many of each
+    // fit, from the open counts, which only fall: the groups of the last step that are still open.
+    void findOpen(const std::vector<Group>& groups)
+    {
+        pairMemo_ = tripleMemo_ = FirstMemo{};
+        if (!openFound_) {
+            openFound_ = true;
+            pairsFall_ = true;
+            openBits_.assign((levels_ + 63) / 64, 0);
+            openGroup_.assign(levels_, 0);
+            for (std::size_t g = 0; g < groups_; ++g) {
+                if (std::min(groups[g].open, fit_[g]) > 0) {
+                    pairsFall_ = pairsFall_ && (pairStep_.empty() || pairStep_.back() > steps_[g]);
+                    pairOpen_.push_back(static_cast<std::uint32_t>(g));
+                    pairStep_.push_back(steps_[g]);
+                    pairCount_.push_back(0);
+                    const auto c = static_cast<std::size_t>(steps_[g]);
+                    openBits_[c / 64] |= std::uint64_t{1} << (c % 64);
+                    openGroup_[c] = static_cast<std::uint32_t>(g);
+                }
+            }
+        }
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < pairOpen_.size(); ++i) {
+            const std::size_t g = pairOpen_[i];
+            const std::int64_t e = std::min(groups[g].open, fit_[g]);
+            if (e > 0) {
+                pairOpen_[kept] = pairOpen_[i];
+                pairStep_[kept] = pairStep_[i];
+                pairCount_[kept++] = static_cast<std::uint8_t>(std::min<std::int64_t>(e, 3));
+            } else if (pairsFall_) {
+                const auto c = static_cast<std::size_t>(pairStep_[i]);
+                openBits_[c / 64] &= ~(std::uint64_t{1} << (c % 64));
+            }
+        }
+        pairOpen_.resize(kept);
+        pairStep_.resize(kept);
+        pairCount_.resize(kept);
+    }
+
+    // Whether two open pieces (of pairOpen_) have lengths that add up to more than lo and at
+    // most hi.
+    bool pairBetween(const std::vector<Group>& groups, std::int64_t lo, std::int64_t hi) const
     {
         // The groups run from the longest length down: i from the front, j from the back.
-        std::size_t i = 0, j = groups.size();
+        std::size_t i = 0, j = pairOpen_.size();
         while (i < j) {
-            if (groups[i].open == 0) {
-                ++i;
-                continue;
-            }
-            if (groups[j - 1].open == 0) {
-                --j;
-                continue;
-            }
-            const std::int64_t a = groups[i].lengthMm;
+            const Group& first = groups[pairOpen_[i]];
+            const std::int64_t a = first.lengthMm;
             if (i == j - 1) // one length left: two of its pieces
-                return groups[i].open >= 2 && 2 * a > lo && 2 * a <= hi;
-            const std::int64_t sum = a + groups[j - 1].lengthMm;
+                return first.open >= 2 && 2 * a > lo && 2 * a <= hi;
+            const std::int64_t sum = a + groups[pairOpen_[j - 1]].lengthMm;
             if (sum > hi)
                 ++i; // a with the shortest is too long: a with any
             else if (sum <= lo)
@@ -2742,7 +2968,32 @@ private:
     bool pairs_ = false;                      // with a kerf, afresh, of at most two pieces (fullestPair)
     std::vector<std::uint32_t> pairOpen_;     // then the groups with open pieces
     std::vector<std::int64_t> pairStep_;      // their steps
-    std::vector<std::uint8_t> pairTwo_;       // and whether two of each fit
+    std::vector<std::uint8_t> pairCount_;     // and how many of each fit one bar, at most three
+    bool pairsFall_ = true;                   // the steps fall from one open group to the next
+    // The last level asked of firstPair or firstTriple this step: the first group after which it
+    // is so filled, as looked for up to lim (past the last group when not found by then).
+    struct FirstMemo {
+        std::int64_t x = -1;
+        std::size_t lim = 0;
+        std::size_t t = 0;
+        // The answer for x up to `upTo`, when this one tells it.
+        bool recall(std::int64_t level, std::size_t upTo, std::size_t groups, std::size_t& out) const
+        {
+            if (level != x)
+                return false;
+            if (t <= lim) { // the first of all
+                out = t <= upTo ? t : groups + 1;
+                return true;
+            }
+            out = groups + 1;
+            return upTo <= lim;
+        }
+    };
+    mutable FirstMemo pairMemo_, tripleMemo_;
+    bool openFound_ = false;                  // pairOpen_ holds every group that may still be open
+    std::vector<std::uint64_t> openBits_;     // when the steps fall: the levels one open piece fills
+    std::vector<std::uint32_t> openGroup_;    // and for each of them, its group
+    static constexpr std::size_t kTripleWork = 1024; // pairs tried for three pieces, besides 4 per group
     bool afresh_ = true;                      // the next step finds them afresh
     std::int64_t freshPerGroup_ = -1;         // the time of a step afresh per group it applied lately, ns
     std::int64_t pointsCost_ = -1;            // the time of a step with the points lately, ns
