@@ -2189,23 +2189,27 @@ private:
         return single;
     }
 
+    // The first open group from `from` on whose step taken `parts` times is at most x (the steps
+    // fall from the first open group to the last); their count when none.
+    std::size_t firstStepAtMost(std::int64_t x, std::int64_t parts = 1, std::size_t from = 0) const
+    {
+        const auto at = std::partition_point(pairStep_.begin() + static_cast<std::ptrdiff_t>(from), pairStep_.end(),
+                                             [&](std::int64_t step) { return parts * step > x; });
+        return static_cast<std::size_t>(at - pairStep_.begin());
+    }
+
+    // Whether one open piece fills level c (when the steps fall).
+    bool openLevel(std::size_t c) const { return openBits_[c / 64] >> (c % 64) & 1; }
+
     // The groups after which level x is first filled with one open piece; past the last group
     // when none.
     std::size_t firstSingle(std::int64_t x) const
     {
         if (pairsFall_) {
             const auto c = static_cast<std::size_t>(x);
-            return openBits_[c / 64] >> (c % 64) & 1 ? openGroup_[c] + std::size_t{1} : groups_ + 1;
+            return openLevel(c) ? openGroup_[c] + std::size_t{1} : groups_ + 1;
         }
-        // The steps of the open groups fall from the first to the last.
-        std::size_t lo = 0, hi = pairOpen_.size();
-        while (lo < hi) {
-            const std::size_t mid = (lo + hi) / 2;
-            if (pairStep_[mid] > x)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+        const std::size_t lo = firstStepAtMost(x);
         return lo < pairOpen_.size() && pairStep_[lo] == x ? pairOpen_[lo] + std::size_t{1} : groups_ + 1;
     }
 
@@ -2228,19 +2232,12 @@ private:
         // first j (of the steps, falling) with a step i <= j that makes up x. From the first j
         // whose step is at most half of x on, i falls as j rises.
         const std::size_t size = pairOpen_.size();
-        std::size_t lo = 0, hi = size;
-        while (lo < hi) {
-            const std::size_t mid = (lo + hi) / 2;
-            if (2 * pairStep_[mid] > x)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+        const std::size_t lo = firstStepAtMost(x, 2);
         if (pairsFall_) {
             // The longer partner among the levels of one open piece at once.
             for (std::size_t j = lo; j < size && pairOpen_[j] + std::size_t{1} <= lim; ++j) {
                 const auto other = static_cast<std::size_t>(x - pairStep_[j]);
-                if ((openBits_[other / 64] >> (other % 64) & 1) &&
+                if (openLevel(other) &&
                     (static_cast<std::int64_t>(other) != pairStep_[j] || pairCount_[j] >= 2))
                     return pairOpen_[j] + std::size_t{1};
             }
@@ -2320,15 +2317,7 @@ private:
                 break;
             // The second piece, at most the first and leaving room for the shortest.
             const std::int64_t most = capacity_ - si - shortest;
-            std::size_t lo = i, hi = size;
-            while (lo < hi) {
-                const std::size_t mid = (lo + hi) / 2;
-                if (pairStep_[mid] > most)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            for (std::size_t j = lo; j < size; ++j) {
+            for (std::size_t j = firstStepAtMost(most, 1, i); j < size; ++j) {
                 const std::int64_t sj = pairStep_[j];
                 if (si + 2 * sj < low)
                     break;
@@ -2390,14 +2379,7 @@ private:
         // first k (of the steps, falling) at most a third of x with a pair of steps at least its
         // own that makes up the rest.
         const std::size_t size = pairOpen_.size();
-        std::size_t lo = 0, hi = size;
-        while (lo < hi) {
-            const std::size_t mid = (lo + hi) / 2;
-            if (3 * pairStep_[mid] > x)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
+        const std::size_t lo = firstStepAtMost(x, 3);
         for (std::size_t k = lo; k < size && pairOpen_[k] + std::size_t{1} <= lim; ++k) {
             const std::int64_t rest = x - pairStep_[k];
             // The shorter of the pair at j, from k up to the longer steps while it is the shorter.
@@ -2406,7 +2388,7 @@ private:
                 if (2 * sj > rest)
                     break;
                 const auto other = static_cast<std::size_t>(rest - sj);
-                if (openBits_[other / 64] >> (other % 64) & 1) {
+                if (openLevel(other)) {
                     // Pieces of one group: as many as it has open.
                     const bool fits = j != k ? (static_cast<std::int64_t>(other) != sj || pairCount_[j] >= 2)
                                              : pairCount_[k] >= (static_cast<std::int64_t>(other) == sj ? 3 : 2);
